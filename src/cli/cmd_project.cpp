@@ -1,0 +1,84 @@
+// project new FILE / project show FILE
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "project/project_file.h"
+#include "text/cp932.h"
+
+namespace tessellan::cli {
+
+namespace {
+
+// A code page 932 text as a JSON string literal in UTF-8.
+std::string JsonString(const std::string& cp932) {
+    std::string utf8 = Cp932ToUtf8(cp932);
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20) out += Format("\\u%04x", c);
+                else out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
+struct Printer {
+    std::string out;
+    void Int(const char* name, const int& v) { out += std::string(name) + "=" + std::to_string(v) + "\n"; }
+    void Ints(const char* name, const int* p, int n) {
+        out += std::string(name) + "=";
+        for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(p[i]);
+        out += "\n";
+    }
+    void Str(const char* name, const std::string& s) { out += std::string(name) + "=" + JsonString(s) + "\n"; }
+    void Strs(const char* name, const std::string* p, int n) {
+        out += std::string(name) + "=";
+        for (int i = 0; i < n; ++i) out += (i ? "," : "") + JsonString(p[i]);
+        out += "\n";
+    }
+};
+
+int Usage() {
+    std::fputs("usage: tessellan-cli project new FILE | project show FILE\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int ProjectCommand(const Args& args) {
+    if (args.size() != 2) return Usage();
+    const std::string& path = args[1];
+    if (args[0] == "new") {
+        ProjectRecord rec;
+        rec.m_strDocType = "tsp";
+        if (!WriteFileReplacing(path, SaveProjectBytes(rec))) {
+            PrintError("指定したファイルに誤りがあります");
+            return 1;
+        }
+        return 0;
+    }
+    if (args[0] == "show") {
+        std::string bytes;
+        ProjectRecord rec;
+        if (!ReadFileBytes(path, bytes) || LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
+            PrintError(kMsgNotForThisApp);
+            return 1;
+        }
+        Printer p;
+        VisitStoredMembers(rec, p);
+        std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+        return 0;
+    }
+    return Usage();
+}
+
+}  // namespace tessellan::cli

@@ -1,0 +1,17 @@
+// Sub-commands of tessellan-cli. Each takes the arguments after its own name
+// and returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessellan::cli {
+
+using Args = std::vector<std::string>;
+
+int ProjectCommand(const Args& args);
+
+// Writes a code page 932 text to standard error as UTF-8, with a line end.
+void PrintError(const std::string& cp932);
+
+}  // namespace tessellan::cli

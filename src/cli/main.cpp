@@ -1,0 +1,44 @@
+// tessellan-cli: the batch front end over the same core calls as the window.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+#include "text/cp932.h"
+
+namespace tessellan::cli {
+
+void PrintError(const std::string& cp932) {
+    std::string utf8 = Cp932ToUtf8(cp932);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace tessellan::cli
+
+namespace {
+
+const char kUsage[] =
+    "usage: tessellan-cli COMMAND ...\n"
+    "  project new FILE        write a project holding every default\n"
+    "  project show FILE       print every stored member of a project\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessellan::cli;
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string command = argv[1];
+    Args args(argv + 2, argv + argc);
+    if (command == "project") return ProjectCommand(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "tessellan-cli: unknown command '%s'\n", command.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}

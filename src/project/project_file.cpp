@@ -1,0 +1,205 @@
+#include "project/project_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "text/cp932.h"
+
+namespace tessellan {
+
+const char* const kMsgNotForThisApp = "アプリケーションの対象外のファイルです";
+
+namespace {
+
+void PutU16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void PutU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+struct Writer {
+    std::string out;
+    void Int(const char*, const int& v) { PutU32(out, static_cast<std::uint32_t>(v)); }
+    void Ints(const char*, const int* p, int n) {
+        for (int i = 0; i < n; ++i) Int(nullptr, p[i]);
+    }
+    void Str(const char*, const std::string& s) {
+        std::size_t n = s.size();
+        if (n < 255) {
+            out.push_back(static_cast<char>(n));
+        } else if (n < 0xFFFE) {
+            out.push_back(static_cast<char>(0xFF));
+            PutU16(out, static_cast<std::uint16_t>(n));
+        } else {
+            out.push_back(static_cast<char>(0xFF));
+            PutU16(out, 0xFFFF);
+            PutU32(out, static_cast<std::uint32_t>(n));
+        }
+        out += s;
+    }
+    void Strs(const char*, const std::string* p, int n) {
+        for (int i = 0; i < n; ++i) Str(nullptr, p[i]);
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(const std::string& bytes) : b_(bytes) {}
+    bool ok = true;
+
+    void Int(const char*, int& v) {
+        std::uint32_t u;
+        if (Take(4, u)) v = static_cast<int>(u);
+    }
+    void Ints(const char*, int* p, int n) {
+        for (int i = 0; i < n && ok; ++i) Int(nullptr, p[i]);
+    }
+    void Str(const char*, std::string& s) {
+        if (!ok) return;
+        bool utf16 = false;
+        std::uint64_t len = ReadLength(utf16);
+        if (!ok) return;
+        if (utf16) {
+            len = ReadLength(utf16);  // the second prefix gives the length in 16-bit units
+            if (!ok || utf16 || len > (Remaining() / 2)) return Fail();
+            std::u16string w;
+            w.reserve(static_cast<std::size_t>(len));
+            for (std::uint64_t i = 0; i < len; ++i) {
+                std::uint32_t c = 0;
+                Take(2, c);
+                w.push_back(static_cast<char16_t>(c));
+            }
+            s = Utf16ToCp932(w);
+            return;
+        }
+        if (len > Remaining()) return Fail();
+        s.assign(b_, pos_, static_cast<std::size_t>(len));
+        pos_ += static_cast<std::size_t>(len);
+    }
+    void Strs(const char*, std::string* p, int n) {
+        for (int i = 0; i < n && ok; ++i) Str(nullptr, p[i]);
+    }
+
+private:
+    std::size_t Remaining() const { return b_.size() - pos_; }
+    void Fail() { ok = false; }
+
+    bool Take(int n, std::uint32_t& v) {
+        if (!ok || Remaining() < static_cast<std::size_t>(n)) {
+            Fail();
+            return false;
+        }
+        v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
+        pos_ += static_cast<std::size_t>(n);
+        return true;
+    }
+
+    // A length prefix; sets utf16 when it is the UTF-16 marker 0xFF 0xFFFE.
+    std::uint64_t ReadLength(bool& utf16) {
+        utf16 = false;
+        std::uint32_t v;
+        if (!Take(1, v)) return 0;
+        if (v < 0xFF) return v;
+        if (!Take(2, v)) return 0;
+        if (v == 0xFFFE) {
+            utf16 = true;
+            return 0;
+        }
+        if (v < 0xFFFF) return v;
+        if (!Take(4, v)) return 0;
+        if (v < 0xFFFFFFFFu) {
+            if (v >= 0x80000000u) Fail();
+            return v;
+        }
+        std::uint32_t lo, hi;
+        if (!Take(4, lo) || !Take(4, hi)) return 0;
+        if (hi != 0 || lo >= 0x80000000u) Fail();
+        return lo;
+    }
+
+    const std::string& b_;
+    std::size_t pos_ = 0;
+};
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Values that later code uses as array positions or counts.
+bool IndexesStayInside(const ProjectRecord& r) {
+    if (!InRange(r.m_nCourseCount, 1, 3) || !InRange(r.m_nKaiCount, 1, 3) || !InRange(r.m_nNichiCount, 1, 3))
+        return false;
+    if (!InRange(r.m_nRaceCount, 1, 36) || !InRange(r.m_nHorseHeadCount, 1, 36)) return false;
+    for (int c : r.m_nIndexHeadCount)
+        if (!InRange(c, 1, 36)) return false;
+    if (!InRange(r.m_nOutSetIndex, 0, 4) || !InRange(r.m_nLastDesignatedIndex, 0, 4)) return false;
+    if (!InRange(r.m_nHorseOrdinal, 0, 9)) return false;
+    for (int o : r.m_nIndexOrdinal)
+        if (!InRange(o, 0, 9)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string SaveProjectBytes(const ProjectRecord& rec) {
+    Writer w;
+    VisitStoredMembers(rec, w);
+    return std::move(w.out);
+}
+
+ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
+    if (bytes.empty()) return ProjectLoad::Empty;
+    ProjectRecord fresh = rec;
+    Reader r(bytes);
+    VisitStoredMembers(fresh, r);
+    if (!r.ok || !IndexesStayInside(fresh)) return ProjectLoad::Invalid;
+    rec = std::move(fresh);
+    return ProjectLoad::Loaded;
+}
+
+bool ReadFileBytes(const std::string& nativePath, std::string& bytes) {
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    bytes = std::move(data);
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {
+    std::string tmp = nativePath + ".tmp-" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(tmp.c_str(), nativePath.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
+}
+
+namespace {
+std::string BaseName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+std::string ExtensionAfterFirstDot(const std::string& path) {
+    std::string name = BaseName(path);
+    std::size_t dot = name.find('.');
+    return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+std::string ExtensionAfterLastDot(const std::string& path) {
+    std::string name = BaseName(path);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+}  // namespace tessellan

@@ -1,0 +1,112 @@
+// The project file: the stored members of the record, one after the other,
+// little-endian, with nothing before, between or after them.
+#pragma once
+
+#include <string>
+
+#include "project/project_record.h"
+
+namespace tessellan {
+
+// Every stored member, in file order. The visitor is called as
+//   v.Int(name, int&), v.Ints(name, int* first, count),
+//   v.Str(name, std::string&), v.Strs(name, std::string* first, count).
+template <class Rec, class V>
+void VisitStoredMembers(Rec& r, V& v) {
+    v.Ints("m_nIndexValueMode", r.m_nIndexValueMode.data(), 5);
+    v.Ints("m_nIndexValueSubMode", r.m_nIndexValueSubMode.data(), 5);
+    v.Int("m_nRaceMode", r.m_nRaceMode);
+    v.Int("m_nCourseMode", r.m_nCourseMode);
+    v.Ints("m_nOutputMode", r.m_nOutputMode.data(), 5);
+    v.Str("m_strDocType", r.m_strDocType);
+    v.Str("m_strYear", r.m_strYear);
+    v.Str("m_strMonth", r.m_strMonth);
+    v.Str("m_strDay", r.m_strDay);
+    v.Str("m_strRaceNo", r.m_strRaceNo);
+    v.Int("m_nDateCol", r.m_nDateCol);
+    v.Int("m_nDateRow", r.m_nDateRow);
+    v.Str("m_strDateSep", r.m_strDateSep);
+    v.Int("m_nDateFieldCount", r.m_nDateFieldCount);
+    v.Int("m_nCourseCol", r.m_nCourseCol);
+    v.Ints("m_nCourseRow", r.m_nCourseRow.data(), 3);
+    v.Str("m_strCourseLabel", r.m_strCourseLabel);
+    v.Int("m_nCourseCount", r.m_nCourseCount);
+    v.Int("m_nRaceCol", r.m_nRaceCol);
+    v.Ints("m_nRaceRow", r.m_nRaceRow.data(), 36);
+    v.Str("m_strRaceLabel", r.m_strRaceLabel);
+    v.Int("m_nRaceCount", r.m_nRaceCount);
+    v.Int("m_nHorseHeadColOffset", r.m_nHorseHeadColOffset);
+    v.Int("m_nHorseHeadRowOffset", r.m_nHorseHeadRowOffset);
+    v.Int("m_nHorseCol", r.m_nHorseCol);
+    v.Int("m_nHorseRow", r.m_nHorseRow);
+    v.Int("m_nHorseDir", r.m_nHorseDir);
+    v.Str("m_strHorseLabel", r.m_strHorseLabel);
+    v.Int("m_nHorseHeadCol", r.m_nHorseHeadCol);
+    v.Ints("m_nHorseHeadRow", r.m_nHorseHeadRow.data(), 36);
+    v.Int("m_nHorseHeadCount", r.m_nHorseHeadCount);
+    v.Ints("m_bIndexEnabled", r.m_bIndexEnabled.data(), 5);
+    v.Ints("m_bIndexDesignated", r.m_bIndexDesignated.data(), 5);
+    v.Ints("m_nIndexCol", r.m_nIndexCol.data(), 5);
+    v.Ints("m_nIndexRow", r.m_nIndexRow.data(), 5);
+    v.Ints("m_nIndexDir", r.m_nIndexDir.data(), 5);
+    v.Strs("m_strIndexLabel", r.m_strIndexLabel.data(), 5);
+    v.Ints("m_nIndexHeadCol", r.m_nIndexHeadCol.data(), 5);
+    v.Ints("m_nIndexHeadRow", r.m_nIndexHeadRow[0].data(), 180);
+    v.Ints("m_nIndexHeadCount", r.m_nIndexHeadCount.data(), 5);
+    v.Ints("m_bIndexExtracted", r.m_bIndexExtracted.data(), 5);
+    v.Strs("m_strOutFolder", r.m_strOutFolder.data(), 5);
+    v.Strs("m_strOutDayTemplate", r.m_strOutDayTemplate.data(), 5);
+    v.Strs("m_strOutSingleName", r.m_strOutSingleName.data(), 5);
+    v.Int("m_nLastDesignatedIndex", r.m_nLastDesignatedIndex);
+    v.Int("m_nOutSetIndex", r.m_nOutSetIndex);
+    v.Int("m_nCellBreakMode", r.m_nCellBreakMode);
+    v.Str("m_strCellBreakChar", r.m_strCellBreakChar);
+    v.Int("m_bHorseMulti", r.m_bHorseMulti);
+    v.Ints("m_bIndexMulti", r.m_bIndexMulti.data(), 5);
+    v.Str("m_strHorseDelim", r.m_strHorseDelim);
+    v.Strs("m_strIndexDelim", r.m_strIndexDelim.data(), 5);
+    v.Int("m_nHorseOrdinal", r.m_nHorseOrdinal);
+    v.Ints("m_nIndexOrdinal", r.m_nIndexOrdinal.data(), 5);
+    v.Int("m_bUseKaiNichi", r.m_bUseKaiNichi);
+    v.Int("m_nKaiCol", r.m_nKaiCol);
+    v.Ints("m_nKaiRow", r.m_nKaiRow.data(), 3);
+    v.Ints("m_nIdFormat", r.m_nIdFormat.data(), 5);
+    v.Str("m_strKaiSep", r.m_strKaiSep);
+    v.Int("m_nNichiCol", r.m_nNichiCol);
+    v.Ints("m_nNichiRow", r.m_nNichiRow.data(), 3);
+    v.Str("m_strNichiSep", r.m_strNichiSep);
+    v.Int("m_nKaiCount", r.m_nKaiCount);
+    v.Int("m_nNichiCount", r.m_nNichiCount);
+    v.Ints("m_nIndexValueType", r.m_nIndexValueType.data(), 5);
+}
+
+// The file bytes of a record (the caller makes m_strDocType "tsp" first).
+std::string SaveProjectBytes(const ProjectRecord& rec);
+
+enum class ProjectLoad {
+    Loaded,   // rec replaced by the file's values
+    Empty,    // a file of length 0: nothing read, rec unchanged
+    Invalid,  // short, malformed or out of range: rec unchanged
+};
+
+// All or nothing: rec is replaced only when the bytes are a whole, valid project.
+// m_strKai and m_strNichi are not stored and keep their values.
+ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec);
+
+// Reads a whole file into bytes; false when it cannot be opened or read.
+bool ReadFileBytes(const std::string& nativePath, std::string& bytes);
+
+// Writes bytes beside the file and renames the copy over it, so a failed write
+// keeps the old file. False when anything fails (the old file is untouched).
+bool WriteFileReplacing(const std::string& nativePath, const std::string& bytes);
+
+// Extension rules for document kinds, on a file name that may include folders:
+// the part of the name after its first dot (a name without a dot is its own
+// extension), and the part after its last dot ("" without a dot).
+std::string ExtensionAfterFirstDot(const std::string& path);
+std::string ExtensionAfterLastDot(const std::string& path);
+
+// The message of a file that is not a project (or not a document this system opens).
+extern const char* const kMsgNotForThisApp;  // "アプリケーションの対象外のファイルです"
+
+}  // namespace tessellan

@@ -1,0 +1,140 @@
+// All project settings: where the race date, racecourse, race numbers, horse
+// numbers and index cells are in the grid, how cells are split, and where and
+// how each index's output files are written. One record lives as long as the
+// main frame; it is passed by reference to whoever reads or writes it.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace tessellan {
+
+constexpr int kIndexCount = 5;
+constexpr int kMaxRaces = 36;
+constexpr int kMaxBlocks = 3;
+
+template <std::size_t N>
+using IntArray = std::array<int, N>;
+template <std::size_t N>
+using StrArray = std::array<std::string, N>;
+
+template <std::size_t N>
+constexpr IntArray<N> Filled(int v) {
+    IntArray<N> a{};
+    for (auto& x : a) x = v;
+    return a;
+}
+
+struct ProjectRecord {
+    // Index value settings (only value 1 has a meaning).
+    IntArray<kIndexCount> m_nIndexValueMode = Filled<kIndexCount>(1);
+    IntArray<kIndexCount> m_nIndexValueSubMode = Filled<kIndexCount>(1);
+
+    // Race layout: 1 single, 2 several.
+    int m_nRaceMode = 1;
+    int m_nCourseMode = 1;
+
+    // Output mode per index: 1 one file per race day, 2 one file for everything.
+    IntArray<kIndexCount> m_nOutputMode = Filled<kIndexCount>(1);
+
+    // Kind of the current document ("htm", "html", "csv", "tsp", ...).
+    std::string m_strDocType = "htm";
+
+    // Date.
+    std::string m_strYear;
+    std::string m_strMonth;
+    std::string m_strDay;
+    std::string m_strRaceNo;
+    int m_nDateCol = 0;
+    int m_nDateRow = 1;
+    std::string m_strDateSep;
+    int m_nDateFieldCount = 1;
+
+    // Racecourse.
+    int m_nCourseCol = 0;
+    IntArray<kMaxBlocks> m_nCourseRow = Filled<kMaxBlocks>(1);
+    std::string m_strCourseLabel;
+    int m_nCourseCount = 1;
+
+    // Race numbers.
+    int m_nRaceCol = 0;
+    IntArray<kMaxRaces> m_nRaceRow = Filled<kMaxRaces>(1);
+    std::string m_strRaceLabel;
+    int m_nRaceCount = 1;
+    int m_nHorseHeadColOffset = 0;
+    int m_nHorseHeadRowOffset = 1;
+
+    // Horse numbers.
+    int m_nHorseCol = 0;
+    int m_nHorseRow = 1;
+    int m_nHorseDir = 1;
+    std::string m_strHorseLabel;
+    int m_nHorseHeadCol = 0;
+    IntArray<kMaxRaces> m_nHorseHeadRow = Filled<kMaxRaces>(1);
+    int m_nHorseHeadCount = 1;
+
+    // Indexes 1..5 (slots 0..4).
+    IntArray<kIndexCount> m_bIndexEnabled{};
+    IntArray<kIndexCount> m_bIndexDesignated{};
+    IntArray<kIndexCount> m_nIndexCol{};
+    IntArray<kIndexCount> m_nIndexRow = Filled<kIndexCount>(1);
+    IntArray<kIndexCount> m_nIndexDir = Filled<kIndexCount>(1);
+    StrArray<kIndexCount> m_strIndexLabel;
+    IntArray<kIndexCount> m_nIndexHeadCol{};
+    std::array<IntArray<kMaxRaces>, kIndexCount> m_nIndexHeadRow = {
+        Filled<kMaxRaces>(1), Filled<kMaxRaces>(1), Filled<kMaxRaces>(1), Filled<kMaxRaces>(1),
+        Filled<kMaxRaces>(1)};
+    IntArray<kIndexCount> m_nIndexHeadCount = Filled<kIndexCount>(1);
+    IntArray<kIndexCount> m_bIndexExtracted{};
+
+    // Output files.
+    StrArray<kIndexCount> m_strOutFolder;
+    StrArray<kIndexCount> m_strOutDayTemplate = {"FileName%Y1%M1%D1.csv", "FileName%Y1%M1%D1.csv",
+                                                 "FileName%Y1%M1%D1.csv", "FileName%Y1%M1%D1.csv",
+                                                 "FileName%Y1%M1%D1.csv"};
+    StrArray<kIndexCount> m_strOutSingleName;
+
+    // In-cell line breaks and multi-number cells.
+    int m_nCellBreakMode = 1;
+    std::string m_strCellBreakChar = "-";
+    int m_bHorseMulti = 0;
+    IntArray<kIndexCount> m_bIndexMulti{};
+    std::string m_strHorseDelim;
+    StrArray<kIndexCount> m_strIndexDelim;
+    int m_nHorseOrdinal = 0;
+    IntArray<kIndexCount> m_nIndexOrdinal{};
+
+    // Dialog bookkeeping.
+    int m_nLastDesignatedIndex = 0;
+    int m_nOutSetIndex = 0;
+
+    // Meeting and day numbers.
+    int m_bUseKaiNichi = 0;
+    int m_nKaiCol = 0;
+    IntArray<kMaxBlocks> m_nKaiRow = Filled<kMaxBlocks>(1);
+    std::string m_strKai;    // shown only, not stored in the project file
+    std::string m_strNichi;  // shown only, not stored in the project file
+
+    // Race identifier layout per index, 1..6.
+    IntArray<kIndexCount> m_nIdFormat = Filled<kIndexCount>(5);
+
+    std::string m_strKaiSep;
+    int m_nNichiCol = 0;
+    IntArray<kMaxBlocks> m_nNichiRow = Filled<kMaxBlocks>(1);
+    std::string m_strNichiSep;
+    int m_nKaiCount = 1;
+    int m_nNichiCount = 1;
+
+    // Index value types: 1 numbers, 2 symbols.
+    IntArray<kIndexCount> m_nIndexValueType = Filled<kIndexCount>(1);
+
+    bool operator==(const ProjectRecord& o) const;
+    bool operator!=(const ProjectRecord& o) const { return !(*this == o); }
+};
+
+// "プロジェクトのクリア": every member back to its cleared value. Keeps the
+// document type, the identifier formats, the meeting and day separators and
+// counts. The per-day templates become empty.
+void ClearProject(ProjectRecord& rec);
+
+}  // namespace tessellan

@@ -1,0 +1,63 @@
+// The cell store behind the CSV grid: what the grid control shows and edits, and
+// what designations and Execute read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessellan {
+
+// Read access to a grid: row 0 is the fixed header row, data rows start at 1,
+// columns at 0. A cell outside the grid reads as the empty text.
+class GridReader {
+public:
+    virtual ~GridReader() = default;
+    virtual int GetRowCount() const = 0;
+    virtual int GetColumnCount() const = 0;
+    virtual const std::string& GetItemText(int row, int col) const = 0;
+};
+
+// Draw format flag of a cell that wraps its text at word boundaries.
+constexpr std::uint32_t kDrawWordBreak = 0x10;
+
+class Grid : public GridReader {
+public:
+    int GetRowCount() const override { return rowCount_; }
+    int GetColumnCount() const override { return colCount_; }
+    const std::string& GetItemText(int row, int col) const override;
+
+    // Counts: existing cells are kept when a count grows, cells outside are
+    // dropped when it shrinks. Negative counts read as 0.
+    void SetRowCount(int rows);
+    void SetColumnCount(int cols);
+    int GetFixedRowCount() const { return fixedRows_; }
+    int GetFixedColumnCount() const { return fixedCols_; }
+    void SetFixedRowCount(int n) { fixedRows_ = n < 0 ? 0 : n; }
+    void SetFixedColumnCount(int n) { fixedCols_ = n < 0 ? 0 : n; }
+
+    // Cell text and draw format; a cell outside the grid is not set (returns false).
+    bool SetItemText(int row, int col, std::string text);
+    std::uint32_t GetItemFormat(int row, int col) const;
+    bool SetItemFormat(int row, int col, std::uint32_t format);
+
+    int GetColumnWidth(int col) const;
+    void SetColumnWidth(int col, int width);
+
+private:
+    struct Cell {
+        std::string text;
+        std::uint32_t format = 0;
+    };
+    Cell* CellAt(int row, int col);
+
+    int rowCount_ = 0;
+    int colCount_ = 0;
+    int fixedRows_ = 0;
+    int fixedCols_ = 0;
+    // Each row holds only the cells up to its last one set; the rest read empty.
+    std::vector<std::vector<Cell>> rows_;
+    std::vector<int> widths_;
+};
+
+}  // namespace tessellan

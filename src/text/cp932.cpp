@@ -1,0 +1,289 @@
+#include "text/cp932.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <iconv.h>
+#include <vector>
+
+namespace tessellan {
+
+std::size_t FindText(std::string_view hay, std::string_view needle, std::size_t from) {
+    if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
+    std::size_t pos = from;
+    while (pos < hay.size()) {
+        std::size_t hit = hay.find(needle, pos);
+        if (hit == std::string_view::npos) return hit;
+        // Step over whole characters up to the hit; when the hit falls inside a
+        // double-byte character, resume from the character after it.
+        while (pos < hit) pos += CharLen(hay, pos);
+        if (pos == hit) return hit;
+    }
+    return std::string_view::npos;
+}
+
+std::string ReverseText(std::string_view s) {
+    std::string out(s.size(), '\0');
+    std::size_t end = s.size();
+    for (std::size_t pos = 0; pos < s.size();) {
+        std::size_t n = CharLen(s, pos);
+        end -= n;
+        out.replace(end, n, s.substr(pos, n));
+        pos += n;
+    }
+    return out;
+}
+
+std::string ReversedDigitRun(std::string_view s) {
+    std::string run;
+    bool inRun = false;
+    for (std::size_t pos = 0; pos < s.size(); pos += CharLen(s, pos)) {
+        if (CharLen(s, pos) == 1 && IsDigit(s[pos])) {
+            run.push_back(s[pos]);
+            inRun = true;
+        } else if (inRun) {
+            break;
+        }
+    }
+    return std::string(run.rbegin(), run.rend());
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads [blanks][sign]digits from s; returns whether a digit was read.
+bool ReadDecimal(std::string_view s, int& out) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i >= s.size() || !IsDigit(s[i])) return false;
+    long long value = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (s[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+int IntValue(std::string_view s) {
+    int value = 0;
+    return ReadDecimal(s, value) ? value : 0;
+}
+
+bool ScanInt(std::string_view s, int& out) { return ReadDecimal(s, out); }
+
+std::string Format(const char* fmt, ...) {
+    char buf[64];
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    std::string out;
+    if (n < 0) {
+        va_end(copy);
+        return out;
+    }
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+        out.assign(buf, static_cast<std::size_t>(n));
+    } else {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(&out[0], out.size(), fmt, copy);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(copy);
+    return out;
+}
+
+// ---- conversions -------------------------------------------------------------
+
+namespace {
+
+// One converter per direction and thread, opened on first use.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts in; at an input sequence the target lacks (or an invalid one),
+    // calls onBad(in, pos, out) which appends a replacement and returns the
+    // number of input bytes to skip.
+    template <class OnBad>
+    void Run(const char* data, std::size_t size, std::string& out, OnBad onBad) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(data);
+        std::size_t inLeft = size;
+        char buf[4096];
+        while (inLeft > 0) {
+            char* o = buf;
+            std::size_t oLeft = sizeof buf;
+            std::size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
+            out.append(buf, static_cast<std::size_t>(o - buf));
+            if (r == static_cast<std::size_t>(-1)) {
+                if (errno == E2BIG) continue;
+                std::size_t skip = onBad(in, inLeft, out);
+                if (skip > inLeft) skip = inLeft;
+                in += skip;
+                inLeft -= skip;
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        char* o = buf;
+        std::size_t oLeft = sizeof buf;
+        iconv(cd_, nullptr, nullptr, &o, &oLeft);
+        out.append(buf, static_cast<std::size_t>(o - buf));
+    }
+
+private:
+    iconv_t cd_;
+};
+
+bool IsAscii(const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+    return true;
+}
+
+// Length of the UTF-8 sequence starting at p (at least 1, at most left).
+std::size_t Utf8SeqLen(const unsigned char* p, std::size_t left) {
+    std::size_t n = 1;
+    if (p[0] >= 0xF0) n = 4;
+    else if (p[0] >= 0xE0) n = 3;
+    else if (p[0] >= 0xC0) n = 2;
+    if (n > left) n = left;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((p[i] & 0xC0) != 0x80) return i;
+    return n;
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8) {
+    if (IsAscii(utf8.data(), utf8.size())) return std::string(utf8);
+    thread_local Converter conv("CP932", "UTF-8");
+    std::string out;
+    out.reserve(utf8.size());
+    conv.Run(utf8.data(), utf8.size(), out, [](const char* in, std::size_t left, std::string& o) {
+        auto p = reinterpret_cast<const unsigned char*>(in);
+        bool nbsp = left >= 2 && p[0] == 0xC2 && p[1] == 0xA0;
+        o.push_back(nbsp ? ' ' : '?');
+        return Utf8SeqLen(p, left);
+    });
+    return out;
+}
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+    if (IsAscii(cp932.data(), cp932.size())) return std::string(cp932);
+    thread_local Converter conv("UTF-8", "CP932");
+    std::string out;
+    out.reserve(cp932.size() * 3 / 2);
+    conv.Run(cp932.data(), cp932.size(), out, [](const char* in, std::size_t left, std::string& o) {
+        o.push_back('?');
+        return CharLen(std::string_view(in, left), 0);
+    });
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;  // unpaired surrogate
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToCp932(std::u16string_view utf16) { return Utf8ToCp932(Utf16ToUtf8(utf16)); }
+
+std::u16string Cp932ToUtf16(std::string_view cp932) {
+    std::string utf8 = Cp932ToUtf8(cp932);
+    std::u16string out;
+    out.reserve(utf8.size());
+    auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = Utf8SeqLen(p + i, utf8.size() - i);
+        char32_t c = p[i];
+        if (n == 2) c = ((p[i] & 0x1F) << 6) | (p[i + 1] & 0x3F);
+        else if (n == 3) c = ((p[i] & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+        else if (n == 4)
+            c = ((p[i] & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+        i += n;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string ToFullWidth(std::string_view s) {
+    // Full-width forms of ASCII 0x20..0x7E in code page 932, as the platform's
+    // mapping gives them (U+FF01..U+FF5E, U+3000 for the space).
+    static const unsigned short kFull[95] = {
+        0x8140, 0x8149, 0xFA57, 0x8194, 0x8190, 0x8193, 0x8195, 0xFA56, 0x8169, 0x816A, 0x8196, 0x817B,
+        0x8143, 0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,
+        0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197, 0x8260, 0x8261, 0x8262,
+        0x8263, 0x8264, 0x8265, 0x8266, 0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,
+        0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276, 0x8277, 0x8278, 0x8279, 0x816D,
+        0x815F, 0x816E, 0x814F, 0x8151, 0x814D, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,
+        0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F, 0x8290, 0x8291, 0x8292, 0x8293,
+        0x8294, 0x8295, 0x8296, 0x8297, 0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8160};
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (std::size_t pos = 0; pos < s.size();) {
+        std::size_t n = CharLen(s, pos);
+        unsigned char c = static_cast<unsigned char>(s[pos]);
+        if (n == 1 && c >= 0x20 && c <= 0x7E) {
+            unsigned short w = kFull[c - 0x20];
+            out.push_back(static_cast<char>(w >> 8));
+            out.push_back(static_cast<char>(w & 0xFF));
+        } else {
+            out.append(s.substr(pos, n));
+        }
+        pos += n;
+    }
+    return out;
+}
+
+std::string NativePath(std::string_view cp932) { return Cp932ToUtf8(cp932); }
+
+}  // namespace tessellan

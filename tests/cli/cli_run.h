@@ -1,0 +1,18 @@
+// Runs tessellan-cli with arguments and captures its output and exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunCli(const std::vector<std::string>& args);
+
+// A fresh temporary folder for one test, removed by the caller when wanted.
+std::string MakeTempDir();
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "project/project_file.h"
+
+using namespace tessellan;
+
+TEST(CliProject, NewWritesTheDefaultFileAndShowPrintsIt) {
+    std::string dir = MakeTempDir();
+    std::string path = dir + "/p.tsp";
+    CliResult made = RunCli({"project", "new", path});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.size(), 1595u);
+    ProjectRecord defaults;
+    defaults.m_strDocType = "tsp";
+    EXPECT_EQ(bytes, SaveProjectBytes(defaults));
+
+    CliResult shown = RunCli({"project", "show", path});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string& o = shown.out;
+    EXPECT_EQ(o.rfind("m_nIndexValueMode=1,1,1,1,1\nm_nIndexValueSubMode=1,1,1,1,1\nm_nRaceMode=1\n", 0), 0u);
+    EXPECT_NE(o.find("\nm_strDocType=\"tsp\"\n"), std::string::npos);
+    EXPECT_NE(o.find("\nm_strIndexLabel=\"\",\"\",\"\",\"\",\"\"\n"), std::string::npos);
+    EXPECT_NE(o.find("\nm_strCellBreakChar=\"-\"\n"), std::string::npos);
+    EXPECT_NE(o.find("\nm_nIdFormat=5,5,5,5,5\n"), std::string::npos);
+    EXPECT_EQ(o.substr(o.size() - 28), "m_nIndexValueType=1,1,1,1,1\n");
+    std::size_t headRows = o.find("m_nIndexHeadRow=");
+    ASSERT_NE(headRows, std::string::npos);
+    std::string line = o.substr(headRows, o.find('\n', headRows) - headRows);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 179);
+    EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 65);
+    EXPECT_EQ(o.find("m_strKai="), std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(CliProject, ShowEscapesStringsAsJson) {
+    std::string dir = MakeTempDir();
+    ProjectRecord r;
+    r.m_strDocType = "tsp";
+    r.m_strYear = "a\"b\\c\n\r\t\b\f\x01 馬番";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(r));
+    CliResult shown = RunCli({"project", "show", dir + "/p.tsp"});
+    ASSERT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find(u8"\nm_strYear=\"a\\\"b\\\\c\\n\\r\\t\\b\\f\\u0001 馬番\"\n"), std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(CliProject, ShowRefusesWhatIsNotAProject) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/short.tsp", std::string(100, '\0'));
+    for (const std::string& path : {dir + "/short.tsp", dir + "/missing.tsp"}) {
+        CliResult shown = RunCli({"project", "show", path});
+        EXPECT_EQ(shown.status, 1) << path;
+        EXPECT_EQ(shown.out, "");
+        EXPECT_EQ(shown.err, u8"アプリケーションの対象外のファイルです\n");
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "project/project_file.h"
+
+using namespace tessellan;
+
+namespace {
+
+ProjectRecord SavedDefaults() {
+    ProjectRecord r;
+    r.m_strDocType = "tsp";
+    return r;
+}
+
+// Byte offset of the first int after the document type in a default file:
+// items 1..5 (17 ints), "tsp" with its prefix, then item 7 onward.
+std::string DefaultBytes() { return SaveProjectBytes(SavedDefaults()); }
+
+// A record with every stored member changed from its default.
+ProjectRecord EveryMemberChanged() {
+    ProjectRecord r;
+    struct Changer {
+        int n = 100;
+        void Int(const char*, int& v) { v = n++; }
+        void Ints(const char*, int* p, int k) { for (int i = 0; i < k; ++i) p[i] = n++; }
+        void Str(const char*, std::string& s) { s = "値" + std::to_string(n++); }
+        void Strs(const char*, std::string* p, int k) { for (int i = 0; i < k; ++i) Str(nullptr, p[i]); }
+    } c;
+    VisitStoredMembers(r, c);
+    r.m_strDocType = "tsp";
+    // Keep the members later code indexes arrays with inside their ranges.
+    r.m_nCourseCount = 3; r.m_nKaiCount = 2; r.m_nNichiCount = 1;
+    r.m_nRaceCount = 36; r.m_nHorseHeadCount = 12;
+    r.m_nIndexHeadCount = {1, 2, 3, 4, 5};
+    r.m_nOutSetIndex = 4; r.m_nLastDesignatedIndex = 3;
+    r.m_nHorseOrdinal = 9; r.m_nIndexOrdinal = {0, 1, 2, 8, 9};
+    return r;
+}
+
+}  // namespace
+
+TEST(ProjectFile, DefaultFileIs1595Bytes) {
+    std::string b = DefaultBytes();
+    ASSERT_EQ(b.size(), 1595u);
+    // Items 1..5: 17 ints, value mode 1 etc.
+    EXPECT_EQ(b.substr(0, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(b.substr(68, 4), std::string("\x03tsp"));
+    // "-" and the five templates are where the strings of their items stand.
+    EXPECT_NE(b.find(std::string("\x01-")), std::string::npos);
+    std::string tmpl = std::string(1, '\x15') + "FileName%Y1%M1%D1.csv";
+    std::size_t first = b.find(tmpl);
+    ASSERT_NE(first, std::string::npos);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(b.substr(first + 22 * i, 22), tmpl);
+    // The last item is m_nIndexValueType, five ints of 1.
+    EXPECT_EQ(b.substr(b.size() - 20), std::string("\x01\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0", 20));
+}
+
+TEST(ProjectFile, RoundTripOfEveryMember) {
+    ProjectRecord changed = EveryMemberChanged();
+    changed.m_strKai = "3";  // not stored: the loading record keeps its own
+    std::string bytes = SaveProjectBytes(changed);
+    ProjectRecord loaded;
+    loaded.m_strKai = "own";
+    ASSERT_EQ(LoadProjectBytes(bytes, loaded), ProjectLoad::Loaded);
+    EXPECT_EQ(SaveProjectBytes(loaded), bytes);
+    EXPECT_EQ(loaded.m_strKai, "own");
+    EXPECT_EQ(loaded.m_nIndexHeadRow[4][35], changed.m_nIndexHeadRow[4][35]);
+    EXPECT_EQ(loaded.m_strOutSingleName[2], changed.m_strOutSingleName[2]);
+}
+
+TEST(ProjectFile, StringPrefixesByLength) {
+    struct Case { std::size_t len; std::string prefix; };
+    const Case cases[] = {
+        {0, std::string("\x00", 1)},
+        {254, "\xFE"},
+        {255, std::string("\xFF\xFF\x00", 3)},
+        {300, std::string("\xFF\x2C\x01", 3)},
+        {65533, std::string("\xFF\xFD\xFF", 3)},
+        {65534, std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)},
+    };
+    for (const Case& c : cases) {
+        ProjectRecord r = SavedDefaults();
+        r.m_strYear.assign(c.len, 'y');
+        std::string b = SaveProjectBytes(r);
+        EXPECT_EQ(b.substr(72, c.prefix.size()), c.prefix) << c.len;
+        ProjectRecord back;
+        ASSERT_EQ(LoadProjectBytes(b, back), ProjectLoad::Loaded) << c.len;
+        EXPECT_EQ(back.m_strYear, r.m_strYear);
+    }
+}
+
+TEST(ProjectFile, ReadsUtf16AndEightByteLengthForms) {
+    std::string b = DefaultBytes();
+    // Replace the empty m_strYear (one byte 0x00 at offset 72) by other forms.
+    std::string utf16 = std::string("\xFF\xFE\xFF\x02", 4) + std::string("\x71\x67\xAC\x4E", 4);  // 東京
+    ProjectRecord r;
+    ASSERT_EQ(LoadProjectBytes(b.substr(0, 72) + utf16 + b.substr(73), r), ProjectLoad::Loaded);
+    EXPECT_EQ(r.m_strYear, "東京");
+
+    std::string eight = std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 7) + std::string("\x02\0\0\0\0\0\0\0", 8) + "24";
+    ProjectRecord r2;
+    ASSERT_EQ(LoadProjectBytes(b.substr(0, 72) + eight + b.substr(73), r2), ProjectLoad::Loaded);
+    EXPECT_EQ(r2.m_strYear, "24");
+}
+
+TEST(ProjectFile, BadFilesLeaveALoadedRecordUnchanged) {
+    ProjectRecord before = EveryMemberChanged();
+    std::string good = DefaultBytes();
+
+    auto withInt = [&](const char* member, int value) {
+        ProjectRecord r = SavedDefaults();
+        struct Setter {
+            const char* name; int value;
+            void Int(const char* n, int& v) { if (std::string(n) == name) v = value; }
+            void Ints(const char* n, int* p, int) { if (std::string(n) == name) p[0] = value; }
+            void Str(const char*, std::string&) {}
+            void Strs(const char*, std::string*, int) {}
+        } s{member, value};
+        VisitStoredMembers(r, s);
+        return SaveProjectBytes(r);
+    };
+
+    std::vector<std::pair<std::string, std::string>> bad = {
+        {"short", good.substr(0, good.size() - 1)},
+        {"cut in a string", good.substr(0, 70)},
+        {"string longer than the file", good.substr(0, 72) + "\xF0" + good.substr(73)},
+        {"length of 2^31", good.substr(0, 72) + std::string("\xFF\xFF\xFF\x00\x00\x00\x80", 7) + good.substr(73)},
+        {"8-byte length beyond 2^31",
+         good.substr(0, 72) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0\0\0\0\x01\0\0\0", 15) + good.substr(73)},
+        {"UTF-16 length beyond the file", good.substr(0, 72) + std::string("\xFF\xFE\xFF\xFE", 4) + good.substr(73)},
+        {"course count 0", withInt("m_nCourseCount", 0)},
+        {"course count 4", withInt("m_nCourseCount", 4)},
+        {"kai count 4", withInt("m_nKaiCount", 4)},
+        {"nichi count 0", withInt("m_nNichiCount", 0)},
+        {"race count 37", withInt("m_nRaceCount", 37)},
+        {"horse head count 0", withInt("m_nHorseHeadCount", 0)},
+        {"index head count 37", withInt("m_nIndexHeadCount", 37)},
+        {"out-set index 5", withInt("m_nOutSetIndex", 5)},
+        {"last designated -1", withInt("m_nLastDesignatedIndex", -1)},
+        {"horse ordinal 10", withInt("m_nHorseOrdinal", 10)},
+        {"index ordinal -1", withInt("m_nIndexOrdinal", -1)},
+    };
+    for (const auto& [what, bytes] : bad) {
+        ProjectRecord r = before;
+        EXPECT_EQ(LoadProjectBytes(bytes, r), ProjectLoad::Invalid) << what;
+        EXPECT_EQ(SaveProjectBytes(r), SaveProjectBytes(before)) << what;
+    }
+
+    // Unusual modes and formats are kept; trailing bytes are ignored.
+    ProjectRecord r;
+    EXPECT_EQ(LoadProjectBytes(withInt("m_nIdFormat", 9) + "tail", r), ProjectLoad::Loaded);
+    EXPECT_EQ(r.m_nIdFormat[0], 9);
+    ProjectRecord unchanged = before;
+    EXPECT_EQ(LoadProjectBytes("", unchanged), ProjectLoad::Empty);
+    EXPECT_EQ(SaveProjectBytes(unchanged), SaveProjectBytes(before));
+}
+
+TEST(ProjectFile, ExtensionRules) {
+    struct Case { const char* path; const char* first; const char* last; };
+    const Case cases[] = {
+        {"race.htm", "htm", "htm"},
+        {"Race.HTM", "HTM", "HTM"},
+        {"race.old.htm", "old.htm", "htm"},
+        {"/tmp/dir.d/x.tsp", "tsp", "tsp"},
+        {"noext", "noext", ""},
+        {"/a.b/noext", "noext", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtensionAfterFirstDot(c.path), c.first) << c.path;
+        EXPECT_EQ(ExtensionAfterLastDot(c.path), c.last) << c.path;
+    }
+}
+
+TEST(ProjectRecord, ClearKeepsWhatItMustAndEmptiesTemplates) {
+    ProjectRecord r = EveryMemberChanged();
+    r.m_strDocType = "html";
+    r.m_strKai = "3";
+    ProjectRecord kept = r;
+    ClearProject(r);
+    EXPECT_EQ(r.m_strDocType, "html");
+    EXPECT_EQ(r.m_nIdFormat, kept.m_nIdFormat);
+    EXPECT_EQ(r.m_strKaiSep, kept.m_strKaiSep);
+    EXPECT_EQ(r.m_strNichiSep, kept.m_strNichiSep);
+    EXPECT_EQ(r.m_nKaiCount, kept.m_nKaiCount);
+    EXPECT_EQ(r.m_nNichiCount, kept.m_nNichiCount);
+    EXPECT_EQ(r.m_strKai, "");
+    for (const auto& t : r.m_strOutDayTemplate) EXPECT_EQ(t, "");
+    // Everything else is back at its default.
+    ProjectRecord expect;
+    expect.m_strDocType = kept.m_strDocType;
+    expect.m_nIdFormat = kept.m_nIdFormat;
+    expect.m_strKaiSep = kept.m_strKaiSep;
+    expect.m_strNichiSep = kept.m_strNichiSep;
+    expect.m_nKaiCount = kept.m_nKaiCount;
+    expect.m_nNichiCount = kept.m_nNichiCount;
+    expect.m_strOutDayTemplate = {};
+    EXPECT_TRUE(r == expect);
+    EXPECT_EQ(ProjectRecord().m_strOutDayTemplate[4], "FileName%Y1%M1%D1.csv");
+    EXPECT_EQ(ProjectRecord().m_nIdFormat[0], 5);
+}
