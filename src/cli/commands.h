@@ -10,6 +10,9 @@ namespace tessellan::cli {
 using Args = std::vector<std::string>;
 
 int ProjectCommand(const Args& args);
+int ExtractCommand(const Args& args);
+int DesignateCommand(const Args& args);
+int RunCommand(const Args& args);
 
 // Writes a code page 932 text to standard error as UTF-8, with a line end.
 void PrintError(const std::string& cp932);

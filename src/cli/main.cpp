@@ -21,7 +21,13 @@ namespace {
 const char kUsage[] =
     "usage: tessellan-cli COMMAND ...\n"
     "  project new FILE        write a project holding every default\n"
-    "  project show FILE       print every stored member of a project\n";
+    "  project show FILE       print every stored member of a project\n"
+    "  extract PAGE [--cell-break CHAR] [--json]\n"
+    "                          print the CSV text (or the grid as JSON) of a page\n"
+    "  designate PROJECT PAGE [options]\n"
+    "                          designate cells of PAGE and store them in PROJECT\n"
+    "  run PROJECT PAGE... [--out-dir DIR] [--views]\n"
+    "                          update the project on each page and write the index files\n";
 
 }  // namespace
 
@@ -34,6 +40,9 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     Args args(argv + 2, argv + argc);
     if (command == "project") return ProjectCommand(args);
+    if (command == "extract") return ExtractCommand(args);
+    if (command == "designate") return DesignateCommand(args);
+    if (command == "run") return RunCommand(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;

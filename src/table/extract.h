@@ -1,0 +1,29 @@
+// From a web page to the main CSV text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "project/project_record.h"
+
+namespace tessellan {
+
+// How in-cell line breaks of table cells are treated: mode 1 leaves them alone,
+// mode 2 replaces each one by breakChar (which may be empty).
+struct ExtractOptions {
+    int cellBreakMode = 1;
+    std::string cellBreakChar = "-";
+
+    static ExtractOptions FromProject(const ProjectRecord& rec) {
+        return ExtractOptions{rec.m_nCellBreakMode, rec.m_strCellBreakChar};
+    }
+};
+
+// Page bytes as read from a file (any charset; detected): the CSV text, code page 932.
+std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options);
+
+// The browser's serialised current document.
+std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options);
+std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options);
+
+}  // namespace tessellan
