@@ -38,11 +38,13 @@ OpenResult OpenDocument(const std::string& path, DocumentState& doc, MessageSink
     // The document open proper: the file must be readable; a project file is
     // read into the record, all or nothing (an empty file is not read).
     bool opened = false;
-    std::string bytes;
-    if (found && ReadFileBytes(path, bytes)) {
-        opened = true;
-        if (doc.project.m_strDocType == "tsp" && LoadProjectBytes(bytes, doc.project) == ProjectLoad::Invalid)
-            opened = false;
+    if (found && doc.project.m_strDocType == "tsp") {
+        std::string bytes;
+        opened = ReadFileBytes(path, bytes) && LoadProjectBytes(bytes, doc.project) != ProjectLoad::Invalid;
+    } else if (found) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        opened = f != nullptr;
+        if (f) std::fclose(f);
     }
 
     DocKind kind = KindOfExtension(doc.project.m_strDocType);
