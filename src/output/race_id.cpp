@@ -2,6 +2,7 @@
 // numbers read from the record and the grid, and the six identifier layouts.
 #include "output/execute.h"
 #include "output/racecourse.h"
+#include "settings/designation.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -48,11 +49,9 @@ int KaiNumberOfCell(std::string_view text, std::string_view sep) {
 
 int NichiNumberOfCell(std::string_view text, std::string_view daySep) {
     if (!ContainsText(text, daySep)) return 0;
-    std::size_t kai = FindText(text, "回");
-    if (kai == std::string_view::npos) return 0;
-    std::size_t day = FindText(text, "日", kai);
-    if (day == std::string_view::npos) return 0;
-    return LastDigitRunValue(text.substr(kai, day - kai));
+    // The day designation's own reading, so that both read a cell alike (a cell
+    // without "回" reads no day number in either).
+    return IntValue(NichiDigits(text));
 }
 
 int RaceNumberOfCell(std::string_view text) {
