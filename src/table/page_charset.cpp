@@ -208,7 +208,7 @@ std::string CharsetFromLabel(std::string_view label) {
         {"shift_jis", "CP932"}, {"shift-jis", "CP932"}, {"sjis", "CP932"}, {"x-sjis", "CP932"},
         {"windows-31j", "CP932"}, {"cp932", "CP932"}, {"ms932", "CP932"}, {"ms_kanji", "CP932"},
         {"csshiftjis", "CP932"}, {"x-ms-cp932", "CP932"}, {"csWindows31J", "CP932"},
-        {"euc-jp", "EUC-JP-MS"}, {"x-euc-jp", "EUC-JP-MS"}, {"eucjp", "EUC-JP-MS"},
+        {"euc-jp", "EUC-JP-MS"}, {"euc-jp-ms", "EUC-JP-MS"}, {"x-euc-jp", "EUC-JP-MS"}, {"eucjp", "EUC-JP-MS"},
         {"cseucpkdfmtjapanese", "EUC-JP-MS"},
         {"iso-2022-jp", "ISO-2022-JP"}, {"csiso2022jp", "ISO-2022-JP"},
         {"utf-8", kUtf8}, {"utf8", kUtf8}, {"unicode-1-1-utf-8", kUtf8}, {"ascii", kUtf8},
