@@ -262,6 +262,7 @@ TEST(RaceNumberDigits, TakesTheDigitsJustBeforeRLetters) {
         {"11r", ""},
         {"1R 12R", "12"},   // a later letter replaces the run
         {"12R R", "12"},    // a letter after no digit changes nothing
+        {"12 R", ""},
         {"1コ", ""},        // the second byte of コ is no letter R
         {"１１R", ""},      // full-width digits are no digits
         {"", ""},
