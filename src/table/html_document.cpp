@@ -41,6 +41,25 @@ HtmlKind KindOf(const GumboNode* n) {
     }
 }
 
+// Whether an inline style declares display:none (spaces and case ignored).
+bool HidesElement(const char* style) {
+    std::string compact;
+    for (const char* p = style; *p; ++p) {
+        char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
+        compact += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (std::size_t at = compact.find("display:none"); at != std::string::npos;
+         at = compact.find("display:none", at + 1)) {
+        // "display:none" itself, not the tail of another property's name.
+        if (at == 0 || compact[at - 1] == ';' || compact[at - 1] == '{') {
+            std::size_t after = at + 12;
+            if (after == compact.size() || compact[after] == ';' || compact[after] == '!') return true;
+        }
+    }
+    return false;
+}
+
 // Elements whose content is never rendered.
 bool IsUnrendered(const GumboNode* n) {
     switch (HtmlTag(n)) {
@@ -55,10 +74,15 @@ bool IsUnrendered(const GumboNode* n) {
         case GUMBO_TAG_NOEMBED:
             return true;
         default:
-            // The hidden attribute hides an element as the browser's own style sheet does.
-            return n->type == GUMBO_NODE_ELEMENT && n->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
-                   gumbo_get_attribute(&n->v.element.attributes, "hidden") != nullptr;
+            break;
     }
+    if (n->type != GUMBO_NODE_ELEMENT || n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+    // The hidden attribute hides an element as the browser's own style sheet
+    // does; an inline style can hide it too (style sheets are not read).
+    const GumboVector* attrs = &n->v.element.attributes;
+    if (gumbo_get_attribute(attrs, "hidden")) return true;
+    const GumboAttribute* style = gumbo_get_attribute(attrs, "style");
+    return style && HidesElement(style->value);
 }
 
 // Elements that make a block box: their start and end are line boundaries.

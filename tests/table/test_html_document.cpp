@@ -47,6 +47,7 @@ TEST(HtmlDocument, InnerTextAsABrowserRendersIt) {
         {"<ul><li>x</li><li>y</li></ul>z", "x\r\ny\r\nz"},
         {"x<script>s</script><style>t</style><template>u</template><noscript>n</noscript>y", "xy"},
         {"<span hidden>h</span>v", "v"},
+        {"<span style=\"color:red; Display : None !important\">h</span>v<i style=\"x-display:none\">i</i>", "vi"},
         {"<pre>a  b\n c</pre>d", "a  b\r\n c\r\nd"},
         {"<textarea>x  y</textarea>", "x  y"},
         {"<table><tr><td>a</td><td> b </td><th>c</th></tr><tr><td>d<p>e</p></td></tr></table>",
