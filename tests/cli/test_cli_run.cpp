@@ -31,3 +31,105 @@ TEST(CliRun, UnreadableProjectAndPages) {
     EXPECT_EQ(pages.out, "");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+namespace {
+
+// A results page of two racecourses and three races with two index columns
+// (numbers and marks). Race 2R lists horses 1 and 3: horse 2 was scratched.
+const char kTwoCoursePage[] =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+    "<title>レース結果</title></head><body>\n"
+    "<table><tr><td>2024年5月26日（日）</td></tr></table>\n"
+    "<table><tr><td>2回東京12日</td></tr></table>\n"
+    "<table>\n"
+    "<tr><td>1R</td><td>3歳未勝利</td><td></td><td></td></tr>\n"
+    "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+    "<tr><td>1</td><td>アオゾラ</td><td>52</td><td>◎</td></tr>\n"
+    "<tr><td>2</td><td>ハナミズキ</td><td>48.5</td><td>○</td></tr>\n"
+    "<tr><td>3</td><td>ユキノシタ</td><td>0</td><td></td></tr>\n"
+    "<tr><td>2R</td><td>3歳1勝クラス</td><td></td><td></td></tr>\n"
+    "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+    "<tr><td>1</td><td>ツバメ</td><td>61(2)</td><td>▲</td></tr>\n"
+    "<tr><td>3</td><td>カモメ</td><td>－</td><td>△</td></tr>\n"
+    "</table>\n"
+    "<table><tr><td>3回中京5日</td></tr></table>\n"
+    "<table>\n"
+    "<tr><td>11R</td><td>特別</td><td></td><td></td></tr>\n"
+    "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+    "<tr><td>1</td><td>ヒバリ</td><td>70</td><td>注</td></tr>\n"
+    "<tr><td>2</td><td>ウグイス</td><td>-</td><td>☆</td></tr>\n"
+    "</table>\n"
+    "</body></html>\n";
+
+// The project as the window saves it after designating the first cells of the
+// page: the further rows are found again by the update on every page.
+ProjectRecord TwoCourseProject() {
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    rec.m_nRaceMode = 2;
+    rec.m_nCourseMode = 2;
+    rec.m_nDateRow = 1;
+    rec.m_nCourseRow[0] = 2;
+    rec.m_strCourseLabel = "無";
+    rec.m_bUseKaiNichi = 1;
+    rec.m_nKaiRow[0] = 2;
+    rec.m_nNichiRow[0] = 2;
+    rec.m_nRaceRow[0] = 3;
+    rec.m_strRaceLabel = "R";
+    rec.m_nHorseRow = 5;
+    rec.m_nHorseDir = 1;
+    for (int slot = 0; slot < 2; ++slot) {
+        rec.m_bIndexEnabled[slot] = 1;
+        rec.m_bIndexDesignated[slot] = 1;
+        rec.m_nIndexCol[slot] = 2 + slot;
+        rec.m_nIndexRow[slot] = 5;
+        rec.m_strOutFolder[slot] = "C:\\TARGET\\指数";
+    }
+    rec.m_strOutDayTemplate[0] = "%Y3%M1%D1_%P2.csv";
+    rec.m_nOutputMode[1] = 2;
+    rec.m_strOutSingleName[1] = "印.csv";
+    rec.m_nIdFormat[1] = 4;
+    rec.m_nIndexValueType[1] = 2;
+    return rec;
+}
+
+}  // namespace
+
+TEST(CliRun, PageToIndexFiles) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    const std::string projectBefore = ReadFile(dir + "/p.tsp");
+
+    CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir, "--views"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string tokyo = "202405260501,52,48.5,0\r\n202405260502,61,,0\r\n";
+    const std::string chukyo = "202405260711,70,-\r\n";
+    const std::string marks =
+        "202405260502120101,◎\r\n202405260502120102,○\r\n202405260502120103,\r\n"
+        "202405260502120201,▲\r\n202405260502120202,\r\n202405260502120203,△\r\n"
+        "202405260703051101,注\r\n202405260703051102,☆\r\n";
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), tokyo);
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_中京.csv"), chukyo);
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), marks);
+    EXPECT_EQ(r.out, u8"[index 1]\n"
+                     u8"202405260501,52,48.5,0\n202405260502,61,,0\n202405260711,70,-\n"
+                     u8"[index 2]\n"
+                     u8"202405260502120101,◎\n02,○\n03,\n"
+                     u8"202405260502120201,▲\n02,\n03,△\n"
+                     u8"202405260703051101,注\n02,☆\n");
+    EXPECT_EQ(ReadFile(dir + "/p.tsp"), projectBefore);
+
+    // Pages run in order and a failing page does not stop the next one; the
+    // files keep growing.
+    WriteFile(dir + "/blank.htm", "<html><body><p>本日の開催はありません</p></body></html>");
+    CliResult again = RunCli({"run", dir + "/p.tsp", dir + "/blank.htm", dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err.rfind(dir + u8"/blank.htm: ", 0), 0u) << again.err;
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), tokyo + tokyo);
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_中京.csv"), chukyo + chukyo);
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), marks + marks);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
