@@ -61,6 +61,8 @@ TEST(RaceId, RaceNumberCells) {
     const Case cases[] = {
         {"11R", 11}, {"第3Ｒ", 3}, {"R", 0}, {"2回東京11R", 2}, {"11", 0}, {"", 0},
         {"1R 12R", 1}, {"Ｒ5", 0}, {"r11", 0},
+        // The second byte of "コ" is the byte of "R": no letter.
+        {"コ11R", 11}, {"コ11", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RaceNumberOfCell(c.text), c.race) << c.text;
 }
