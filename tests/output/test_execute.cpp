@@ -384,6 +384,10 @@ TEST_F(ExecuteTest, CountsFromAProjectFileOutOfRange) {
     run.rec.m_nOutputMode[0] = 9;
     run.rec.m_strOutSingleName[0] = "odd.csv";
     EXPECT_FALSE(run.Execute());
-    // 36 race rows are walked; rows beyond the third all point at row 1.
-    EXPECT_TRUE(Exists(Path("odd.csv")));
+    // At most 36 races are walked; the fourth one's stored rows are the
+    // defaults, where no horse header stands. No racecourse block is read.
+    EXPECT_EQ(run.sink.messages,
+              (std::vector<std::string>{"指数処理に失敗しました",
+                                        "指数番号[1]のプロジェクト設定またはHTMLを見直して下さい"}));
+    EXPECT_EQ(ReadFile(Path("odd.csv")), "2024052601,52,48.5,0\r\n2024052602,60,55,,61\r\n2024052611,70,-\r\n");
 }
