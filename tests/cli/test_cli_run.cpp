@@ -133,3 +133,38 @@ TEST(CliRun, PageToIndexFiles) {
     EXPECT_EQ(ReadFile(dir + u8"/印.csv"), marks + marks);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// The multi-race page of three racecourses and 36 races, designated as a user
+// would, then run: index 1 into one file per racecourse named by the template,
+// index 2 into one file with meeting and day numbers in its identifiers.
+TEST(CliRun, MultiRacePageByteForByte) {
+    const std::string fixtures = TESSELLAN_FIXTURES;
+    const std::string page = fixtures + "/multi_race.html";
+    std::string dir = MakeTempDir();
+    const std::string project = dir + "/site.tsp";
+    CliResult made = RunCli({"designate", project, page, "--races", "multi", "--courses", "multi", "--kai-nichi",
+                             "on", "--date", "3,0", "--course", "4,0", "--kai", "4,0", "--nichi", "4,0", "--race",
+                             "6,0", "--horse", "7,1:15,1", "--index", "1=7,3:15,3", "--index", "2=7,4:15,4",
+                             "--template", "1=%Y3%M1%D1_%P2.csv", "--single", "2=all.csv", "--format", "2=4",
+                             "--out-folder", "1=C:/TARGET", "--out-folder", "2=C:/TARGET"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string projectBefore = ReadFile(project);
+
+    CliResult r = RunCli({"run", project, page, "--out-dir", dir + "/", "--views"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), ReadFile(fixtures + "/run/multi_race_tokyo.csv"));
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_京都.csv"), ReadFile(fixtures + "/run/multi_race_kyoto.csv"));
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_新潟.csv"), ReadFile(fixtures + "/run/multi_race_niigata.csv"));
+    EXPECT_EQ(ReadFile(dir + "/all.csv"), ReadFile(fixtures + "/run/multi_race_all.csv"));
+    EXPECT_EQ(r.out, ReadFile(fixtures + "/run/multi_race_views.txt"));
+    EXPECT_EQ(ReadFile(project), projectBefore);
+
+    // A few lines read by eye: race 1 of 東京, the first horses of 京都's race 1
+    // with meeting 3 and day 8, and a value "-" left as it is.
+    const std::string tokyo = ReadFile(dir + u8"/20240526_東京.csv");
+    EXPECT_EQ(tokyo.rfind("202405260501,85,66,72,101,82,95,101,78,76\r\n", 0), 0u);
+    EXPECT_NE(tokyo.find("\r\n202405260503,-,78,"), std::string::npos);
+    EXPECT_NE(ReadFile(dir + "/all.csv").find("\r\n202405260803080101,"), std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
