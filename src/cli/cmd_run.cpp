@@ -3,6 +3,7 @@
 // For each page in order, what the window does after "処理実行": extract the
 // page with the project's settings, fill the grid, update the project on it and
 // execute. The project file itself is never written.
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,12 +40,19 @@ private:
     std::string prefix_;
 };
 
-void PrintViews(const ProjectRecord& rec, const IndexOutputs& outputs) {
+// The frame members Execute writes, kept from one page to the next.
+struct FrameOutputs {
+    std::array<std::string, kIndexCount> indexCsv;
+    std::array<int, kIndexCount> enableIndexView{};
+    int indexOutputReady = 0;
+};
+
+void PrintViews(const ProjectRecord& rec, const FrameOutputs& outputs) {
     std::string out;
     for (int slot = 0; slot < kIndexCount; ++slot) {
         if (rec.m_bIndexDesignated[slot] != 1) continue;
         out += "[index " + std::to_string(slot + 1) + "]\n";
-        std::string text = Cp932ToUtf8(outputs.m_strIndexCsv[slot]);
+        std::string text = Cp932ToUtf8(outputs.indexCsv[slot]);
         if (!text.empty() && text.back() != '\n') text += '\n';
         out += text;
     }
@@ -92,7 +100,7 @@ int RunCommand(const Args& args) {
     // working values and the index outputs.
     RunContext doc;
     doc.m_bCanExecute = 1;
-    IndexOutputs outputs;
+    FrameOutputs outputs;
     bool allOk = true;
 
     for (const std::string& page : pages) {
@@ -113,7 +121,7 @@ int RunCommand(const Args& args) {
             allOk = false;
             continue;
         }
-        ExecuteEnv env{rec, grid, 2, 0, outputs, sink};
+        ExecuteEnv env{rec, grid, 2, 0, outputs.indexCsv, outputs.enableIndexView, outputs.indexOutputReady, sink};
         if (!RunExecute(doc, env)) allOk = false;
         if (views) PrintViews(rec, outputs);
     }

@@ -198,7 +198,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         sink.Show(kMsgBadFileOrFolder);
         return false;
     }
-    env.outputs.m_strIndexCsv[slot] = view;
+    env.indexCsv[slot] = view;
     return true;
 }
 
@@ -212,9 +212,9 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
     for (int slot = 0; slot < kIndexCount; ++slot) {
         if (env.rec.m_bIndexDesignated[slot] == 1 && !WriteIndexOutput(doc, env, slot)) allWritten = false;
     }
-    env.outputs.m_bIndexOutputReady = 1;
+    env.indexOutputReady = 1;
     for (int slot = 0; slot < kIndexCount; ++slot)
-        env.outputs.m_bEnableIndexView[slot] = env.rec.m_bIndexDesignated[slot] == 1 && env.pageChanged == 0;
+        env.enableIndexView[slot] = env.rec.m_bIndexDesignated[slot] == 1 && env.pageChanged == 0;
     return allWritten;
 }
 

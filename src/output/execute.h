@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,24 +39,19 @@ struct RunContext {
     std::array<int, kMaxRaces> m_nHorseCount{};
 };
 
-// The frame's index outputs: the view text of each index (shown by "指数N出力"),
-// the enable state of those five commands, and whether Execute has produced them
-// for the current table. The main frame owns one.
-struct IndexOutputs {
-    std::array<std::string, kIndexCount> m_strIndexCsv;
-    std::array<std::uint8_t, kIndexCount> m_bEnableIndexView{};
-    int m_bIndexOutputReady = 0;
-};
-
 // What one Execute works on: the project record, the grid of the CSV list, the
-// frame's display mode and page-changed flag, the frame's index outputs and where
-// messages go.
+// frame's display mode and page-changed flag, the frame's index outputs (the
+// view text of each index, shown by "指数N出力", the enable bytes of those five
+// commands, and whether Execute has produced them for the current table; the
+// window passes its own frame members) and where messages go.
 struct ExecuteEnv {
     ProjectRecord& rec;
     const GridReader& grid;
     int viewMode;     // the frame's m_nViewMode; Execute runs only in 2 (CSV list)
     int pageChanged;  // the frame's m_bPageChanged
-    IndexOutputs& outputs;
+    std::array<std::string, kIndexCount>& indexCsv;  // the frame's m_strIndexCsv
+    std::array<int, kIndexCount>& enableIndexView;   // the frame's m_bEnableIndexView
+    int& indexOutputReady;                           // the frame's m_bIndexOutputReady
     MessageSink& sink;
 };
 

@@ -85,10 +85,18 @@ ProjectRecord RaceRecord(const std::string& folder) {
     return rec;
 }
 
+// The frame members Execute writes.
+struct IndexOutputs {
+    std::array<std::string, kIndexCount> m_strIndexCsv;
+    std::array<int, kIndexCount> m_bEnableIndexView{};
+    int m_bIndexOutputReady = 0;
+};
+
 struct Session {
     explicit Session(const std::string& folder) : rec(RaceRecord(folder)), grid(RaceGrid()) {}
     bool Execute(int viewMode = 2, int pageChanged = 0) {
-        ExecuteEnv env{rec, grid, viewMode, pageChanged, outputs, sink};
+        ExecuteEnv env{rec, grid, viewMode, pageChanged, outputs.m_strIndexCsv, outputs.m_bEnableIndexView,
+                       outputs.m_bIndexOutputReady, sink};
         return RunExecute(doc, env);
     }
     ProjectRecord rec;
