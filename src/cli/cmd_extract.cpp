@@ -1,12 +1,96 @@
+// extract PAGE [--cell-break CHAR] [--json]
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
+#include "project/project_file.h"
+#include "table/csv_grid.h"
+#include "table/extract.h"
+#include "text/cp932.h"
 
 namespace tessellan::cli {
 
-int ExtractCommand(const Args&) {
-    std::fputs("tessellan-cli: 'extract' is not available yet\n", stderr);
+namespace {
+
+int Usage() {
+    std::fputs("usage: tessellan-cli extract PAGE [--cell-break CHAR] [--json]\n", stderr);
     return 2;
+}
+
+// A code page 932 text as a JSON string in UTF-8.
+std::string Json(const std::string& cp932) {
+    std::string out = "\"";
+    for (unsigned char c : Cp932ToUtf8(cp932)) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) out += Format("\\u%04x", c);
+                else out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
+// The grid as a JSON array of rows, one row a line.
+std::string GridJson(const Grid& grid) {
+    std::string out = "[";
+    for (int r = 0; r < grid.GetRowCount(); ++r) {
+        out += r ? ",\n [" : "\n [";
+        for (int c = 0; c < grid.GetColumnCount(); ++c) {
+            if (c) out += ',';
+            out += Json(grid.GetItemText(r, c));
+        }
+        out += ']';
+    }
+    return out + "\n]\n";
+}
+
+}  // namespace
+
+int ExtractCommand(const Args& args) {
+    std::string page;
+    bool havePage = false;
+    bool json = false;
+    ExtractOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--cell-break") {
+            if (i + 1 >= args.size()) return Usage();
+            options.cellBreakMode = 2;
+            options.cellBreakChar = Utf8ToCp932(args[++i]);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage();
+        } else if (!havePage) {
+            page = a;
+            havePage = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (!havePage) return Usage();
+
+    std::string bytes;
+    if (!ReadFileBytes(page, bytes)) {
+        std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
+        return 1;
+    }
+    std::string csv = ExtractCsvFromPageBytes(bytes, options);
+    std::string out;
+    if (json) {
+        Grid grid;
+        FillGridFromCsv(grid, csv);
+        out = GridJson(grid);
+    } else {
+        out = csv;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace tessellan::cli

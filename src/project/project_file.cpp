@@ -1,6 +1,7 @@
 #include "project/project_file.h"
 
 #include <cstdint>
+#include <exception>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -164,10 +165,16 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
 bool ReadFileBytes(const std::string& nativePath, std::string& bytes) {
     std::ifstream in(nativePath, std::ios::binary);
     if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    bytes = std::move(data);
-    return true;
+    // A read error (a folder given as a file, say) surfaces as an exception
+    // from the stream buffer, whatever the stream's exception mask.
+    try {
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return false;
+        bytes = std::move(data);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool WriteFileReplacing(const std::string& nativePath, const std::string& bytes) {

@@ -8,6 +8,8 @@
 
 namespace tessellan {
 
+class HtmlDocument;
+
 // How in-cell line breaks of table cells are treated: mode 1 leaves them alone,
 // mode 2 replaces each one by breakChar (which may be empty).
 struct ExtractOptions {
@@ -18,6 +20,10 @@ struct ExtractOptions {
         return ExtractOptions{rec.m_nCellBreakMode, rec.m_strCellBreakChar};
     }
 };
+
+// Every innermost table, list, paragraph and heading of the document, in
+// document order, as CSV text in code page 932.
+std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options);
 
 // Page bytes as read from a file (any charset; detected): the CSV text, code page 932.
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options);

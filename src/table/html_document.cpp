@@ -1,0 +1,381 @@
+#include "table/html_document.h"
+
+#include <gumbo.h>
+
+namespace tessellan {
+
+namespace {
+
+bool IsHtml(const GumboNode* n, GumboTag tag) {
+    return n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == tag &&
+           n->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+GumboTag HtmlTag(const GumboNode* n) {
+    if ((n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) ||
+        n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+        return GUMBO_TAG_UNKNOWN;
+    return n->v.element.tag;
+}
+
+HtmlKind KindOf(const GumboNode* n) {
+    switch (HtmlTag(n)) {
+        case GUMBO_TAG_TABLE: return HtmlKind::Table;
+        case GUMBO_TAG_TD:
+        case GUMBO_TAG_TH: return HtmlKind::Cell;
+        case GUMBO_TAG_UL:
+        case GUMBO_TAG_OL:
+        case GUMBO_TAG_DL:
+        case GUMBO_TAG_DIR:
+        case GUMBO_TAG_MENU: return HtmlKind::List;
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_DD: return HtmlKind::ListItem;
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_H1:
+        case GUMBO_TAG_H2:
+        case GUMBO_TAG_H3:
+        case GUMBO_TAG_H4:
+        case GUMBO_TAG_H5:
+        case GUMBO_TAG_H6: return HtmlKind::Paragraph;
+        default: return HtmlKind::Other;
+    }
+}
+
+// Whether an inline style declares display:none (spaces and case ignored).
+bool HidesElement(const char* style) {
+    std::string compact;
+    for (const char* p = style; *p; ++p) {
+        char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
+        compact += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (std::size_t at = compact.find("display:none"); at != std::string::npos;
+         at = compact.find("display:none", at + 1)) {
+        // "display:none" itself, not the tail of another property's name.
+        if (at == 0 || compact[at - 1] == ';' || compact[at - 1] == '{') {
+            std::size_t after = at + 12;
+            if (after == compact.size() || compact[after] == ';' || compact[after] == '!') return true;
+        }
+    }
+    return false;
+}
+
+// Elements whose content is never rendered.
+bool IsUnrendered(const GumboNode* n) {
+    switch (HtmlTag(n)) {
+        case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_STYLE:
+        case GUMBO_TAG_TEMPLATE:
+        case GUMBO_TAG_NOSCRIPT:
+        case GUMBO_TAG_HEAD:
+        case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_IFRAME:
+        case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_NOEMBED:
+            return true;
+        default:
+            break;
+    }
+    if (n->type != GUMBO_NODE_ELEMENT || n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+    // The hidden attribute hides an element as the browser's own style sheet
+    // does; an inline style can hide it too (style sheets are not read).
+    const GumboVector* attrs = &n->v.element.attributes;
+    if (gumbo_get_attribute(attrs, "hidden")) return true;
+    const GumboAttribute* style = gumbo_get_attribute(attrs, "style");
+    return style && HidesElement(style->value);
+}
+
+// Elements that make a block box: their start and end are line boundaries.
+bool IsBlock(const GumboNode* n) {
+    switch (HtmlTag(n)) {
+        case GUMBO_TAG_HTML: case GUMBO_TAG_BODY: case GUMBO_TAG_P: case GUMBO_TAG_DIV:
+        case GUMBO_TAG_LI: case GUMBO_TAG_DD: case GUMBO_TAG_DT: case GUMBO_TAG_DL:
+        case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_DIR: case GUMBO_TAG_MENU:
+        case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4:
+        case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_HGROUP:
+        case GUMBO_TAG_TABLE: case GUMBO_TAG_CAPTION: case GUMBO_TAG_THEAD:
+        case GUMBO_TAG_TBODY: case GUMBO_TAG_TFOOT: case GUMBO_TAG_TR:
+        case GUMBO_TAG_PRE: case GUMBO_TAG_LISTING: case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
+        case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_ADDRESS: case GUMBO_TAG_FORM: case GUMBO_TAG_HR:
+        case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER:
+        case GUMBO_TAG_FOOTER: case GUMBO_TAG_NAV: case GUMBO_TAG_ASIDE: case GUMBO_TAG_MAIN:
+        case GUMBO_TAG_CENTER: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_LEGEND:
+        case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_DETAILS:
+        case GUMBO_TAG_SUMMARY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_MULTICOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Elements that keep their white space and line ends as written.
+bool IsPreformatted(const GumboNode* n) {
+    switch (HtmlTag(n)) {
+        case GUMBO_TAG_PRE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_LISTING:
+        case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsCellNode(const GumboNode* n) {
+    GumboTag t = HtmlTag(n);
+    return t == GUMBO_TAG_TD || t == GUMBO_TAG_TH;
+}
+
+// A span attribute read as a non-negative integer (leading white space, an
+// optional '+', digits; "2.5" reads 2); 1 when absent, unreadable or 0.
+int ReadSpan(const GumboNode* n, const char* name, int cap) {
+    const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
+    if (!a) return 1;
+    const char* p = a->value;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\f' || *p == '\r') ++p;
+    if (*p == '+') ++p;
+    long long v = 0;
+    bool digits = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        digits = true;
+        if (v <= cap) v = v * 10 + (*p - '0');
+    }
+    if (!digits || v == 0) return 1;
+    return v > cap ? cap : static_cast<int>(v);
+}
+
+// Builds the rendered text of a subtree: white space collapsed, block
+// boundaries and BR elements as line breaks, table cells separated by tabs.
+class TextBuilder {
+public:
+    std::string Take() {
+        std::string out;
+        out.reserve(text_.size() + 16);
+        for (char ch : text_) {
+            if (ch == '\n') out += "\r\n";
+            else out += ch;
+        }
+        return out;
+    }
+
+    // Text in normal white-space mode: runs of white space are one space,
+    // dropped at the start and end of a line.
+    void Text(const char* s, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            char ch = s[i];
+            if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
+                if (!lineStart_) space_ = true;
+                continue;
+            }
+            Flush();
+            if (space_) text_ += ' ';
+            space_ = false;
+            text_ += ch;
+            lineStart_ = false;
+        }
+    }
+
+    // Preformatted text: kept as written, each LF a line break.
+    void PreText(const char* s, std::size_t n) {
+        Flush();
+        if (space_) text_ += ' ';
+        space_ = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            char ch = s[i];
+            if (ch == '\r') continue;
+            text_ += ch;
+            lineStart_ = (ch == '\n');
+            content_ = true;
+        }
+    }
+
+    // A BR element: one line break of its own, added to any block boundary.
+    void Break() {
+        Flush();
+        text_ += '\n';
+        content_ = true;
+        lineStart_ = true;
+        space_ = false;
+    }
+
+    // The start or end of a block box: at most one line break, and none at the
+    // start or end of the whole text.
+    void Boundary() {
+        pendingBreak_ = true;
+        lineStart_ = true;
+        space_ = false;
+    }
+
+    // The start of a table cell; cells after the first of a row follow a tab.
+    void CellStart(bool first) {
+        space_ = false;
+        if (!first) {
+            Flush();
+            text_ += '\t';
+            content_ = true;
+        }
+        lineStart_ = true;
+    }
+    // The end of a table cell: its trailing white space and block boundary are dropped.
+    void CellEnd() {
+        pendingBreak_ = false;
+        space_ = false;
+        lineStart_ = true;
+    }
+
+private:
+    void Flush() {
+        if (pendingBreak_ && content_) text_ += '\n';
+        pendingBreak_ = false;
+        content_ = true;
+    }
+
+    std::string text_;
+    bool content_ = false;
+    bool pendingBreak_ = false;
+    bool lineStart_ = true;
+    bool space_ = false;
+};
+
+}  // namespace
+
+HtmlDocument::HtmlDocument(std::string_view utf8) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+
+    // Pre-order walk without recursion: deeply nested pages must not exhaust the stack.
+    struct Frame {
+        const GumboNode* node;
+        std::size_t next;
+        int index;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({output_->document, 0, -1});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const GumboVector* children = f.node->type == GUMBO_NODE_DOCUMENT
+                                          ? &f.node->v.document.children
+                                          : &f.node->v.element.children;
+        // Template contents belong to a separate fragment, not to the document.
+        bool descend = f.node->type == GUMBO_NODE_DOCUMENT || f.node->type == GUMBO_NODE_ELEMENT;
+        if (!descend || f.next >= children->length) {
+            if (f.index >= 0) end_[static_cast<std::size_t>(f.index)] = ElementCount();
+            stack.pop_back();
+            continue;
+        }
+        auto* child = static_cast<const GumboNode*>(children->data[f.next++]);
+        if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE) continue;
+        int index = ElementCount();
+        elements_.push_back(child);
+        kinds_.push_back(KindOf(child));
+        end_.push_back(0);
+        stack.push_back({child, 0, index});
+    }
+
+    tablesBefore_.resize(elements_.size() + 1);
+    tablesBefore_[0] = 0;
+    for (std::size_t i = 0; i < elements_.size(); ++i)
+        tablesBefore_[i + 1] = tablesBefore_[i] + (kinds_[i] == HtmlKind::Table ? 1 : 0);
+}
+
+HtmlDocument::~HtmlDocument() {
+    if (output_) gumbo_destroy_output(&kGumboDefaultOptions, output_);
+}
+
+std::vector<int> HtmlDocument::Rows(int table) const {
+    std::vector<int> head, body, foot;
+    auto isTag = [&](int e, GumboTag tag) { return IsHtml(elements_[static_cast<std::size_t>(e)], tag); };
+    auto addRowsOf = [&](int group, std::vector<int>& to) {
+        for (int e = group + 1; e < end_[static_cast<std::size_t>(group)]; e = end_[static_cast<std::size_t>(e)])
+            if (isTag(e, GUMBO_TAG_TR)) to.push_back(e);
+    };
+    for (int e = table + 1; e < end_[static_cast<std::size_t>(table)]; e = end_[static_cast<std::size_t>(e)]) {
+        if (isTag(e, GUMBO_TAG_TR)) body.push_back(e);
+        else if (isTag(e, GUMBO_TAG_TBODY)) addRowsOf(e, body);
+        else if (isTag(e, GUMBO_TAG_THEAD)) addRowsOf(e, head);
+        else if (isTag(e, GUMBO_TAG_TFOOT)) addRowsOf(e, foot);
+    }
+    head.insert(head.end(), body.begin(), body.end());
+    head.insert(head.end(), foot.begin(), foot.end());
+    return head;
+}
+
+std::vector<int> HtmlDocument::Cells(int row) const {
+    std::vector<int> cells;
+    for (int e = row + 1; e < end_[static_cast<std::size_t>(row)]; e = end_[static_cast<std::size_t>(e)])
+        if (kinds_[static_cast<std::size_t>(e)] == HtmlKind::Cell) cells.push_back(e);
+    return cells;
+}
+
+int HtmlDocument::RowSpan(int cell) const {
+    return ReadSpan(elements_[static_cast<std::size_t>(cell)], "rowspan", 65534);
+}
+
+int HtmlDocument::ColSpan(int cell) const {
+    return ReadSpan(elements_[static_cast<std::size_t>(cell)], "colspan", 1000);
+}
+
+bool HtmlDocument::ContainsTable(int e) const {
+    return tablesBefore_[static_cast<std::size_t>(end_[static_cast<std::size_t>(e)])] -
+               tablesBefore_[static_cast<std::size_t>(e) + 1] >
+           0;
+}
+
+std::string HtmlDocument::InnerText(int e) const {
+    TextBuilder b;
+    struct Frame {
+        const GumboNode* node;
+        std::size_t next;
+        bool sawCell;  // a cell child has been met (rows only)
+    };
+    int pre = 0;
+    std::vector<Frame> stack;
+    stack.push_back({elements_[static_cast<std::size_t>(e)], 0, false});
+    if (IsPreformatted(stack.back().node)) ++pre;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const GumboVector& children = f.node->v.element.children;
+        if (f.node->type != GUMBO_NODE_ELEMENT || f.next >= children.length) {
+            const GumboNode* done = f.node;
+            stack.pop_back();
+            if (stack.empty()) break;
+            if (IsPreformatted(done)) --pre;
+            if (IsCellNode(done)) b.CellEnd();
+            else if (IsBlock(done)) b.Boundary();
+            continue;
+        }
+        auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
+        switch (child->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA: {
+                const GumboText& t = child->v.text;
+                std::size_t n = std::char_traits<char>::length(t.text);
+                if (pre > 0) b.PreText(t.text, n);
+                else b.Text(t.text, n);
+                break;
+            }
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                if (IsUnrendered(child)) break;
+                if (IsHtml(child, GUMBO_TAG_BR)) {
+                    b.Break();
+                    break;
+                }
+                if (IsCellNode(child)) {
+                    b.CellStart(!f.sawCell);
+                    f.sawCell = true;
+                } else if (IsBlock(child)) {
+                    b.Boundary();
+                }
+                if (IsPreformatted(child)) ++pre;
+                stack.push_back({child, 0, false});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return b.Take();
+}
+
+}  // namespace tessellan

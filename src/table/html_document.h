@@ -1,0 +1,68 @@
+// A parsed HTML page, offering what the table extraction reads: every element in
+// document order, the element kinds it tests, a table's rows and a row's cells,
+// cell spans, whether an element holds a table, and rendered inner text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GumboInternalNode;
+struct GumboInternalOutput;
+
+namespace tessellan {
+
+enum class HtmlKind : std::uint8_t {
+    Other,
+    Table,      // TABLE
+    Cell,       // TD, TH
+    List,       // UL, OL, DL, DIR, MENU
+    ListItem,   // LI, DD
+    Paragraph,  // P, H1..H6
+};
+
+class HtmlDocument {
+public:
+    // Parses UTF-8 text (invalid sequences read as U+FFFD).
+    explicit HtmlDocument(std::string_view utf8);
+    ~HtmlDocument();
+    HtmlDocument(const HtmlDocument&) = delete;
+    HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+    // Elements are numbered 0..ElementCount()-1 in document order: an element
+    // before its descendants, siblings in source order.
+    int ElementCount() const { return static_cast<int>(elements_.size()); }
+    HtmlKind Kind(int e) const { return kinds_[static_cast<std::size_t>(e)]; }
+
+    // A TABLE's rows as its rows collection orders them: THEAD rows, then the
+    // rows directly in the table or in a TBODY, then TFOOT rows; never rows of a
+    // nested table.
+    std::vector<int> Rows(int table) const;
+    // The TD and TH children of a row.
+    std::vector<int> Cells(int row) const;
+    // Spans of a cell: 1 unless the attribute reads as a positive number;
+    // capped at 65534 rows and 1000 columns.
+    int RowSpan(int cell) const;
+    int ColSpan(int cell) const;
+
+    // Whether a TABLE element lies inside the element.
+    bool ContainsTable(int e) const;
+
+    // Rendered text of the element, UTF-8, every line break as CR LF.
+    std::string InnerText(int e) const;
+
+private:
+    int IndexOf(const GumboInternalNode* node) const;
+
+    GumboInternalOutput* output_ = nullptr;
+    std::vector<const GumboInternalNode*> elements_;
+    std::vector<HtmlKind> kinds_;
+    // end_[e]: one past the last descendant of e; tablesBefore_[i]: number of
+    // TABLE elements among elements 0..i-1.
+    std::vector<int> end_;
+    std::vector<int> tablesBefore_;
+};
+
+}  // namespace tessellan

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "table/html_document.h"
+
+using namespace tessellan;
+
+namespace {
+
+// Inner text of the BODY of a page whose head stays empty (element 2).
+std::string BodyText(const std::string& bodyHtml) {
+    HtmlDocument doc("<body>" + bodyHtml);
+    return doc.InnerText(2);
+}
+
+std::vector<int> OfKind(const HtmlDocument& doc, HtmlKind kind) {
+    std::vector<int> out;
+    for (int e = 0; e < doc.ElementCount(); ++e)
+        if (doc.Kind(e) == kind) out.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+TEST(HtmlDocument, InnerTextAsABrowserRendersIt) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"a  b\t\n c", "a b c"},
+        {"  a  ", "a"},
+        {"a<span> </span>b<b> c</b>", "a b c"},
+        {"<b>a</b><i>b</i>", "ab"},
+        {"a&amp;b&nbsp;&nbsp;c&lt;", u8"a&b\u00a0\u00a0c<"},
+        {u8"全角\u3000\u3000空白 ", u8"全角\u3000\u3000空白"},
+        {"a<br>b", "a\r\nb"},
+        {"a <br> b", "a\r\nb"},
+        {"a<br><div>b</div>", "a\r\n\r\nb"},
+        {"<div>a</div><br>b", "a\r\n\r\nb"},
+        {"end<br>", "end\r\n"},
+        {"<br>a", "\r\na"},
+        {"<div>a</div><div>b</div>", "a\r\nb"},
+        {"<div><div> a </div></div>\n<p>b</p><h2>c</h2>", "a\r\nb\r\nc"},
+        {"<p>a</p>", "a"},
+        {"<ul><li>x</li><li>y</li></ul>z", "x\r\ny\r\nz"},
+        {"x<script>s</script><style>t</style><template>u</template><noscript>n</noscript>y", "xy"},
+        {"<span hidden>h</span>v", "v"},
+        {"<span style=\"color:red; Display : None !important\">h</span>v<i style=\"x-display:none\">i</i>", "vi"},
+        {"<pre>a  b\n c</pre>d", "a  b\r\n c\r\nd"},
+        {"<textarea>x  y</textarea>", "x  y"},
+        {"<table><tr><td>a</td><td> b </td><th>c</th></tr><tr><td>d<p>e</p></td></tr></table>",
+         "a\tb\tc\r\nd\r\ne"},
+        {"<table><tr><td><p>a</p></td><td>b</td></tr></table>", "a\tb"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BodyText(c.html), c.text) << c.html;
+}
+
+TEST(HtmlDocument, TitleAndHeadAreLeftOut) {
+    HtmlDocument doc("<html><head><title>T</title></head><body>b</body></html>");
+    EXPECT_EQ(doc.InnerText(0), "b");
+}
+
+TEST(HtmlDocument, RowsInCollectionOrderAndOwnCellsOnly) {
+    HtmlDocument doc(
+        "<table><tfoot><tr><td>f</td></tr></tfoot>"
+        "<tr><td>b1</td><td>b2<table><tr><td>n</td></tr></table></td></tr>"
+        "<thead><tr><th>h1</th><th>h2</th><th>h3</th></tr></thead></table>");
+    std::vector<int> tables = OfKind(doc, HtmlKind::Table);
+    ASSERT_EQ(tables.size(), 2u);
+    std::vector<int> rows = doc.Rows(tables[0]);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(doc.Cells(rows[0]).size(), 3u);
+    EXPECT_EQ(doc.Cells(rows[1]).size(), 2u);
+    EXPECT_EQ(doc.Cells(rows[2]).size(), 1u);
+    EXPECT_EQ(doc.InnerText(doc.Cells(rows[0])[0]), "h1");
+    EXPECT_EQ(doc.InnerText(doc.Cells(rows[2])[0]), "f");
+    EXPECT_TRUE(doc.ContainsTable(tables[0]));
+    EXPECT_FALSE(doc.ContainsTable(tables[1]));
+    EXPECT_FALSE(doc.ContainsTable(doc.Cells(rows[1])[0]));
+    EXPECT_TRUE(doc.ContainsTable(doc.Cells(rows[1])[1]));
+    EXPECT_EQ(doc.Rows(tables[1]).size(), 1u);
+}
+
+TEST(HtmlDocument, SpansReadAsBrowsersReadThem) {
+    struct Case {
+        const char* value;
+        int row;
+        int col;
+    } cases[] = {
+        {"", 1, 1},     {"0", 1, 1},      {"-2", 1, 1},        {"x", 1, 1},
+        {"2.5", 2, 2},  {" 3", 3, 3},     {"+2", 2, 2},        {"4px", 4, 4},
+        {"1001", 1001, 1000}, {"70000", 65534, 1000}, {"99999999999999999999", 65534, 1000},
+    };
+    for (const auto& c : cases) {
+        std::string v = c.value;
+        HtmlDocument doc("<table><tr><td rowspan=\"" + v + "\" colspan=\"" + v + "\">a</td><td>b</td></tr></table>");
+        std::vector<int> cells = OfKind(doc, HtmlKind::Cell);
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(doc.RowSpan(cells[0]), c.row) << v;
+        EXPECT_EQ(doc.ColSpan(cells[0]), c.col) << v;
+        EXPECT_EQ(doc.RowSpan(cells[1]), 1);
+    }
+}
+
+TEST(HtmlDocument, ElementKindsInDocumentOrder) {
+    HtmlDocument doc("<ul><li>a</li></ul><ol></ol><dl><dt>t</dt><dd>d</dd></dl><dir></dir><menu></menu>"
+                     "<h1>h</h1><h6>h</h6><p>p</p><svg><p></p></svg>");
+    std::vector<HtmlKind> kinds;
+    for (int e = 0; e < doc.ElementCount(); ++e)
+        if (doc.Kind(e) != HtmlKind::Other) kinds.push_back(doc.Kind(e));
+    using K = HtmlKind;
+    // The P after the SVG is an HTML paragraph the parser moves out of the SVG.
+    EXPECT_EQ(kinds, (std::vector<K>{K::List, K::ListItem, K::List, K::List, K::ListItem, K::List, K::List,
+                                     K::Paragraph, K::Paragraph, K::Paragraph, K::Paragraph}));
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+
+#include "table/extract.h"
+#include "table/page_charset.h"
+
+using namespace tessellan;
+
+namespace {
+
+// UTF-8 text in another charset, for making test pages.
+std::string Encode(const std::string& utf8, const char* charset) {
+    iconv_t cd = iconv_open(charset, "UTF-8");
+    std::string out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* o = &out[0];
+    std::size_t oLeft = out.size();
+    iconv(cd, &in, &inLeft, &o, &oLeft);
+    iconv_close(cd);
+    out.resize(out.size() - oLeft);
+    return out;
+}
+
+const char kJapanese[] =
+    u8"<p>本日の中山競馬場は晴れ、芝コースは良馬場で行われました。馬番と指数を確認してください。</p>"
+    u8"<table><tr><td>馬番</td><td>馬名</td></tr><tr><td>１</td><td>テストホース</td></tr></table>";
+
+}  // namespace
+
+TEST(PageCharset, MetaPrescan) {
+    struct Case {
+        std::string head;
+        std::string charset;
+    } cases[] = {
+        {"<meta charset=\"Shift_JIS\">", "CP932"},
+        {"<META CHARSET=windows-31j>", "CP932"},
+        {"<meta charset='x-sjis'/>", "CP932"},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">", "EUC-JP-MS"},
+        {"<meta content='text/html;charset=\"utf-8\"' http-equiv=content-type>", "UTF-8"},
+        // content without http-equiv declares nothing.
+        {"<meta content=\"text/html; charset=euc-jp\">", ""},
+        {"<!-- <meta charset=euc-jp> --><meta charset=cp932>", "CP932"},
+        {"<script a=\"<meta charset=euc-jp>\"></script>", ""},
+        {"<meta charset=utf-16le>", "UTF-8"},
+        {"<meta charset=no-such-thing><meta charset=utf-8>", "UTF-8"},
+        {std::string(1100, ' ') + "<meta charset=euc-jp>", ""},
+        {"<meta charset=\"euc-jp", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrescanMetaCharset(c.head), c.charset) << c.head;
+}
+
+TEST(PageCharset, PagesOfEveryCharsetComeOutTheSame) {
+    const std::string expected = "本日の中山競馬場は晴れ、芝コースは良馬場で行われました。馬番と指数を確認してください。\n"
+                                 "馬番,馬名,\n１,テストホース,\n";
+    const std::string body = kJapanese;
+    struct Case {
+        std::string bytes;
+        const char* charset;
+    } cases[] = {
+        {body, "UTF-8"},
+        {"\xEF\xBB\xBF" + body, "UTF-8"},
+        {"\xFF\xFE" + Encode(body, "UTF-16LE"), "UTF-16LE"},
+        {"\xFE\xFF" + Encode(body, "UTF-16BE"), "UTF-16BE"},
+        {"<meta charset=Shift_JIS>" + Encode(body, "CP932"), "CP932"},
+        {"<meta http-equiv=Content-Type content=\"text/html; charset=euc-jp\">" + Encode(body, "EUC-JP"),
+         "EUC-JP-MS"},
+        // No declaration: detected from the bytes.
+        {Encode(body, "CP932"), "SHIFT_JIS"},
+        {Encode(body, "EUC-JP"), "EUC-JP"},
+        {Encode(body, "ISO-2022-JP"), "ISO-2022-JP"},
+        // A declaration the bytes plainly contradict is not believed.
+        {"<meta charset=euc-jp>" + body, "UTF-8"},
+        {"<meta charset=utf-8>" + Encode(body, "CP932"), "SHIFT_JIS"},
+        // A byte order mark beats any declaration.
+        {"\xEF\xBB\xBF<meta charset=euc-jp>" + body, "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        std::string detected = DetectPageCharset(c.bytes);
+        EXPECT_EQ(CharsetFromLabel(detected), CharsetFromLabel(c.charset)) << c.charset;
+        EXPECT_EQ(ExtractCsvFromPageBytes(c.bytes, {}), expected) << c.charset;
+    }
+}
+
+TEST(PageCharset, UndecodableBytesNeverStopTheRead) {
+    EXPECT_EQ(ExtractCsvFromPageBytes("<meta charset=utf-8><p>a\xFF\xFE" "b</p>", {}), "a??b\n");
+    EXPECT_EQ(ExtractCsvFromPageBytes(std::string("<p>a\0b</p>", 10), {}).substr(0, 1), "a");
+    EXPECT_EQ(ExtractCsvFromPageBytes("", {}), "");
+    EXPECT_EQ(ExtractCsvFromPageBytes("<meta charset=shift_jis><p>\x82", {}), "?\n");
+}
