@@ -101,6 +101,15 @@ private slots:
         QCOMPARE(f.findChild<QLabel*>(QStringLiteral("pane_message"))->text(), QStringLiteral("レディ"));
         QVERIFY(f.findChild<QLabel*>(QStringLiteral("pane_59137")));
         QVERIFY(f.findChild<QLabel*>(QStringLiteral("pane_59139")));
+
+        // How the Edit and View menus look (checked by eye).
+        for (int i : {1, 2}) {
+            QMenu* m = top[i]->menu();
+            m->popup(f.mapToGlobal(QPoint(20 + 60 * i, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(m));
+            SaveScreenshot(m, i == 1 ? "menu_edit.png" : "menu_view.png");
+            m->close();
+        }
     }
 
     void firstRunWithEmptySettings() {
