@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -261,3 +263,42 @@ void CGridCtrl::OnEditPaste() {
 }
 
 void CGridCtrl::OnEditSelectAll() { selectAll(); }
+
+void CGridCtrl::ClearCells(const QList<CellPos>& cells) {
+    for (const CellPos& c : cells) grid_.SetItemText(c.row, c.col, {});
+    model_->NotifyAllChanged();
+}
+
+// A move empties the cells it came from before their texts land at the drop
+// cell, so that a move onto an overlapping place keeps every text.
+void CGridCtrl::startDrag(Qt::DropActions supportedActions) {
+    const QModelIndexList indexes = selectionModel()->selectedIndexes();
+    if (indexes.isEmpty()) return;
+    QMimeData* mime = model_->mimeData(indexes);
+    if (!mime) return;
+    dragCells_.clear();
+    for (const auto& i : indexes) dragCells_.append(CellOf(i));
+    dragMovedHere_ = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction done = drag->exec(supportedActions, defaultDropAction());
+    if (done == Qt::MoveAction && !dragMovedHere_) ClearCells(dragCells_);
+    dragCells_.clear();
+}
+
+void CGridCtrl::dropEvent(QDropEvent* e) {
+    const QModelIndex target = indexAt(e->position().toPoint());
+    if (!target.isValid() || !model_->canDropMimeData(e->mimeData(), e->dropAction(), -1, -1, target)) {
+        e->ignore();
+        return;
+    }
+    const bool moveHere = e->source() == this && e->dropAction() == Qt::MoveAction;
+    DropCellTexts(e->mimeData()->text(), target, moveHere ? &dragCells_ : nullptr);
+    if (moveHere) dragMovedHere_ = true;
+    e->acceptProposedAction();
+}
+
+int CGridCtrl::DropCellTexts(const QString& text, const QModelIndex& target, const QList<CellPos>* movedFrom) {
+    if (movedFrom) ClearCells(*movedFrom);
+    return model_->PasteText(text, target.row(), target.column());
+}

@@ -90,6 +90,11 @@ public:
     void OnEditPaste();
     void OnEditSelectAll();
 
+    // Cell texts dropped at target. A move from this grid first empties the
+    // cells the texts came from (movedFrom), so that a move onto an
+    // overlapping place keeps every text. Returns the number of cells written.
+    int DropCellTexts(const QString& text, const QModelIndex& target, const QList<tessellan::CellPos>* movedFrom);
+
     // The selected cells as tab-separated rows: the rectangle around the
     // selection, cells outside the selection empty.
     QString SelectionText() const;
@@ -102,9 +107,12 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     tessellan::CellPos CellOf(const QModelIndex& index) const;
+    void ClearCells(const QList<tessellan::CellPos>& cells);
     void ApplyColumnWidths();
 
     tessellan::Grid grid_;
@@ -112,6 +120,10 @@ private:
     bool dragAndDrop_ = false;
     bool settingWidths_ = false;
     bool leftDown_ = false;
+    // The cells a drag from this grid carries, and whether a move within the
+    // grid has already emptied them.
+    QList<tessellan::CellPos> dragCells_;
+    bool dragMovedHere_ = false;
     tessellan::CellPos press_;
     tessellan::CellPos release_;
 };

@@ -109,10 +109,9 @@ private slots:
         QCOMPARE(G().GetSelectedCount(), 5);
     }
 
-    void dragInsideTheSelectionMovesTexts() {
+    void dragDataIsATabSeparatedBlock() {
         Drag(G(), 1, 0, 2, 0);
-        // Pressing inside the selection starts a drag of its texts instead of a
-        // new selection; the model's side of it is a tab-separated block.
+        // The texts a drag carries: the selection as tab-separated rows.
         std::unique_ptr<QMimeData> mime(G().model()->mimeData(G().selectionModel()->selectedIndexes()));
         QCOMPARE(mime->text(), QStringLiteral("a1\na2\n"));
         QVERIFY(G().model()->canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, G().IndexOf(4, 2)));
@@ -122,6 +121,23 @@ private slots:
         // A move clears the cells it came from.
         QVERIFY(G().model()->clearItemData(G().IndexOf(1, 0)));
         QCOMPARE(G().GetGrid().GetItemText(1, 0), std::string());
+    }
+
+    void dragMovesTextsOntoAnOverlappingPlace() {
+        // What a drop does once the windowing system delivers it: the texts of
+        // (1,0) and (2,0) moved one row down.
+        Drag(G(), 1, 0, 2, 0);
+        std::unique_ptr<QMimeData> mime(G().model()->mimeData(G().selectionModel()->selectedIndexes()));
+        const QList<CellPos> from = {{1, 0}, {2, 0}};
+        QCOMPARE(G().DropCellTexts(mime->text(), G().IndexOf(2, 0), &from), 2);
+        QCOMPARE(G().GetGrid().GetItemText(1, 0), std::string());
+        QCOMPARE(G().GetGrid().GetItemText(2, 0), std::string("a1"));
+        QCOMPARE(G().GetGrid().GetItemText(3, 0), std::string("a2"));
+        QCOMPARE(G().GetGrid().GetItemText(4, 0), std::string("a4"));
+        // A copy leaves the source alone.
+        QCOMPARE(G().DropCellTexts(QStringLiteral("k\n"), G().IndexOf(4, 2), nullptr), 1);
+        QCOMPARE(G().GetGrid().GetItemText(4, 2), std::string("k"));
+        QCOMPARE(G().GetGrid().GetItemText(2, 0), std::string("a1"));
     }
 
     void clipboardCommands() {
