@@ -72,7 +72,16 @@ CMainFrame::CMainFrame(QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    // The views go first, while the state their last signals may touch is still here.
+    QWidget* views = m_wndViews;
+    m_pActiveView = nullptr;
+    m_pBrowserView = nullptr;
+    m_pGridView = nullptr;
+    m_wndViews = nullptr;
+    delete views;
+}
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt) {
     auto* a = new QAction(text, this);
