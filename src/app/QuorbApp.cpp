@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "AppIcons.h"
 #include "MainFrame.h"
 
 CQuorbApp::CQuorbApp() = default;
@@ -11,7 +12,7 @@ bool CQuorbApp::InitInstance(const QStringList& arguments) {
     Q_UNUSED(arguments);  // documents named on the command line open with the document commands
     QApplication::setOrganizationName(QStringLiteral("Orrisfield"));
     QApplication::setApplicationName(QStringLiteral("Tessellan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessellan"));
+    QApplication::setWindowIcon(MakeAppIcon());
     const int show = tessellan::StartShowState(CMainFrame::ReadPlacement().show);
     m_pMainWnd = std::make_unique<CMainFrame>();
     m_pMainWnd->ShowAs(show);
