@@ -1,17 +1,114 @@
-// The main window: menus, tool bars, status bar and the two views.
+// The main window: menus, tool bars, status bar, the URL box and the two views,
+// the frame's own state and the project record.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <memory>
 
+#include "project/frame_state.h"
+#include "project/message_sink.h"
 #include "project/project_record.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QStackedWidget;
+class QToolBar;
+class CQuorbDoc;
+class CQuorbView;
+class CGridViewDemoView;
+class CGridCtrl;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     tessellan::ProjectRecord& Project() { return m_project; }
+    tessellan::FrameState& State() { return m_state; }
+    CQuorbDoc& Document() { return *m_pDoc; }
+    tessellan::MessageSink& Messages() { return *m_pMessages; }
+    void SetMessageSink(std::unique_ptr<tessellan::MessageSink> sink) { m_pMessages = std::move(sink); }
+
+    // The command's action (menu item, tool-bar button or accelerator).
+    QAction* Command(int id) const { return m_commands.value(id); }
+    QComboBox* UrlCombo() const { return m_wndUrlCombo; }
+    QToolBar* MainToolBar() const { return m_wndToolBar; }
+    QToolBar* UrlBar() const { return m_wndUrlBar; }
+
+    QWidget* ActiveView() const { return m_pActiveView; }
+    CQuorbView* BrowserView() const { return m_pBrowserView; }
+    CGridViewDemoView* GridView() const { return m_pGridView; }
+    // The grid control of the active view; null while the browser is shown.
+    CGridCtrl* ActiveGrid() const;
+
+    // The address of the support page (a setting), also the first page shown.
+    static QString SupportPageAddress();
+    // Stored window placement, defaults where absent.
+    static tessellan::WindowPlacement ReadPlacement();
+    // Shows the window in a start show state (StartShowState).
+    void ShowAs(int showState);
+
+    // How long the extraction waits for the page's document.
+    void SetPageSourceTimeout(int ms) { m_nPageSourceTimeoutMs = ms; }
+
+    // View switching and the view commands.
+    void SwitchView(int nKind);
+    void SaveGridToCsvText();
+    void FillGridFromCsv(int n);
+    void ExtractTablesToCsv();
+    void OnViewHtml();
+    void OnViewCsvList();
+    void OnViewIndex(int n);
+
+    // URL box: Enter in its field, a list entry picked.
+    void OnUrlEnter();
+    void OnUrlSelEndOk(int index);
+
+    void OnAppAbout();
+    void OnSupportPage();
+
+    // Enables and disables the commands from the enable bytes and the active view.
+    void UpdateCommandStates();
+
+signals:
+    // "プロジェクト設定" chosen while view is active.
+    void projectSettingsRequested(QWidget* view);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QAction* AddCommand(int id, const QString& text, const QString& prompt = {});
+    void CreateMenus();
+    void CreateBars();
+    void CreateUrlCombo();
+    void LoadRecentUrls();
+    void SaveRecentUrls();
+    void SetUrlList(const std::vector<std::string>& list);
+    void ReadWindowPlacement();
+    void WriteWindowPlacement();
+    void RouteEdit(int id);
+    void UpdateLockPanes();
+
+    // Frame state and project record: what every part of the window shares.
+    tessellan::FrameState m_state;
     tessellan::ProjectRecord m_project;
+
+    std::unique_ptr<CQuorbDoc> m_pDoc;
+    std::unique_ptr<tessellan::MessageSink> m_pMessages;
+    QHash<int, QAction*> m_commands;
+    QToolBar* m_wndToolBar = nullptr;
+    QToolBar* m_wndUrlBar = nullptr;
+    QComboBox* m_wndUrlCombo = nullptr;
+    QLabel* m_wndMessagePane = nullptr;
+    QLabel* m_wndLockPanes[3] = {};
+    QStackedWidget* m_wndViews = nullptr;
+    QWidget* m_pActiveView = nullptr;
+    CQuorbView* m_pBrowserView = nullptr;
+    CGridViewDemoView* m_pGridView = nullptr;
+    int m_nPageSourceTimeoutMs = 10000;
 };
