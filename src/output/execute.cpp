@@ -3,6 +3,13 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -43,8 +50,29 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + kPathSeparator + name;
 }
 
+// The length of an open file; -1 when it cannot be told.
+long long FileLength(std::FILE* f) {
+#ifdef _WIN32
+    return _filelengthi64(_fileno(f));
+#else
+    struct stat st;
+    return ::fstat(fileno(f), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+#endif
+}
+
+bool CutFileTo(std::FILE* f, long long length) {
+#ifdef _WIN32
+    return _chsize_s(_fileno(f), length) == 0;
+#else
+    return ::ftruncate(fileno(f), static_cast<off_t>(length)) == 0;
+#endif
+}
+
 // One output file: opened for appending (created when missing, never
-// truncated), every "\n" written as CR LF.
+// truncated), every "\n" written as CR LF. The file is unbuffered and each
+// block of lines goes out in one write; a block that cannot be written whole
+// (a full disk, a size limit) is cut off again, so the file never ends in a
+// half-written race.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -56,20 +84,27 @@ public:
     bool Open(const std::string& path) {
         Close();
         file_ = std::fopen(NativePath(path).c_str(), "ab");
+        if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
         ok_ = file_ != nullptr;
         return ok_;
     }
     bool IsOpen() const { return file_ != nullptr; }
 
-    void Write(std::string_view text) {
-        if (!file_) return;
+    // Appends a block of lines whole, or not at all (false, and Ok() turns false).
+    bool WriteBlock(std::string_view text) {
+        if (!file_ || !ok_) return false;
         std::string out;
-        out.reserve(text.size() + 8);
+        out.reserve(text.size() + text.size() / 8 + 8);
         for (char c : text) {
             if (c == '\n') out += '\r';
             out += c;
         }
-        if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) ok_ = false;
+        const long long before = FileLength(file_);
+        if (std::fwrite(out.data(), 1, out.size(), file_) == out.size()) return true;
+        ok_ = false;
+        if (before >= 0) CutFileTo(file_, before);
+        std::clearerr(file_);
+        return false;
     }
     // False once a write has failed.
     bool Ok() const { return ok_; }
@@ -172,22 +207,24 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
 
         const std::string id = BuildRaceId(doc, format);
         const int horses = Clamp(doc.m_nHorseCount[race], 0, kHorseSlots);
+        // The race's lines for the file, and what the view shows of them.
+        std::string lines;
+        std::string viewLines;
         if (format % 2 == 1) {
-            std::string line = id + ",";
-            for (int n = 1; n <= horses; ++n) line += doc.m_strHorseValue[n - 1] + (n < horses ? "," : "");
-            line += "\n";
-            file.Write(line);
-            view += line;
+            lines = id + ",";
+            for (int n = 1; n <= horses; ++n) lines += doc.m_strHorseValue[n - 1] + (n < horses ? "," : "");
+            lines += "\n";
+            viewLines = lines;
         } else {
-            view += id;
+            viewLines = id;
             for (int n = 1; n <= horses; ++n) {
                 std::string rest = Format("%02d,", n) + doc.m_strHorseValue[n - 1] + "\n";
-                file.Write(id);
-                file.Write(rest);
-                view += rest;
+                lines += id + rest;
+                viewLines += rest;
             }
         }
-        if (!file.Ok()) {
+        view += viewLines;
+        if (!file.WriteBlock(lines)) {
             sink.Show(kMsgBadFileOrFolder);
             file.Close();
             return false;

@@ -1,5 +1,8 @@
 // Output file-name templates: the variables %Y, %M, %D (race date), %P
 // (racecourse), %K (meeting) and %N (day), their check and their expansion.
+#include <algorithm>
+#include <vector>
+
 #include "output/execute.h"
 #include "output/racecourse.h"
 #include "text/cp932.h"
@@ -79,12 +82,21 @@ std::string WithoutLeadingZero(const std::string& s) {
     return s;
 }
 
+// Every occurrence of from in text replaced by to, in one pass: what was put
+// in is never searched again, and the text is copied once, not per occurrence.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t done = 0;
     std::size_t pos = 0;
     while ((pos = FindText(text, from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
+        out.append(text, done, pos - done);
+        out.append(to);
+        pos += from.size();
+        done = pos;
     }
+    if (done == 0 && out.empty()) return;
+    out.append(text, done, std::string::npos);
+    text = std::move(out);
 }
 
 // The expansion of one variable, or false when letter and selector form none.
@@ -154,6 +166,7 @@ bool ValidateFileNameTemplate(std::string_view tmpl, MessageSink& sink) {
 
 std::string ExpandFileName(const RunContext& doc, std::string_view text, ExpandPass pass) {
     std::string result(text);
+    std::vector<std::string> replaced;
     SequenceScan scan(text);
     Sequence seq;
     while (scan.Next(seq)) {
@@ -165,6 +178,11 @@ std::string ExpandFileName(const RunContext& doc, std::string_view text, ExpandP
         std::string value;
         if (!Expansion(doc, letter, seq.selector[0], value)) continue;
         std::string variable = "%" + std::string(seq.letter) + std::string(seq.selector);
+        // Each variable is replaced once everywhere; replacing it again for
+        // its next occurrence would expand a value that holds the variable
+        // itself over and over, doubling the name each time.
+        if (std::find(replaced.begin(), replaced.end(), variable) != replaced.end()) continue;
+        replaced.push_back(variable);
         ReplaceAll(result, variable, value);
     }
     return result;

@@ -7,6 +7,7 @@
 #include "../cli/cli_run.h"
 #include "output/execute.h"
 #include "output_fixture.h"
+#include "../size_limit.h"
 
 using namespace tessellan;
 
@@ -398,4 +399,38 @@ TEST_F(ExecuteTest, CountsFromAProjectFileOutOfRange) {
               (std::vector<std::string>{"指数処理に失敗しました",
                                         "指数番号[1]のプロジェクト設定またはHTMLを見直して下さい"}));
     EXPECT_EQ(ReadFile(Path("odd.csv")), "2024052601,52,48.5,0\r\n2024052602,60,55,,61\r\n2024052611,70,-\r\n");
+}
+
+// The disk fills up in the middle of a run: Execute stops with the message,
+// the lines already in the file stay, the races written before stay whole and
+// nothing of the race that did not fit is left in the file.
+TEST_F(ExecuteTest, FullDiskLeavesNoHalfWrittenRace) {
+    struct Case {
+        int slot, format;
+        std::string file, before, firstRace;
+        std::size_t room;  // bytes left for the second race, less than it needs
+    };
+    const Case cases[] = {
+        {0, 5, "FileName240526.csv", "old\r\n", "202405260501,52,48.5,0\r\n", 10},
+        {2, 6, "sym.csv", "", "20240526050101,◎\r\n20240526050102,○\r\n20240526050103,\r\n", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(Path(c.file), c.before);
+        const rlim_t limit = c.before.size() + c.firstRace.size() + c.room;
+        int rc = testutil::RunWithFileSizeLimit(limit, [&] {
+            Session run(dir);
+            run.rec.m_bIndexDesignated[c.slot] = 1;
+            run.rec.m_nIdFormat[c.slot] = c.format;
+            if (c.format == 6) {
+                run.rec.m_nOutputMode[c.slot] = 2;
+                run.rec.m_strOutSingleName[c.slot] = c.file;
+            }
+            if (run.Execute()) return 1;
+            if (run.sink.messages != std::vector<std::string>{kMsgBadFileOrFolder}) return 2;
+            return 0;
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(ReadFile(Path(c.file)), c.before + c.firstRace);
+    }
 }

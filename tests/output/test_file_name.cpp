@@ -95,6 +95,20 @@ TEST(FileNameTemplate, DateAndBlockPasses) {
     for (const Case& c : kept) EXPECT_EQ(ExpandFileName(doc, c.text, ExpandPass::Block), c.result) << c.text;
 }
 
+// A value that holds its own variable is put in once per variable, not once
+// per occurrence of it: repeated, the name doubled with every occurrence and a
+// template of forty variables never finished.
+TEST(FileNameTemplate, ValueHoldingItsOwnVariableIsNotExpandedAgain) {
+    RunContext doc = Day("05", "02", "11");
+    doc.m_strIdYear2 = "%Y1%Y1";
+    std::string tmpl;
+    for (int i = 0; i < 40; ++i) tmpl += "%Y1";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += "%Y1%Y1";
+    EXPECT_EQ(ExpandFileName(doc, tmpl, ExpandPass::Block), expected);
+    EXPECT_EQ(ExpandFileName(doc, "a%Y1b%M1c%Y1", ExpandPass::Date), "a%Y1%Y1b05c%Y1%Y1");
+}
+
 TEST(FileNameTemplate, RacecourseMeetingAndDayForms) {
     struct Case { const char* course; const char* kai; const char* nichi; const char* tmpl; const char* result; };
     const Case cases[] = {

@@ -6,6 +6,7 @@
 
 #include "project/document.h"
 #include "project/project_file.h"
+#include "../size_limit.h"
 
 using namespace tessellan;
 
@@ -172,4 +173,45 @@ TEST(Document, SaveAsOtherFromTheGrid) {
     EXPECT_EQ(rec.m_strDocType, "tsp");
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0], "指定したファイルに誤りがあります");
+}
+
+// Saving over a project when the disk fills up: the save fails with the
+// message and the old project is still there, whole, with no copy left beside it.
+TEST(DocumentSaveFailingDisk, ProjectKeepsTheOldFile) {
+    TempDir dir;
+    ProjectRecord old;
+    old.m_strYear = "2023";
+    const std::string path = dir.path + "/p.tsp";
+    RecordingSink sink;
+    ASSERT_TRUE(SaveProjectDocument(path, old, sink));
+    const std::string oldBytes = Slurp(path);
+
+    int rc = testutil::RunWithFileSizeLimit(600, [&] {
+        ProjectRecord rec;
+        rec.m_strYear = "2024";
+        RecordingSink childSink;
+        if (SaveProjectDocument(path, rec, childSink)) return 1;
+        if (childSink.messages != std::vector<std::string>{"指定したファイルに誤りがあります"}) return 2;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Slurp(path), oldBytes);
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + dir.path + "')\" = p.tsp").c_str()), 0);
+}
+
+// Save-as-other: a file that opens but cannot be written whole reports the
+// same message as one that cannot be created.
+TEST(DocumentSaveFailingDisk, SaveAsOtherReportsAFailedWrite) {
+    TempDir dir;
+    const std::string path = dir.path + "/out.csv";
+    int rc = testutil::RunWithFileSizeLimit(100, [&] {
+        ProjectRecord rec;
+        RecordingSink childSink;
+        std::string text;
+        for (int i = 0; i < 50; ++i) text += "1,2,3\n";
+        if (WriteSaveAsOther(path, text, rec, childSink)) return 1;
+        if (childSink.messages != std::vector<std::string>{"指定したファイルに誤りがあります"}) return 2;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
 }
