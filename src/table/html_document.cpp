@@ -2,6 +2,9 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace tessellan {
 
 namespace {
@@ -235,11 +238,24 @@ private:
     bool space_ = false;
 };
 
+// The parser's memory comes from malloc and goes back to free, so that the
+// tree can be taken apart here before the parser frees it (see ~HtmlDocument).
+void* GumboAllocate(void*, std::size_t size) { return std::malloc(size); }
+void GumboDeallocate(void*, void* ptr) { std::free(ptr); }
+
+GumboOptions ParseOptions() {
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = GumboAllocate;
+    options.deallocator = GumboDeallocate;
+    options.userdata = nullptr;
+    options.max_errors = 0;
+    return options;
+}
+
 }  // namespace
 
 HtmlDocument::HtmlDocument(std::string_view utf8) {
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
+    GumboOptions options = ParseOptions();
     output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
 
     // Pre-order walk without recursion: deeply nested pages must not exhaust the stack.
@@ -277,8 +293,42 @@ HtmlDocument::HtmlDocument(std::string_view utf8) {
         tablesBefore_[i + 1] = tablesBefore_[i] + (kinds_[i] == HtmlKind::Table ? 1 : 0);
 }
 
+// The parser frees its tree recursively, one call per level: a page nested a
+// few hundred thousand levels deep would overflow the stack. So the tree is
+// first flattened: every node becomes a child of the document and loses its
+// own children, then the parser frees a tree two levels deep.
 HtmlDocument::~HtmlDocument() {
-    if (output_) gumbo_destroy_output(&kGumboDefaultOptions, output_);
+    if (!output_) return;
+    std::vector<GumboNode*> nodes;
+    std::vector<GumboNode*> pending{output_->document};
+    while (!pending.empty()) {
+        GumboNode* n = pending.back();
+        pending.pop_back();
+        GumboVector* children = nullptr;
+        if (n->type == GUMBO_NODE_DOCUMENT) children = &n->v.document.children;
+        else if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) children = &n->v.element.children;
+        if (!children) continue;
+        for (unsigned i = 0; i < children->length; ++i) {
+            auto* child = static_cast<GumboNode*>(children->data[i]);
+            nodes.push_back(child);
+            pending.push_back(child);
+        }
+        if (n->type != GUMBO_NODE_DOCUMENT) children->length = 0;
+    }
+    GumboVector& top = output_->document->v.document.children;
+    if (!nodes.empty()) {
+        void** all = static_cast<void**>(std::malloc(nodes.size() * sizeof(void*)));
+        if (all) {
+            std::free(top.data);
+            std::copy(nodes.begin(), nodes.end(), all);
+            top.data = all;
+            top.length = top.capacity = static_cast<unsigned>(nodes.size());
+        } else {
+            top.length = 0;  // out of memory: the nodes are left unfreed rather than crash
+        }
+    }
+    GumboOptions options = ParseOptions();
+    gumbo_destroy_output(&options, output_);
 }
 
 std::vector<int> HtmlDocument::Rows(int table) const {

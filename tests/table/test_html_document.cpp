@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -114,4 +116,31 @@ TEST(HtmlDocument, ElementKindsInDocumentOrder) {
     // The P after the SVG is an HTML paragraph the parser moves out of the SVG.
     EXPECT_EQ(kinds, (std::vector<K>{K::List, K::ListItem, K::List, K::List, K::ListItem, K::List, K::List,
                                      K::Paragraph, K::Paragraph, K::Paragraph, K::Paragraph}));
+}
+
+// A page nested far deeper than any real one is parsed and freed without
+// running out of stack: the document is built and dropped on a thread with a
+// small stack (1 MB; 20000 nested tables are 80000 levels of elements).
+TEST(HtmlDocument, DeepNestingIsFreedWithoutRecursion) {
+    struct Job {
+        int tables = 0;
+        static void* Run(void* p) {
+            auto* job = static_cast<Job*>(p);
+            std::string html = "<html><body>";
+            for (int i = 0; i < 20000; ++i) html += "<table><tr><td>";
+            html += "x</body></html>";
+            HtmlDocument doc(html);
+            for (int e = 0; e < doc.ElementCount(); ++e)
+                if (doc.Kind(e) == HtmlKind::Table) ++job->tables;
+            return nullptr;
+        }
+    } job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, &Job::Run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.tables, 20000);
 }
