@@ -1,0 +1,124 @@
+// Time and peak memory of the reading paths on hostile input: a 50 MB page,
+// pages nested 100,000 levels deep, a CSV text of 10 million empty fields, a
+// project file claiming a 4 GB text and an image saved as a page. Each case
+// builds its input in memory and runs once. The peak memory counter is the
+// process's own, so run one case per process for figures of a single case:
+//   build/hostile_input --benchmark_filter=Csv10M
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+
+#include "project/project_file.h"
+#include "table/csv_grid.h"
+#include "table/extract.h"
+
+using namespace tessellan;
+
+namespace {
+
+double PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void Report(benchmark::State& state, std::size_t inputBytes, std::size_t outputBytes) {
+    state.counters["input_MB"] = static_cast<double>(inputBytes) / (1024.0 * 1024.0);
+    state.counters["output_bytes"] = static_cast<double>(outputBytes);
+    state.counters["peak_rss_MB"] = PeakRssMb();
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+void BM_Page50MB(benchmark::State& state) {
+    const std::string row = u8"<tr><td>1</td><td>アルファ</td><td>52.5</td></tr>\n";
+    const std::string page = "<html><head><meta charset=\"utf-8\"></head><body><table>\n" +
+                             Repeat(row, 50u * 1024 * 1024 / row.size()) + "</table></body></html>\n";
+    std::size_t out = 0;
+    for (auto _ : state) out = ExtractCsvFromPageBytes(page, ExtractOptions{}).size();
+    Report(state, page.size(), out);
+}
+
+void BM_Nesting100kTables(benchmark::State& state) {
+    const std::string page = "<html><body>" + Repeat("<table><tr><td>", 100000) + "x</body></html>";
+    std::size_t out = 0;
+    for (auto _ : state) out = ExtractCsvFromPageBytes(page, ExtractOptions{}).size();
+    Report(state, page.size(), out);
+}
+
+void BM_Nesting100kDivs(benchmark::State& state) {
+    const std::string page = "<html><body>" + Repeat("<div>", 100000) + "<p>x</p></body></html>";
+    std::size_t out = 0;
+    for (auto _ : state) out = ExtractCsvFromPageBytes(page, ExtractOptions{}).size();
+    Report(state, page.size(), out);
+}
+
+void BM_Csv10MEmptyFields(benchmark::State& state) {
+    const std::string csv(9999999, ',');  // 10 million empty fields in one record
+    std::size_t out = 0;
+    for (auto _ : state) {
+        Grid grid;
+        FillGridFromCsv(grid, csv);
+        out = SaveGridToCsvText(grid).size();
+    }
+    Report(state, csv.size(), out);
+}
+
+void BM_Csv10MEmptyRecords(benchmark::State& state) {
+    const std::string csv(10000000, '\n');  // 10 million records of one empty field
+    std::size_t out = 0;
+    for (auto _ : state) {
+        Grid grid;
+        FillGridFromCsv(grid, csv);
+        out = SaveGridToCsvText(grid).size();
+    }
+    Report(state, csv.size(), out);
+}
+
+void BM_ProjectClaiming4GB(benchmark::State& state) {
+    ProjectRecord defaults;
+    defaults.m_strDocType = "tsp";
+    std::string bytes = SaveProjectBytes(defaults);
+    // m_strYear (at byte 72) claims 0xFFFFFFFE bytes; the file has a few hundred.
+    bytes = bytes.substr(0, 72) + std::string("\xFF\xFF\xFF\xFE\xFF\xFF\xFF", 7) + bytes.substr(73);
+    int loaded = 0;
+    for (auto _ : state) {
+        ProjectRecord rec;
+        loaded = LoadProjectBytes(bytes, rec) == ProjectLoad::Loaded;
+    }
+    if (loaded) state.SkipWithError("the file loaded");
+    Report(state, bytes.size(), 0);
+}
+
+void BM_PngSavedAsPage(benchmark::State& state) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    std::uint32_t x = 2463534242u;  // xorshift: the same "image" every run
+    for (int i = 0; i < 2 * 1024 * 1024; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        png += static_cast<char>(x & 0xFF);
+    }
+    std::size_t out = 0;
+    for (auto _ : state) out = ExtractCsvFromPageBytes(png, ExtractOptions{}).size();
+    Report(state, png.size(), out);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Page50MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nesting100kTables)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nesting100kDivs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Csv10MEmptyFields)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Csv10MEmptyRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectClaiming4GB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSavedAsPage)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
