@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -327,7 +328,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
     if ((e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop) &&
         watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         auto* drop = static_cast<QDropEvent*>(e);
-        if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+        const QMimeData* data = drop->mimeData();
+        const bool files = data && data->hasUrls() &&
+                           std::any_of(data->urls().cbegin(), data->urls().cend(), [](const QUrl& u) { return u.isLocalFile(); });
+        if (files) {
             if (e->type() == QEvent::Drop) {
                 drop->acceptProposedAction();
                 // Opened after the drop has finished, as the shell's message would.
