@@ -329,13 +329,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
         watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         auto* drop = static_cast<QDropEvent*>(e);
         const QMimeData* data = drop->mimeData();
-        const bool files = data && data->hasUrls() &&
-                           std::any_of(data->urls().cbegin(), data->urls().cend(), [](const QUrl& u) { return u.isLocalFile(); });
+        const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
+        const bool files = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& u) { return u.isLocalFile(); });
         if (files) {
             if (e->type() == QEvent::Drop) {
                 drop->acceptProposedAction();
                 // Opened after the drop has finished, as the shell's message would.
-                QList<QUrl> urls = drop->mimeData()->urls();
                 QTimer::singleShot(0, this, [this, urls] {
                     auto data = std::make_unique<QMimeData>();
                     data->setUrls(urls);
