@@ -92,9 +92,9 @@ CDialogFileOutSet::CDialogFileOutSet(tessellan::ProjectRecord& project,
     (m_project.m_nOutputMode[i] == 1 ? m_radioDay : m_radioSingle)->setChecked(true);
     int format = m_project.m_nIdFormat[i];
     if (format >= 1 && format <= 6) m_radioFormat[format - 1]->setChecked(true);
-    m_editFolder->setText(QFromCp932(m_project.m_strOutFolder[i]));
-    m_editDay->setText(QFromCp932(m_project.m_strOutDayTemplate[i]));
-    m_editSingle->setText(QFromCp932(m_project.m_strOutSingleName[i]));
+    m_editFolder->setText(ToQ(m_project.m_strOutFolder[i]));
+    m_editDay->setText(ToQ(m_project.m_strOutDayTemplate[i]));
+    m_editSingle->setText(ToQ(m_project.m_strOutSingleName[i]));
 
     // Radio buttons write the record at once; Cancel does not undo them.
     connect(m_radioDay, &QRadioButton::clicked, this, [this] { m_project.m_nOutputMode[Slot()] = 1; });
@@ -135,9 +135,9 @@ void CDialogFileOutSet::OnBrowseFile() {
 void CDialogFileOutSet::accept() {
     const int i = Slot();
     // The texts are stored first and stay stored when the template is refused.
-    m_project.m_strOutFolder[i] = QToCp932(m_editFolder->text());
-    m_project.m_strOutDayTemplate[i] = QToCp932(m_editDay->text());
-    m_project.m_strOutSingleName[i] = QToCp932(m_editSingle->text());
+    m_project.m_strOutFolder[i] = FromQ(m_editFolder->text());
+    m_project.m_strOutDayTemplate[i] = FromQ(m_editDay->text());
+    m_project.m_strOutSingleName[i] = FromQ(m_editSingle->text());
     if (m_validate && !m_validate(m_project.m_strOutDayTemplate[i])) return;
     QDialog::accept();
 }

@@ -1,5 +1,5 @@
-// Helpers shared by the dialogs: code page 932 <-> QString and placing controls
-// in dialog units.
+// Helpers shared by the dialogs: placing controls in dialog units (texts go
+// through TextConv.h).
 #pragma once
 
 #include <QRect>
@@ -7,17 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "text/cp932.h"
-
-inline QString QFromCp932(const std::string& s) {
-    std::u16string w = tessellan::Cp932ToUtf16(s);
-    return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
-}
-
-inline std::string QToCp932(const QString& s) {
-    return tessellan::Utf16ToCp932(
-        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
-}
+#include "TextConv.h"
 
 // Dialog units to pixels, sized for the Japanese window font.
 inline QRect DluRect(int x, int y, int w, int h) {

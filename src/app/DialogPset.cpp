@@ -61,7 +61,7 @@ public:
             {m_editHorseTo, &c.m_strEditHorseTo}, {m_editKai, &c.m_strEditKai},
             {m_editNichi, &c.m_strEditNichi},
         };
-        for (const auto& [edit, value] : pairs) edit->setText(QFromCp932(*value));
+        for (const auto& [edit, value] : pairs) edit->setText(ToQ(*value));
     }
 
     // The controls from the record and the dialog state.
@@ -71,17 +71,17 @@ public:
         (r.m_nRaceMode == 1 ? m_radioRaceSingle : m_radioRaceMulti)->setChecked(true);
         (r.m_nCourseMode == 1 ? m_radioCourseSingle : m_radioCourseMulti)->setChecked(true);
         (r.m_nCellBreakMode == 1 ? m_radioBreakOff : m_radioBreakOn)->setChecked(true);
-        m_comboCellBreak->setEditText(QFromCp932(c.m_strComboCellBreak));
+        m_comboCellBreak->setEditText(ToQ(c.m_strComboCellBreak));
         m_checkKaiNichi->setChecked(c.m_bCheckKaiNichi);
         m_checkHorseMulti->setChecked(c.m_bCheckHorseMulti);
-        m_comboHorseDelim->setEditText(QFromCp932(c.m_strComboHorseDelim));
-        m_comboHorseOrdinal->setEditText(QFromCp932(c.m_strComboHorseOrdinal));
+        m_comboHorseDelim->setEditText(ToQ(c.m_strComboHorseDelim));
+        m_comboHorseOrdinal->setEditText(ToQ(c.m_strComboHorseOrdinal));
         for (int i = 0; i < kIndexCount; ++i) {
             IndexRow& row = m_index[i];
             row.check->setChecked(c.m_bCheckIndex[i]);
             row.multi->setChecked(c.m_bCheckIndexMulti[i]);
-            row.delim->setEditText(QFromCp932(c.m_strComboIndexDelim[i]));
-            row.ordinal->setEditText(QFromCp932(c.m_strComboIndexOrdinal[i]));
+            row.delim->setEditText(ToQ(c.m_strComboIndexDelim[i]));
+            row.ordinal->setEditText(ToQ(c.m_strComboIndexOrdinal[i]));
             (r.m_nIndexValueType[i] == 1 ? row.number : row.symbol)->setChecked(true);
         }
     }
@@ -270,12 +270,12 @@ private:
 
     void OnOk() {
         DesignationContext& c = Ctx();
-        c.m_strComboCellBreak = QToCp932(m_comboCellBreak->currentText());
-        c.m_strComboHorseDelim = QToCp932(m_comboHorseDelim->currentText());
-        c.m_strComboHorseOrdinal = QToCp932(m_comboHorseOrdinal->currentText());
+        c.m_strComboCellBreak = FromQ(m_comboCellBreak->currentText());
+        c.m_strComboHorseDelim = FromQ(m_comboHorseDelim->currentText());
+        c.m_strComboHorseOrdinal = FromQ(m_comboHorseOrdinal->currentText());
         for (int i = 0; i < kIndexCount; ++i) {
-            c.m_strComboIndexDelim[i] = QToCp932(m_index[i].delim->currentText());
-            c.m_strComboIndexOrdinal[i] = QToCp932(m_index[i].ordinal->currentText());
+            c.m_strComboIndexDelim[i] = FromQ(m_index[i].delim->currentText());
+            c.m_strComboIndexOrdinal[i] = FromQ(m_index[i].ordinal->currentText());
         }
         StoreComboTexts(c);
         m_owner.m_host.EnableExecute();
@@ -286,7 +286,7 @@ private:
             {m_editHorseTo, &c.m_strEditHorseTo}, {m_editKai, &c.m_strEditKai},
             {m_editNichi, &c.m_strEditNichi},
         };
-        for (const auto& [edit, value] : pairs) *value = QToCp932(edit->text());
+        for (const auto& [edit, value] : pairs) *value = FromQ(edit->text());
         m_owner.m_host.DialogPsetClosed(&m_owner, 1);
     }
 

@@ -4,8 +4,10 @@
 
 #include "GridCtrl.h"
 #include "MainFrame.h"
+#include "ViewPsetHost.h"
 
 CGridViewDemoView::CGridViewDemoView(CMainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+    m_pDlgPset = std::make_unique<ViewDialogPset>(frame, *this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -27,4 +29,11 @@ void CGridViewDemoView::OnInitialUpdate() {
     }
 }
 
-void CGridViewDemoView::OnProjectSettings() { emit frame_.projectSettingsRequested(this); }
+CGridViewDemoView::~CGridViewDemoView() = default;
+
+void CGridViewDemoView::OnProjectSettings() {
+    emit frame_.projectSettingsRequested(this);
+    m_pDlgPset->Open(frame_);
+}
+
+void CGridViewDemoView::OnUpdateAndExecute() { m_pDlgPset->UpdateAndExecute(frame_); }

@@ -7,6 +7,12 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <algorithm>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +46,7 @@ namespace {
 const QString kWindowSection = QStringLiteral("Window_Section");
 const QString kRecentSection = QStringLiteral("Recent URL List");
 const QString kSupportKey = QStringLiteral("Support_Section/address");
+constexpr int kRecentFileCount = 4;
 
 }  // namespace
 
@@ -56,6 +63,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     LoadRecentUrls();
     setWindowTitle(QStringLiteral("Tessellan"));
     ReadWindowPlacement();
+    setAcceptDrops(true);
 
     // The browser view, as the document's first view; the grid view comes on first use.
     m_wndViews = new QStackedWidget(this);
@@ -97,23 +105,23 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prom
 void CMainFrame::CreateMenus() {
     // Commands handled elsewhere in the program start disabled; their owners
     // enable them when they take them over.
-    AddCommand(cmd::FileOpenProject, QStringLiteral("開く（プロジェクト）"))->setEnabled(false);
+    AddCommand(cmd::FileOpenProject, QStringLiteral("開く（プロジェクト）"));
     QAction* open = AddCommand(cmd::FileOpen, QStringLiteral("開く（HTML/CSV）"), QStringLiteral("既存のファイルを開く\n開く"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    open->setEnabled(false);
     AddCommand(cmd::FileOpenUrl, QStringLiteral("開く &URL..."), QStringLiteral("URLを開く"));
     AddCommand(cmd::FileSaveAs, QStringLiteral("名前を付けて保存（プロジェクト）"),
-               QStringLiteral("作業中のファイルを新しい名前で保存\n名前をつけて保存"))->setEnabled(false);
-    AddCommand(cmd::FileSaveOther, QStringLiteral("名前を付けて保存（その他）"))->setEnabled(false);
-    AddCommand(cmd::FileMru, QStringLiteral("最近使ったファイル"), QStringLiteral("指定のファイルを開く"))->setEnabled(false);
+               QStringLiteral("作業中のファイルを新しい名前で保存\n名前をつけて保存"));
+    AddCommand(cmd::FileSaveOther, QStringLiteral("名前を付けて保存（その他）"));
+    // The recent-file list: four entries; the first shows "最近使ったファイル",
+    // disabled, while the list is empty.
+    for (int n = 0; n < kRecentFileCount; ++n)
+        AddCommand(cmd::FileMru + n, QStringLiteral("最近使ったファイル"), QStringLiteral("指定のファイルを開く"));
     AddCommand(cmd::AppExit, QStringLiteral("アプリケーションの終了(&X)"),
                QStringLiteral("アプリケーションを終了し、ファイルの保存を指示\\終了"));
     QAction* save = AddCommand(cmd::FileSave, QStringLiteral("保存"), QStringLiteral("作業中のファイルを保存\n保存"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    save->setEnabled(false);
     QAction* fileNew = AddCommand(cmd::FileNew, QStringLiteral("新規"), QStringLiteral("新規にファイルを作成\n新規ファイル"));
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    fileNew->setEnabled(false);
 
     AddCommand(cmd::EditUndo, QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("直前に行った動作を元に戻す\n元に戻す"))
         ->setEnabled(false);
@@ -130,9 +138,11 @@ void CMainFrame::CreateMenus() {
                                              QStringLiteral("指数５出力")};
     for (int n = 1; n <= kIndexCount; ++n) AddCommand(cmd::ViewIndex1 + n - 1, indexTexts[n - 1]);
 
-    // Execute comes with the project settings; until then it stays disabled.
+    // Execute is enabled once the project settings are confirmed or a project opened.
     AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"))->setEnabled(false);
     AddCommand(cmd::ProjectSettings, QStringLiteral("プロジェクト設定"));
+    // Command 1106 (the project update and Execute) has no menu item; Execute sends it.
+    AddCommand(cmd::UpdateAndExecute, QStringLiteral("プロジェクトの更新と処理実行"));
 
     AddCommand(cmd::AppAbout, QStringLiteral("バージョン情報 Tessellan"),
                QStringLiteral("プログラム情報、バージョン、著作権を表示します。\nバージョン情報"));
@@ -144,6 +154,17 @@ void CMainFrame::CreateMenus() {
 
     // Handlers.
     connect(Command(cmd::FileOpenUrl), &QAction::triggered, this, [this] { m_pDoc->OnFileOpenUrl(); });
+    connect(Command(cmd::FileOpen), &QAction::triggered, this, [this] { m_pDoc->OnFileOpen(); });
+    connect(Command(cmd::FileOpenProject), &QAction::triggered, this, [this] { m_pDoc->OnFileOpenProject(); });
+    connect(Command(cmd::FileNew), &QAction::triggered, this, [this] { m_pDoc->OnFileNew(); });
+    connect(Command(cmd::FileSave), &QAction::triggered, this, [this] { m_pDoc->OnFileSave(); });
+    connect(Command(cmd::FileSaveAs), &QAction::triggered, this, [this] { m_pDoc->OnFileSaveAs(); });
+    connect(Command(cmd::FileSaveOther), &QAction::triggered, this, [this] { m_pDoc->OnFileSaveAsOther(); });
+    for (int n = 0; n < kRecentFileCount; ++n)
+        connect(Command(cmd::FileMru + n), &QAction::triggered, this, [this, n] { OnOpenRecentFile(n); });
+    connect(m_pDoc.get(), &CQuorbDoc::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+    connect(Command(cmd::Execute), &QAction::triggered, this, &CMainFrame::OnExecute);
+    connect(Command(cmd::UpdateAndExecute), &QAction::triggered, this, &CMainFrame::OnUpdateAndExecute);
     connect(Command(cmd::AppExit), &QAction::triggered, this, &QWidget::close);
     for (int id : {cmd::EditCut, cmd::EditCopy, cmd::EditPaste})
         connect(Command(id), &QAction::triggered, this, [this, id] { RouteEdit(id); });
@@ -164,6 +185,7 @@ void CMainFrame::CreateMenus() {
         UpdateCommandStates();
     });
     for (QAction* a : {Command(cmd::FileOpen), Command(cmd::FileSave), Command(cmd::FileNew)}) addAction(a);
+    UpdateRecentFileMenu();
 
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
@@ -175,7 +197,7 @@ void CMainFrame::CreateMenus() {
     saveMenu->addAction(Command(cmd::FileSaveAs));
     saveMenu->addAction(Command(cmd::FileSaveOther));
     file->addSeparator();
-    file->addAction(Command(cmd::FileMru));
+    for (int n = 0; n < kRecentFileCount; ++n) file->addAction(Command(cmd::FileMru + n));
     file->addSeparator();
     file->addAction(Command(cmd::AppExit));
 
@@ -301,6 +323,29 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (e->type() == QEvent::KeyRelease || e->type() == QEvent::WindowActivate) UpdateLockPanes();
+    // Files dropped anywhere on the window open as documents; the browser and
+    // the grid never take them for themselves.
+    if ((e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop) &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        auto* drop = static_cast<QDropEvent*>(e);
+        const QMimeData* data = drop->mimeData();
+        const QList<QUrl> urls = data && data->hasUrls() ? data->urls() : QList<QUrl>();
+        const bool files = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& u) { return u.isLocalFile(); });
+        if (files) {
+            if (e->type() == QEvent::Drop) {
+                drop->acceptProposedAction();
+                // Opened after the drop has finished, as the shell's message would.
+                QTimer::singleShot(0, this, [this, urls] {
+                    auto data = std::make_unique<QMimeData>();
+                    data->setUrls(urls);
+                    OpenDroppedFiles(data.get());
+                });
+            } else {
+                drop->acceptProposedAction();
+            }
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -501,6 +546,7 @@ void CMainFrame::RouteEdit(int id) {
 
 void CMainFrame::UpdateCommandStates() {
     Command(cmd::ViewHtml)->setEnabled(m_state.m_bEnableHtmlView != 0);
+    Command(cmd::Execute)->setEnabled(m_pDoc && m_pDoc->m_run.m_bCanExecute == 1);
     Command(cmd::ViewCsvList)->setEnabled(m_state.m_bEnableCsvView != 0);
     for (int i = 0; i < kIndexCount; ++i) Command(cmd::ViewIndex1 + i)->setEnabled(m_state.m_bEnableIndexView[i] != 0);
 
@@ -533,4 +579,89 @@ void CMainFrame::OnAppAbout() {
 void CMainFrame::OnSupportPage() {
     if (!QDesktopServices::openUrl(QUrl::fromUserInput(SupportPageAddress())))
         m_pMessages->Show("ウェブ起動ができません.");
+}
+
+// ---- Execute -------------------------------------------------------------------
+
+void CMainFrame::SendCommand(int id) {
+    UpdateCommandStates();
+    QAction* a = Command(id);
+    if (a && a->isEnabled()) a->trigger();
+}
+
+void CMainFrame::OnExecute() {
+    SendCommand(cmd::ViewCsvList);
+    SendCommand(cmd::ProjectSettings);
+    SendCommand(cmd::UpdateAndExecute);
+}
+
+void CMainFrame::OnUpdateAndExecute() {
+    if (m_pActiveView && m_pActiveView == m_pGridView) m_pGridView->OnUpdateAndExecute();
+    else if (m_pActiveView == m_pBrowserView) m_pBrowserView->OnUpdateAndExecute();
+    UpdateCommandStates();
+}
+
+// ---- the CSV list's grid for the designations and Execute ----------------------
+
+const Grid* CMainFrame::CsvGridReader::Grid() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? &f_.m_pGridView->m_pGridCtrl->GetGrid() : nullptr;
+}
+int CMainFrame::CsvGridReader::GetRowCount() const { return Grid() ? Grid()->GetRowCount() : 0; }
+int CMainFrame::CsvGridReader::GetColumnCount() const { return Grid() ? Grid()->GetColumnCount() : 0; }
+const std::string& CMainFrame::CsvGridReader::GetItemText(int row, int col) const {
+    return Grid() ? Grid()->GetItemText(row, col) : empty_.GetItemText(row, col);
+}
+
+int CMainFrame::CsvGridSelection::GetSelectedCount() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetSelectedCount() : 0;
+}
+CellPos CMainFrame::CsvGridSelection::GetPressCell() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetPressCell() : CellPos{};
+}
+CellPos CMainFrame::CsvGridSelection::GetReleaseCell() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetReleaseCell() : CellPos{};
+}
+
+// ---- recent files and dropped files --------------------------------------------
+
+void CMainFrame::UpdateRecentFileMenu() {
+    const QStringList& files = m_pDoc->RecentFiles();
+    for (int n = 0; n < kRecentFileCount; ++n) {
+        QAction* a = Command(cmd::FileMru + n);
+        if (n < files.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(QDir::toNativeSeparators(files[n])));
+            a->setVisible(true);
+            a->setEnabled(true);
+        } else {
+            a->setText(QStringLiteral("最近使ったファイル"));
+            a->setVisible(n == 0);
+            a->setEnabled(false);
+        }
+    }
+}
+
+void CMainFrame::OnOpenRecentFile(int n) {
+    const QStringList& files = m_pDoc->RecentFiles();
+    if (n < 0 || n >= files.size()) return;
+    // An entry that no longer opens leaves the list.
+    const QString path = files[n];
+    if (!m_pDoc->OpenDocumentFile(path)) m_pDoc->RemoveRecentFile(path);
+}
+
+bool CMainFrame::OpenDroppedFiles(const QMimeData* data) {
+    bool any = false;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        any = true;
+        m_pDoc->OpenDocumentFile(url.toLocalFile());
+    }
+    return any;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+    if (OpenDroppedFiles(e->mimeData())) e->acceptProposedAction();
 }

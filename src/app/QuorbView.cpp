@@ -8,10 +8,12 @@
 
 #include "MainFrame.h"
 #include "TextConv.h"
+#include "ViewPsetHost.h"
 
 using namespace tessellan;
 
 CQuorbView::CQuorbView(CMainFrame& frame, QWidget* parent) : QWebEngineView(parent), frame_(frame) {
+    m_pDlgPset = std::make_unique<ViewDialogPset>(frame, *this);
     connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { OnNavigateComplete2(url.toString()); });
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
@@ -62,7 +64,14 @@ void CQuorbView::OnWebRefresh() {
     NoteRefresh(frame_.State());
 }
 
-void CQuorbView::OnProjectSettings() { emit frame_.projectSettingsRequested(this); }
+CQuorbView::~CQuorbView() = default;
+
+void CQuorbView::OnProjectSettings() {
+    emit frame_.projectSettingsRequested(this);
+    m_pDlgPset->Open(frame_);
+}
+
+void CQuorbView::OnUpdateAndExecute() { m_pDlgPset->UpdateAndExecute(frame_); }
 
 bool CQuorbView::PageSource(QString& html, int timeoutMs) {
     html.clear();

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <QWebEngineView>
+#include <memory>
 #include <string>
 
 class CMainFrame;
+struct ViewDialogPset;
 
 class CQuorbView : public QWebEngineView {
     Q_OBJECT
 public:
     CQuorbView(CMainFrame& frame, QWidget* parent = nullptr);
+    ~CQuorbView() override;
 
     void OnInitialUpdate();
     // The document asks its views to update: a pending navigation is carried out.
@@ -21,6 +24,8 @@ public:
     void OnWebForward();
     void OnWebRefresh();
     void OnProjectSettings();
+    // Command 1106: the project update, then Execute when it succeeded.
+    void OnUpdateAndExecute();
 
     // Navigates to an address or a file path.
     void Navigate(const std::string& address);
@@ -31,6 +36,9 @@ public:
     // not answer in time gives false and an empty text.
     bool PageSource(QString& html, int timeoutMs);
     bool IsLoading() const { return loading_; }
+
+    // The view's own project settings dialog.
+    std::unique_ptr<ViewDialogPset> m_pDlgPset;
 
     int m_bEnableBack = 1;
     int m_bEnableForward = 1;

@@ -26,6 +26,7 @@ QSettings Stored() { return QSettings(QStringLiteral("Orrisfield"), QStringLiter
 QStringList Texts(QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;  // what the user sees
         if (a->isSeparator()) out << QStringLiteral("-");
         else if (a->menu()) out << a->text() + QStringLiteral(">[") + Texts(a->menu()).join(QLatin1Char('|')) + QStringLiteral("]");
         else out << a->text();
