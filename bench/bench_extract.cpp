@@ -1,18 +1,24 @@
 // Extraction speed: racing pages of 200 KB, 1 MB and 5 MB against gumbo's own
 // parse of the same text, a table of many cells, and deeply nested tables.
 //
-//   bench_extract                      all benchmarks
+//   bench_extract                      all benchmarks (use --benchmark_repetitions=5
+//                                      and read the "min" rows on a busy machine)
+//   bench_extract --overhead ROUNDS    parse alone against the whole extraction
 //   bench_extract --peak-memory BYTES  peak resident memory of one extraction
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "table/extract.h"
+#include "table/html_document.h"
 #include "text/cp932.h"
 
 using namespace tessellan;
@@ -135,6 +141,17 @@ void BM_ExtractPageBytesCp932(benchmark::State& state) {
     SetBytes(state, bytes);
 }
 
+// Only the walk over an already parsed document: what the extraction itself costs.
+void BM_ExtractTablesOnly(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    HtmlDocument doc(page);
+    for (auto _ : state) {
+        std::string csv = ExtractTablesToCsv(doc, {});
+        benchmark::DoNotOptimize(csv);
+    }
+    SetBytes(state, page);
+}
+
 void BM_GumboParseBigTable(benchmark::State& state) {
     const std::string page = BigTable(static_cast<int>(state.range(0)));
     for (auto _ : state) GumboParseOnly(page);
@@ -166,13 +183,49 @@ void BM_ExtractNested(benchmark::State& state) {
 }
 
 constexpr std::int64_t kKB = 1024;
-BENCHMARK(BM_GumboParse)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Extract)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractPageBytesCp932)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GumboParseBigTable)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractBigTable)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GumboParseNested)->Args({1, 200})->Args({200, 100})->Args({200, 200})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractNested)->Args({1, 200})->Args({200, 100})->Args({200, 200})->Unit(benchmark::kMillisecond);
+
+// The machine is shared: the fastest of several runs is the figure least
+// disturbed by other work.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define TESSELLAN_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+TESSELLAN_BENCH(BM_GumboParse)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_Extract)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_ExtractTablesOnly)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_ExtractPageBytesCp932)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_GumboParseBigTable)->Arg(50000)->Arg(100000)->Arg(200000);
+TESSELLAN_BENCH(BM_ExtractBigTable)->Arg(50000)->Arg(100000)->Arg(200000);
+TESSELLAN_BENCH(BM_GumboParseNested)->Args({1, 200})->Args({200, 100})->Args({200, 200});
+TESSELLAN_BENCH(BM_ExtractNested)->Args({1, 200})->Args({200, 100})->Args({200, 200});
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Parse alone and the whole extraction, alternated round by round so both see
+// the same machine; the fastest round of each is reported.
+void ReportOverhead(int rounds) {
+    std::printf("%-8s %12s %12s %12s %10s %10s\n", "page", "parse ms", "extract ms", "added ms", "added", "MB/s");
+    for (std::size_t bytes : {200u * 1024u, 1024u * 1024u, 5u * 1024u * 1024u}) {
+        const std::string& page = Page(bytes);
+        double parse = 1e30, extract = 1e30;
+        for (int r = 0; r < rounds; ++r) {
+            double t0 = ThreadCpuMs();
+            GumboParseOnly(page);
+            double t1 = ThreadCpuMs();
+            std::string csv = ExtractCsvFromUtf8(page, {});
+            double t2 = ThreadCpuMs();
+            benchmark::DoNotOptimize(csv);
+            parse = std::min(parse, t1 - t0);
+            extract = std::min(extract, t2 - t1);
+        }
+        std::printf("%-8zu %12.1f %12.1f %12.1f %9.0f%% %10.1f\n", page.size() / 1024, parse, extract,
+                    extract - parse, 100.0 * (extract - parse) / parse,
+                    static_cast<double>(page.size()) / 1048576.0 / (extract / 1000.0));
+    }
+}
 
 long PeakKB() {
     rusage u{};
@@ -190,6 +243,10 @@ int main(int argc, char** argv) {
         long after = PeakKB();
         std::printf("page %zu bytes, csv %zu bytes; peak RSS before extraction %ld KB, after %ld KB\n",
                     page.size(), csv.size(), before, after);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--overhead") == 0) {
+        ReportOverhead(std::atoi(argv[2]));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

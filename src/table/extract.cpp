@@ -226,9 +226,9 @@ private:
     int lineCount_ = 0;
 };
 
-std::string WithoutBom(std::string_view utf8) {
+std::string_view WithoutBom(std::string_view utf8) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-    return std::string(utf8);
+    return utf8;
 }
 
 }  // namespace

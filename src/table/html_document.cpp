@@ -2,6 +2,8 @@
 
 #include <gumbo.h>
 
+#include <cstring>
+
 namespace tessellan {
 
 namespace {
@@ -79,10 +81,14 @@ bool IsUnrendered(const GumboNode* n) {
     if (n->type != GUMBO_NODE_ELEMENT || n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
     // The hidden attribute hides an element as the browser's own style sheet
     // does; an inline style can hide it too (style sheets are not read).
-    const GumboVector* attrs = &n->v.element.attributes;
-    if (gumbo_get_attribute(attrs, "hidden")) return true;
-    const GumboAttribute* style = gumbo_get_attribute(attrs, "style");
-    return style && HidesElement(style->value);
+    // The parser gives attribute names in lower case.
+    const GumboVector& attrs = n->v.element.attributes;
+    for (unsigned i = 0; i < attrs.length; ++i) {
+        auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
+        if (a->name[0] == 'h' && std::strcmp(a->name, "hidden") == 0) return true;
+        if (a->name[0] == 's' && std::strcmp(a->name, "style") == 0 && HidesElement(a->value)) return true;
+    }
+    return false;
 }
 
 // Elements that make a block box: their start and end are line boundaries.
@@ -127,7 +133,13 @@ bool IsCellNode(const GumboNode* n) {
 // A span attribute read as a non-negative integer (leading white space, an
 // optional '+', digits; "2.5" reads 2); 1 when absent, unreadable or 0.
 int ReadSpan(const GumboNode* n, const char* name, int cap) {
-    const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
+    // The parser gives attribute names in lower case.
+    const GumboVector& attrs = n->v.element.attributes;
+    const GumboAttribute* a = nullptr;
+    for (unsigned i = 0; i < attrs.length && !a; ++i) {
+        auto* at = static_cast<const GumboAttribute*>(attrs.data[i]);
+        if (std::strcmp(at->name, name) == 0) a = at;
+    }
     if (!a) return 1;
     const char* p = a->value;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\f' || *p == '\r') ++p;
@@ -147,6 +159,7 @@ int ReadSpan(const GumboNode* n, const char* name, int cap) {
 class TextBuilder {
 public:
     std::string Take() {
+        if (text_.find('\n') == std::string::npos) return std::move(text_);
         std::string out;
         out.reserve(text_.size() + 16);
         for (char ch : text_) {
@@ -329,6 +342,7 @@ std::string HtmlDocument::InnerText(int e) const {
     };
     int pre = 0;
     std::vector<Frame> stack;
+    stack.reserve(32);
     stack.push_back({elements_[static_cast<std::size_t>(e)], 0, false});
     if (IsPreformatted(stack.back().node)) ++pre;
     while (!stack.empty()) {
@@ -338,7 +352,7 @@ std::string HtmlDocument::InnerText(int e) const {
             const GumboNode* done = f.node;
             stack.pop_back();
             if (stack.empty()) break;
-            if (IsPreformatted(done)) --pre;
+            if (pre > 0 && IsPreformatted(done)) --pre;
             if (IsCellNode(done)) b.CellEnd();
             else if (IsBlock(done)) b.Boundary();
             continue;
