@@ -74,6 +74,7 @@ bool IsUnrendered(const GumboNode* n) {
         case GUMBO_TAG_IFRAME:
         case GUMBO_TAG_NOFRAMES:
         case GUMBO_TAG_NOEMBED:
+        case GUMBO_TAG_RP:  // ruby fallback parentheses, hidden where ruby is drawn
             return true;
         default:
             break;
@@ -108,6 +109,7 @@ bool IsBlock(const GumboNode* n) {
         case GUMBO_TAG_CENTER: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_LEGEND:
         case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_DETAILS:
         case GUMBO_TAG_SUMMARY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_MULTICOL:
+        case GUMBO_TAG_OPTION: case GUMBO_TAG_OPTGROUP:  // one line per choice of a list box
             return true;
         default:
             return false;
