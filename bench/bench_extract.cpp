@@ -3,7 +3,9 @@
 //
 //   bench_extract                      all benchmarks (use --benchmark_repetitions=5
 //                                      and read the "min" rows on a busy machine)
-//   bench_extract --overhead ROUNDS    parse alone against the whole extraction
+//   bench_extract --overhead ROUNDS    gumbo's parse alone (as it comes, and with the
+//                                      block allocator the model uses) against the
+//                                      whole extraction, fastest of ROUNDS rounds
 //   bench_extract --peak-memory BYTES  peak resident memory of one extraction
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,7 @@ void SetBytes(benchmark::State& state, const std::string& page) {
     state.counters["page_KB"] = static_cast<double>(page.size()) / 1024.0;
 }
 
+// gumbo as it comes: malloc for every node, the tree freed node by node.
 void GumboParseOnly(const std::string& page) {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
@@ -111,9 +115,48 @@ void GumboParseOnly(const std::string& page) {
     gumbo_destroy_output(&kGumboDefaultOptions, out);
 }
 
+// gumbo with the same kind of block allocator the document model gives it.
+struct BenchArena {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* next = nullptr;
+    std::size_t left = 0;
+};
+void* ArenaAllocate(void* arena, std::size_t size) {
+    auto* a = static_cast<BenchArena*>(arena);
+    size = (size + 15) & ~static_cast<std::size_t>(15);
+    if (size > a->left) {
+        std::size_t block = std::max<std::size_t>(size, 1u << 20);
+        a->blocks.emplace_back(new char[block]);
+        a->next = a->blocks.back().get();
+        a->left = block;
+    }
+    void* p = a->next;
+    a->next += size;
+    a->left -= size;
+    return p;
+}
+void ArenaRelease(void*, void*) {}
+
+void GumboParseArena(const std::string& page) {
+    BenchArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.allocator = ArenaAllocate;
+    options.deallocator = ArenaRelease;
+    options.userdata = &arena;
+    GumboOutput* out = gumbo_parse_with_options(&options, page.data(), page.size());
+    benchmark::DoNotOptimize(out);
+}
+
 void BM_GumboParse(benchmark::State& state) {
     const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) GumboParseOnly(page);
+    SetBytes(state, page);
+}
+
+void BM_GumboParseArena(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) GumboParseArena(page);
     SetBytes(state, page);
 }
 
@@ -190,6 +233,7 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 #define TESSELLAN_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
 TESSELLAN_BENCH(BM_GumboParse)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_GumboParseArena)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_Extract)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_ExtractTablesOnly)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_ExtractPageBytesCp932)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
@@ -207,22 +251,37 @@ double ThreadCpuMs() {
 // Parse alone and the whole extraction, alternated round by round so both see
 // the same machine; the fastest round of each is reported.
 void ReportOverhead(int rounds) {
-    std::printf("%-8s %12s %12s %12s %10s %10s\n", "page", "parse ms", "extract ms", "added ms", "added", "MB/s");
-    for (std::size_t bytes : {200u * 1024u, 1024u * 1024u, 5u * 1024u * 1024u}) {
-        const std::string& page = Page(bytes);
-        double parse = 1e30, extract = 1e30;
+    struct Named {
+        std::string name;
+        std::string page;
+    };
+    std::vector<Named> pages;
+    for (std::size_t bytes : {200u * 1024u, 1024u * 1024u, 5u * 1024u * 1024u})
+        pages.push_back({"race " + std::to_string(bytes / 1024) + "K", Page(bytes)});
+    for (int cells : {50000, 100000, 200000})
+        pages.push_back({"cells " + std::to_string(cells), BigTable(cells)});
+    for (auto [chains, depth] : {std::pair{1, 200}, {200, 100}, {200, 200}})
+        pages.push_back({"nest " + std::to_string(chains) + "x" + std::to_string(depth), NestedTables(chains, depth)});
+
+    std::printf("%-14s %7s %11s %11s %11s %9s %7s %7s\n", "page", "KB", "gumbo ms", "g+arena ms", "extract ms",
+                "added ms", "added", "MB/s");
+    for (const auto& [name, page] : pages) {
+        double parse = 1e30, arena = 1e30, extract = 1e30;
         for (int r = 0; r < rounds; ++r) {
             double t0 = ThreadCpuMs();
             GumboParseOnly(page);
             double t1 = ThreadCpuMs();
-            std::string csv = ExtractCsvFromUtf8(page, {});
+            GumboParseArena(page);
             double t2 = ThreadCpuMs();
+            std::string csv = ExtractCsvFromUtf8(page, {});
+            double t3 = ThreadCpuMs();
             benchmark::DoNotOptimize(csv);
             parse = std::min(parse, t1 - t0);
-            extract = std::min(extract, t2 - t1);
+            arena = std::min(arena, t2 - t1);
+            extract = std::min(extract, t3 - t2);
         }
-        std::printf("%-8zu %12.1f %12.1f %12.1f %9.0f%% %10.1f\n", page.size() / 1024, parse, extract,
-                    extract - parse, 100.0 * (extract - parse) / parse,
+        std::printf("%-14s %7zu %11.1f %11.1f %11.1f %9.1f %6.0f%% %7.1f\n", name.c_str(), page.size() / 1024, parse,
+                    arena, extract, extract - arena, 100.0 * (extract - arena) / arena,
                     static_cast<double>(page.size()) / 1048576.0 / (extract / 1000.0));
     }
 }
