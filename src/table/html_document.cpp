@@ -365,8 +365,9 @@ std::string HtmlDocument::InnerText(int e) const {
         bool sawCell;  // a cell child has been met (rows only)
     };
     int pre = 0;
-    std::vector<Frame> stack;
-    stack.reserve(32);
+    // Kept between calls: a page asks for the text of thousands of small cells.
+    thread_local std::vector<Frame> stack;
+    stack.clear();
     stack.push_back({At(e).node, 0, false});
     if (IsPreformatted(stack.back().node)) ++pre;
     while (!stack.empty()) {
