@@ -9,35 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "text/cp932.h"
+#include "DialogLayout.h"
 
-namespace {
-
-QString FromCp932(const std::string& s) {
-    std::u16string w = tessellan::Cp932ToUtf16(s);
-    return QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
-}
-
-std::string ToCp932(const QString& s) {
-    return tessellan::Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()),
-                                                       static_cast<std::size_t>(s.size())));
-}
-
-// Dialog units to pixels, sized for the Japanese window font.
-QRect Dlu(int x, int y, int w, int h) {
-    auto px = [](int v) { return v * 9 / 5; };
-    auto py = [](int v) { return v * 7 / 4; };
-    return QRect(px(x), py(y), px(w), py(h));
-}
-
-template <class W>
-W* Place(W* w, int id, int x, int y, int cx, int cy) {
-    w->setGeometry(Dlu(x, y, cx, cy));
-    if (id) w->setObjectName(QString::number(id));
-    return w;
-}
-
-}  // namespace
 
 std::function<QString(QWidget*, const QString&, const QString&)> CFolderDialog::chooser =
     [](QWidget* parent, const QString& title, const QString& initial) {
@@ -63,24 +36,24 @@ CDialogFileOutSet::CDialogFileOutSet(tessellan::ProjectRecord& project,
                                      std::function<bool(const std::string&)> validate, QWidget* parent)
     : QDialog(parent), m_project(project), m_validate(std::move(validate)) {
     setWindowTitle(QStringLiteral("出力ファイル仕様を設定する"));
-    setFixedSize(Dlu(0, 0, 354, 280).size());
+    setFixedSize(DluRect(0, 0, 354, 280).size());
     setObjectName(QStringLiteral("141"));
 
-    Place(new QLabel(QStringLiteral("出力フォルダを設定する"), this), 0, 7, 7, 80, 8);
-    m_editFolder = Place(new QLineEdit(this), 1067, 7, 21, 269, 14);
-    auto* browseFolder = Place(new QPushButton(QStringLiteral("参照"), this), 1072, 285, 20, 50, 14);
+    PlaceControl(new QLabel(QStringLiteral("出力フォルダを設定する"), this), 0, 7, 7, 80, 8);
+    m_editFolder = PlaceControl(new QLineEdit(this), 1067, 7, 21, 269, 14);
+    auto* browseFolder = PlaceControl(new QPushButton(QStringLiteral("参照"), this), 1072, 285, 20, 50, 14);
 
-    Place(new QGroupBox(QStringLiteral("出力ファイルを設定する"), this), 0, 7, 40, 338, 53)->lower();
-    m_radioDay = Place(new QRadioButton(QStringLiteral("ファイルを日単位で分割出力する"), this), 1068, 9, 54, 127, 10);
-    m_editDay = Place(new QLineEdit(this), 1069, 135, 52, 138, 14);
-    m_radioSingle = Place(new QRadioButton(QStringLiteral("ファイルをひとつにまとめる"), this), 1070, 9, 71, 97, 10);
-    m_editSingle = Place(new QLineEdit(this), 1071, 135, 70, 138, 14);
-    auto* browseFile = Place(new QPushButton(QStringLiteral("参照"), this), 1073, 285, 70, 50, 14);
+    PlaceControl(new QGroupBox(QStringLiteral("出力ファイルを設定する"), this), 0, 7, 40, 338, 53)->lower();
+    m_radioDay = PlaceControl(new QRadioButton(QStringLiteral("ファイルを日単位で分割出力する"), this), 1068, 9, 54, 127, 10);
+    m_editDay = PlaceControl(new QLineEdit(this), 1069, 135, 52, 138, 14);
+    m_radioSingle = PlaceControl(new QRadioButton(QStringLiteral("ファイルをひとつにまとめる"), this), 1070, 9, 71, 97, 10);
+    m_editSingle = PlaceControl(new QLineEdit(this), 1071, 135, 70, 138, 14);
+    auto* browseFile = PlaceControl(new QPushButton(QStringLiteral("参照"), this), 1073, 285, 70, 50, 14);
     auto* split = new QButtonGroup(this);
     split->addButton(m_radioDay);
     split->addButton(m_radioSingle);
 
-    Place(new QGroupBox(QStringLiteral("保存形式"), this), 0, 7, 100, 338, 52)->lower();
+    PlaceControl(new QGroupBox(QStringLiteral("保存形式"), this), 0, 7, 100, 338, 52)->lower();
     struct Fmt { int id; const char16_t* text; int x, y, w; };
     const Fmt formats[6] = {
         {1117, u"旧仕様８桁", 7, 118, 53},           {1118, u"旧仕様１０桁（馬番付き）", 7, 134, 97},
@@ -92,7 +65,7 @@ CDialogFileOutSet::CDialogFileOutSet(tessellan::ProjectRecord& project,
     formatGroup->setExclusive(false);
     for (int k = 0; k < 6; ++k) {
         const Fmt& f = formats[k];
-        m_radioFormat[k] = Place(new QRadioButton(QString::fromUtf16(f.text), this), f.id, f.x, f.y, f.w + 20, 10);
+        m_radioFormat[k] = PlaceControl(new QRadioButton(QString::fromUtf16(f.text), this), f.id, f.x, f.y, f.w + 20, 10);
         m_radioFormat[k]->setAutoExclusive(false);
         formatGroup->addButton(m_radioFormat[k], k + 1);
     }
@@ -108,20 +81,20 @@ CDialogFileOutSet::CDialogFileOutSet(tessellan::ProjectRecord& project,
         {u"・%K1 / %K2 / %K3 / %K4", 157, 221, 86},
         {u"・%N1 / %N2 / %N3 / %N4", 157, 235, 89},
     };
-    for (const auto& n : notes) Place(new QLabel(QString::fromUtf16(n.text), this), 0, n.x, n.y, n.w + 40, 9);
+    for (const auto& n : notes) PlaceControl(new QLabel(QString::fromUtf16(n.text), this), 0, n.x, n.y, n.w + 40, 9);
 
-    auto* ok = Place(new QPushButton(QStringLiteral("OK"), this), 1, 221, 259, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("OK"), this), 1, 221, 259, 50, 14);
     ok->setDefault(true);
-    auto* cancel = Place(new QPushButton(QStringLiteral("キャンセル"), this), 2, 285, 259, 50, 14);
+    auto* cancel = PlaceControl(new QPushButton(QStringLiteral("キャンセル"), this), 2, 285, 259, 50, 14);
 
     // Show the slot's values.
     const int i = Slot();
     (m_project.m_nOutputMode[i] == 1 ? m_radioDay : m_radioSingle)->setChecked(true);
     int format = m_project.m_nIdFormat[i];
     if (format >= 1 && format <= 6) m_radioFormat[format - 1]->setChecked(true);
-    m_editFolder->setText(FromCp932(m_project.m_strOutFolder[i]));
-    m_editDay->setText(FromCp932(m_project.m_strOutDayTemplate[i]));
-    m_editSingle->setText(FromCp932(m_project.m_strOutSingleName[i]));
+    m_editFolder->setText(ToQ(m_project.m_strOutFolder[i]));
+    m_editDay->setText(ToQ(m_project.m_strOutDayTemplate[i]));
+    m_editSingle->setText(ToQ(m_project.m_strOutSingleName[i]));
 
     // Radio buttons write the record at once; Cancel does not undo them.
     connect(m_radioDay, &QRadioButton::clicked, this, [this] { m_project.m_nOutputMode[Slot()] = 1; });
@@ -162,9 +135,9 @@ void CDialogFileOutSet::OnBrowseFile() {
 void CDialogFileOutSet::accept() {
     const int i = Slot();
     // The texts are stored first and stay stored when the template is refused.
-    m_project.m_strOutFolder[i] = ToCp932(m_editFolder->text());
-    m_project.m_strOutDayTemplate[i] = ToCp932(m_editDay->text());
-    m_project.m_strOutSingleName[i] = ToCp932(m_editSingle->text());
+    m_project.m_strOutFolder[i] = FromQ(m_editFolder->text());
+    m_project.m_strOutDayTemplate[i] = FromQ(m_editDay->text());
+    m_project.m_strOutSingleName[i] = FromQ(m_editSingle->text());
     if (m_validate && !m_validate(m_project.m_strOutDayTemplate[i])) return;
     QDialog::accept();
 }

@@ -1,6 +1,668 @@
 #include "MainFrame.h"
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <algorithm>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "AboutDlg.h"
+#include "AppIcons.h"
+#include "CommandIds.h"
+#include "GridCtrl.h"
+#include "GridViewDemoView.h"
+#include "LockKeys.h"
+#include "MessageBoxSink.h"
+#include "Profile.h"
+#include "QuorbDoc.h"
+#include "QuorbView.h"
+#include "TextConv.h"
+#include "project/recent_urls.h"
+#include "table/csv_grid.h"
+#include "table/extract.h"
+
+using namespace tessellan;
+
+namespace {
+
+const QString kWindowSection = QStringLiteral("Window_Section");
+const QString kRecentSection = QStringLiteral("Recent URL List");
+const QString kSupportKey = QStringLiteral("Support_Section/address");
+constexpr int kRecentFileCount = 4;
+
+}  // namespace
+
+// ---- creation -------------------------------------------------------------------
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_pDoc(std::make_unique<CQuorbDoc>(*this)), m_pMessages(std::make_unique<MessageBoxSink>(this)) {
+    m_state.m_strCurrentUrl = FromQ(SupportPageAddress());
+    setWindowIcon(MakeAppIcon());
+
+    CreateMenus();
+    CreateBars();
+    CreateUrlCombo();
+    LoadRecentUrls();
     setWindowTitle(QStringLiteral("Tessellan"));
-    resize(960, 640);
+    ReadWindowPlacement();
+    setAcceptDrops(true);
+
+    // The browser view, as the document's first view; the grid view comes on first use.
+    m_wndViews = new QStackedWidget(this);
+    setCentralWidget(m_wndViews);
+    m_pBrowserView = new CQuorbView(*this, m_wndViews);
+    m_pBrowserView->setObjectName(QStringLiteral("view_browser"));
+    m_wndViews->addWidget(m_pBrowserView);
+    m_pActiveView = m_pBrowserView;
+    for (auto action : {QWebEnginePage::Cut, QWebEnginePage::Copy, QWebEnginePage::Paste})
+        connect(m_pBrowserView->pageAction(action), &QAction::changed, this, &CMainFrame::UpdateCommandStates);
+    m_pBrowserView->OnInitialUpdate();
+    UpdateCommandStates();
+    UpdateLockPanes();
+    qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    // The views go first, while the state their last signals may touch is still here.
+    QWidget* views = m_wndViews;
+    m_pActiveView = nullptr;
+    m_pBrowserView = nullptr;
+    m_pGridView = nullptr;
+    m_wndViews = nullptr;
+    delete views;
+}
+
+QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QStringLiteral("cmd_%1").arg(id));
+    // A prompt is the status-bar text, then after a line break the tool tip.
+    const int nl = prompt.indexOf(QLatin1Char('\n'));
+    a->setStatusTip(nl < 0 ? prompt : prompt.left(nl));
+    if (nl >= 0) a->setToolTip(prompt.mid(nl + 1));
+    m_commands.insert(id, a);
+    return a;
+}
+
+void CMainFrame::CreateMenus() {
+    // Commands handled elsewhere in the program start disabled; their owners
+    // enable them when they take them over.
+    AddCommand(cmd::FileOpenProject, QStringLiteral("開く（プロジェクト）"));
+    QAction* open = AddCommand(cmd::FileOpen, QStringLiteral("開く（HTML/CSV）"), QStringLiteral("既存のファイルを開く\n開く"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCommand(cmd::FileOpenUrl, QStringLiteral("開く &URL..."), QStringLiteral("URLを開く"));
+    AddCommand(cmd::FileSaveAs, QStringLiteral("名前を付けて保存（プロジェクト）"),
+               QStringLiteral("作業中のファイルを新しい名前で保存\n名前をつけて保存"));
+    AddCommand(cmd::FileSaveOther, QStringLiteral("名前を付けて保存（その他）"));
+    // The recent-file list: four entries; the first shows "最近使ったファイル",
+    // disabled, while the list is empty.
+    for (int n = 0; n < kRecentFileCount; ++n)
+        AddCommand(cmd::FileMru + n, QStringLiteral("最近使ったファイル"), QStringLiteral("指定のファイルを開く"));
+    AddCommand(cmd::AppExit, QStringLiteral("アプリケーションの終了(&X)"),
+               QStringLiteral("アプリケーションを終了し、ファイルの保存を指示\\終了"));
+    QAction* save = AddCommand(cmd::FileSave, QStringLiteral("保存"), QStringLiteral("作業中のファイルを保存\n保存"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* fileNew = AddCommand(cmd::FileNew, QStringLiteral("新規"), QStringLiteral("新規にファイルを作成\n新規ファイル"));
+    fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+
+    AddCommand(cmd::EditUndo, QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("直前に行った動作を元に戻す\n元に戻す"))
+        ->setEnabled(false);
+    AddCommand(cmd::EditCut, QStringLiteral("切り取り\tCtrl+X(&T)"),
+               QStringLiteral("選択範囲を切り取ってクリップボードに保存\n切り取り"));
+    AddCommand(cmd::EditCopy, QStringLiteral("コピー\tCtrl+C(&C)"),
+               QStringLiteral("選択範囲をコピーしてクリップボードに保存\nコピー"));
+    AddCommand(cmd::EditPaste, QStringLiteral("貼り付け\tCtrl+V(&P)"), QStringLiteral("クリップボードの内容を貼り付け\n貼り付け"));
+
+    AddCommand(cmd::ViewHtml, QStringLiteral("HTMLビュー"));
+    AddCommand(cmd::ViewCsvList, QStringLiteral("CSVリストビュー"));
+    const QString indexTexts[kIndexCount] = {QStringLiteral("指数１出力"), QStringLiteral("指数２出力"),
+                                             QStringLiteral("指数３出力"), QStringLiteral("指数４出力"),
+                                             QStringLiteral("指数５出力")};
+    for (int n = 1; n <= kIndexCount; ++n) AddCommand(cmd::ViewIndex1 + n - 1, indexTexts[n - 1]);
+
+    // Execute is enabled once the project settings are confirmed or a project opened.
+    AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"))->setEnabled(false);
+    AddCommand(cmd::ProjectSettings, QStringLiteral("プロジェクト設定"));
+    // Command 1106 (the project update and Execute) has no menu item; Execute sends it.
+    AddCommand(cmd::UpdateAndExecute, QStringLiteral("プロジェクトの更新と処理実行"));
+
+    AddCommand(cmd::AppAbout, QStringLiteral("バージョン情報 Tessellan"),
+               QStringLiteral("プログラム情報、バージョン、著作権を表示します。\nバージョン情報"));
+    AddCommand(cmd::SupportPage, QStringLiteral("サポートホームページ"));
+
+    AddCommand(cmd::WebBack, QStringLiteral("ウェブ戻る"), QStringLiteral("ウェブブラウザ戻る\nウェブ戻る"));
+    AddCommand(cmd::WebForward, QStringLiteral("ウェブ進む"), QStringLiteral("ウェブブラウザ進む\nウェブ進む"));
+    AddCommand(cmd::WebRefresh, QStringLiteral("ウェブ更新"), QStringLiteral("ウェブブラウザ更新\nウェブ更新"));
+
+    // Handlers.
+    connect(Command(cmd::FileOpenUrl), &QAction::triggered, this, [this] { m_pDoc->OnFileOpenUrl(); });
+    connect(Command(cmd::FileOpen), &QAction::triggered, this, [this] { m_pDoc->OnFileOpen(); });
+    connect(Command(cmd::FileOpenProject), &QAction::triggered, this, [this] { m_pDoc->OnFileOpenProject(); });
+    connect(Command(cmd::FileNew), &QAction::triggered, this, [this] { m_pDoc->OnFileNew(); });
+    connect(Command(cmd::FileSave), &QAction::triggered, this, [this] { m_pDoc->OnFileSave(); });
+    connect(Command(cmd::FileSaveAs), &QAction::triggered, this, [this] { m_pDoc->OnFileSaveAs(); });
+    connect(Command(cmd::FileSaveOther), &QAction::triggered, this, [this] { m_pDoc->OnFileSaveAsOther(); });
+    for (int n = 0; n < kRecentFileCount; ++n)
+        connect(Command(cmd::FileMru + n), &QAction::triggered, this, [this, n] { OnOpenRecentFile(n); });
+    connect(m_pDoc.get(), &CQuorbDoc::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+    connect(Command(cmd::Execute), &QAction::triggered, this, &CMainFrame::OnExecute);
+    connect(Command(cmd::UpdateAndExecute), &QAction::triggered, this, &CMainFrame::OnUpdateAndExecute);
+    connect(Command(cmd::AppExit), &QAction::triggered, this, &QWidget::close);
+    for (int id : {cmd::EditCut, cmd::EditCopy, cmd::EditPaste})
+        connect(Command(id), &QAction::triggered, this, [this, id] { RouteEdit(id); });
+    connect(Command(cmd::ViewHtml), &QAction::triggered, this, &CMainFrame::OnViewHtml);
+    connect(Command(cmd::ViewCsvList), &QAction::triggered, this, &CMainFrame::OnViewCsvList);
+    for (int n = 1; n <= kIndexCount; ++n)
+        connect(Command(cmd::ViewIndex1 + n - 1), &QAction::triggered, this, [this, n] { OnViewIndex(n); });
+    connect(Command(cmd::ProjectSettings), &QAction::triggered, this, [this] {
+        if (m_pActiveView == m_pBrowserView) m_pBrowserView->OnProjectSettings();
+        else if (m_pActiveView && m_pActiveView == m_pGridView) m_pGridView->OnProjectSettings();
+    });
+    connect(Command(cmd::AppAbout), &QAction::triggered, this, &CMainFrame::OnAppAbout);
+    connect(Command(cmd::SupportPage), &QAction::triggered, this, &CMainFrame::OnSupportPage);
+    connect(Command(cmd::WebBack), &QAction::triggered, this, [this] { m_pBrowserView->OnWebBack(); });
+    connect(Command(cmd::WebForward), &QAction::triggered, this, [this] { m_pBrowserView->OnWebForward(); });
+    connect(Command(cmd::WebRefresh), &QAction::triggered, this, [this] {
+        m_pBrowserView->OnWebRefresh();
+        UpdateCommandStates();
+    });
+    for (QAction* a : {Command(cmd::FileOpen), Command(cmd::FileSave), Command(cmd::FileNew)}) addAction(a);
+    UpdateRecentFileMenu();
+
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    QMenu* openMenu = file->addMenu(QStringLiteral("開く(&O)..."));
+    openMenu->addAction(Command(cmd::FileOpenProject));
+    openMenu->addAction(Command(cmd::FileOpen));
+    file->addAction(Command(cmd::FileOpenUrl));
+    QMenu* saveMenu = file->addMenu(QStringLiteral("保存(&S)..."));
+    saveMenu->addAction(Command(cmd::FileSaveAs));
+    saveMenu->addAction(Command(cmd::FileSaveOther));
+    file->addSeparator();
+    for (int n = 0; n < kRecentFileCount; ++n) file->addAction(Command(cmd::FileMru + n));
+    file->addSeparator();
+    file->addAction(Command(cmd::AppExit));
+
+    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
+    edit->addAction(Command(cmd::EditUndo));
+    edit->addSeparator();
+    edit->addAction(Command(cmd::EditCut));
+    edit->addAction(Command(cmd::EditCopy));
+    edit->addAction(Command(cmd::EditPaste));
+
+    QMenu* view = bar->addMenu(QStringLiteral("表示(&V)"));
+    view->setObjectName(QStringLiteral("menu_view"));
+    // Bar toggles are added once the bars exist (CreateBars).
+    view->addSeparator();
+    view->addAction(Command(cmd::ViewHtml));
+    view->addAction(Command(cmd::ViewCsvList));
+    view->addSeparator();
+    for (int n = 1; n <= kIndexCount; ++n) view->addAction(Command(cmd::ViewIndex1 + n - 1));
+
+    QMenu* run = bar->addMenu(QStringLiteral("処理"));
+    run->addAction(Command(cmd::Execute));
+    run->addSeparator();
+    run->addAction(Command(cmd::ProjectSettings));
+
+    QMenu* help = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->addAction(Command(cmd::AppAbout));
+    help->addAction(Command(cmd::SupportPage));
+
+    for (QMenu* m : {file, edit, view, run, help})
+        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+}
+
+void CMainFrame::CreateBars() {
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar_128"));
+    m_wndToolBar->setIconSize(QSize(16, 16));
+    m_wndToolBar->setMovable(true);
+    const struct {
+        int id;
+        ButtonImage image;
+    } buttons[] = {{cmd::FileOpen, ButtonImage::Open},      {0, ButtonImage::Open},
+                   {cmd::FileSave, ButtonImage::Save},      {0, ButtonImage::Open},
+                   {cmd::EditCut, ButtonImage::Cut},        {cmd::EditCopy, ButtonImage::Copy},
+                   {cmd::EditPaste, ButtonImage::Paste},    {0, ButtonImage::Open},
+                   {cmd::AppAbout, ButtonImage::About},     {0, ButtonImage::Open},
+                   {cmd::WebBack, ButtonImage::Back},       {cmd::WebForward, ButtonImage::Forward},
+                   {cmd::WebRefresh, ButtonImage::Refresh}, {0, ButtonImage::Open},
+                   {cmd::Execute, ButtonImage::Execute}};
+    for (const auto& b : buttons) {
+        if (b.id == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* a = Command(b.id);
+        a->setIcon(MakeButtonIcon(b.image));
+        m_wndToolBar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    // The URL bar starts a new row under the main tool bar.
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_wndUrlBar = new QToolBar(QStringLiteral("URL"), this);
+    m_wndUrlBar->setObjectName(QStringLiteral("toolbar_171"));
+    m_wndUrlBar->addWidget(new QLabel(QStringLiteral(" URL "), m_wndUrlBar));
+    addToolBar(Qt::TopToolBarArea, m_wndUrlBar);
+
+    QAction* toggleToolBar = m_wndToolBar->toggleViewAction();
+    toggleToolBar->setText(QStringLiteral("ツール バー(&T)"));
+    toggleToolBar->setObjectName(QStringLiteral("cmd_%1").arg(cmd::ViewToolBar));
+    toggleToolBar->setStatusTip(QStringLiteral("ツール バーの 表示/非表示"));
+    m_commands.insert(cmd::ViewToolBar, toggleToolBar);
+    QAction* toggleStatus = AddCommand(cmd::ViewStatusBar, QStringLiteral("ステータス バー(&S)"),
+                                       QStringLiteral("ステータス バーの 表示/非表示\nステータス バーの表示切り替え"));
+    toggleStatus->setCheckable(true);
+    toggleStatus->setChecked(true);
+    connect(toggleStatus, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+    QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("menu_view"));
+    QAction* first = view->actions().value(0);
+    view->insertAction(first, toggleToolBar);
+    view->insertAction(first, toggleStatus);
+
+    // Status bar: the message pane ("レディ" when idle), then CAP, NUM, SCRL.
+    m_wndMessagePane = new QLabel(QStringLiteral("レディ"), this);
+    m_wndMessagePane->setObjectName(QStringLiteral("pane_message"));
+    statusBar()->addWidget(m_wndMessagePane, 1);
+    const QString names[3] = {QStringLiteral("CAP"), QStringLiteral("NUM"), QStringLiteral("SCRL")};
+    for (int i = 0; i < 3; ++i) {
+        auto* pane = new QLabel(this);
+        pane->setObjectName(QStringLiteral("pane_%1").arg(59137 + i));
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(names[i]) + 12);
+        pane->setProperty("indicator", names[i]);
+        statusBar()->addPermanentWidget(pane);
+        m_wndLockPanes[i] = pane;
+    }
+}
+
+void CMainFrame::CreateUrlCombo() {
+    m_wndUrlCombo = new QComboBox(m_wndUrlBar);
+    m_wndUrlCombo->setObjectName(QStringLiteral("combo_%1").arg(cmd::UrlCombo));
+    m_wndUrlCombo->setEditable(true);
+    m_wndUrlCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_wndUrlCombo->setDuplicatesEnabled(true);
+    m_wndUrlCombo->setCompleter(nullptr);
+    m_wndUrlCombo->setFixedWidth(500);
+    m_wndUrlCombo->setFont(m_wndToolBar->font());
+    m_wndUrlCombo->setMaxVisibleItems(kRecentUrlMax);
+    m_wndUrlBar->addWidget(m_wndUrlCombo);
+    // Enter is taken before the combo box sees it, so that it never counts as
+    // picking a list entry.
+    m_wndUrlCombo->lineEdit()->installEventFilter(this);
+    connect(m_wndUrlCombo, qOverload<int>(&QComboBox::activated), this, &CMainFrame::OnUrlSelEndOk);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (m_wndUrlCombo && watched == m_wndUrlCombo->lineEdit() && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnUrlEnter();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyRelease || e->type() == QEvent::WindowActivate) UpdateLockPanes();
+    // Files dropped anywhere on the window open as documents; the browser and
+    // the grid never take them for themselves.
+    if ((e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop) &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        auto* drop = static_cast<QDropEvent*>(e);
+        const QMimeData* data = drop->mimeData();
+        const bool files = data && data->hasUrls() &&
+                           std::any_of(data->urls().cbegin(), data->urls().cend(), [](const QUrl& u) { return u.isLocalFile(); });
+        if (files) {
+            if (e->type() == QEvent::Drop) {
+                drop->acceptProposedAction();
+                // Opened after the drop has finished, as the shell's message would.
+                QList<QUrl> urls = drop->mimeData()->urls();
+                QTimer::singleShot(0, this, [this, urls] {
+                    auto data = std::make_unique<QMimeData>();
+                    data->setUrls(urls);
+                    OpenDroppedFiles(data.get());
+                });
+            } else {
+                drop->acceptProposedAction();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void CMainFrame::UpdateLockPanes() {
+    const LockKeyState s = ReadLockKeys();
+    const bool on[3] = {s.caps, s.num, s.scroll};
+    for (int i = 0; i < 3; ++i)
+        m_wndLockPanes[i]->setText(s.known && on[i] ? m_wndLockPanes[i]->property("indicator").toString() : QString());
+}
+
+// ---- settings ------------------------------------------------------------------
+
+QString CMainFrame::SupportPageAddress() {
+    const QString fallback =
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/support/index.html")).toString();
+    return Profile().value(kSupportKey, fallback).toString();
+}
+
+WindowPlacement CMainFrame::ReadPlacement() {
+    Profile p;
+    p.beginGroup(kWindowSection);
+    WindowPlacement w;
+    w.left = p.value(QStringLiteral("left"), w.left).toInt();
+    w.top = p.value(QStringLiteral("top"), w.top).toInt();
+    w.right = p.value(QStringLiteral("right"), w.right).toInt();
+    w.bottom = p.value(QStringLiteral("bottom"), w.bottom).toInt();
+    w.show = p.value(QStringLiteral("show"), w.show).toInt();
+    return w;
+}
+
+void CMainFrame::ReadWindowPlacement() {
+    const WindowPlacement w = ReadPlacement();
+    // The stored values are corners.
+    setGeometry(QRect(w.left, w.top, w.right - w.left, w.bottom - w.top));
+}
+
+void CMainFrame::WriteWindowPlacement() {
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int show = isMinimized() ? kShowMinimized : isMaximized() ? kShowMaximized : kShowNormal;
+    Profile p;
+    p.beginGroup(kWindowSection);
+    p.setValue(QStringLiteral("left"), r.x());
+    p.setValue(QStringLiteral("top"), r.y());
+    p.setValue(QStringLiteral("right"), r.x() + r.width());
+    p.setValue(QStringLiteral("bottom"), r.y() + r.height());
+    p.setValue(QStringLiteral("show"), show);
+}
+
+void CMainFrame::ShowAs(int showState) {
+    switch (showState) {
+        case kShowMaximized: showMaximized(); break;
+        case kShowMinimized: showMinimized(); break;
+        default: show(); break;
+    }
+}
+
+void CMainFrame::LoadRecentUrls() {
+    Profile p;
+    p.beginGroup(kRecentSection);
+    std::vector<std::optional<std::string>> stored;
+    for (int i = 0; i < kRecentUrlMax; ++i) {
+        const QString key = QString::number(i);
+        if (p.contains(key)) stored.push_back(FromQ(p.value(key).toString()));
+        else stored.push_back(std::nullopt);
+    }
+    SetUrlList(tessellan::LoadRecentUrls(stored));
+    if (m_wndUrlCombo->count() > 0) m_wndUrlCombo->setCurrentIndex(0);
+}
+
+void CMainFrame::SaveRecentUrls() {
+    Profile p;
+    p.beginGroup(kRecentSection);
+    for (int i = 0; i < m_wndUrlCombo->count(); ++i) p.setValue(QString::number(i), m_wndUrlCombo->itemText(i));
+}
+
+void CMainFrame::SetUrlList(const std::vector<std::string>& list) {
+    const QString edit = m_wndUrlCombo->currentText();
+    const QSignalBlocker block(m_wndUrlCombo);
+    m_wndUrlCombo->clear();
+    for (const auto& url : list) m_wndUrlCombo->addItem(ToQ(url));
+    m_wndUrlCombo->setCurrentIndex(-1);
+    m_wndUrlCombo->setEditText(edit);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    // The placement and the recent addresses outlive the window.
+    WriteWindowPlacement();
+    SaveRecentUrls();
+    QMainWindow::closeEvent(e);
+}
+
+// ---- URL box -------------------------------------------------------------------
+
+void CMainFrame::OnUrlEnter() {
+    const QString typed = m_wndUrlCombo->currentText();
+    m_state.m_strCurrentUrl = FromQ(typed);
+    m_state.m_bNavigatePending = 1;
+    m_pDoc->UpdateAllViews();
+
+    std::vector<std::string> list;
+    for (int i = 0; i < m_wndUrlCombo->count(); ++i) list.push_back(FromQ(m_wndUrlCombo->itemText(i)));
+    if (AddTypedUrl(list, FromQ(typed))) SetUrlList(list);
+}
+
+void CMainFrame::OnUrlSelEndOk(int index) {
+    if (index < 0 || index >= m_wndUrlCombo->count()) return;
+    m_state.m_strCurrentUrl = FromQ(m_wndUrlCombo->itemText(index));
+    m_state.m_bNavigatePending = 1;
+    m_pDoc->UpdateAllViews();
+}
+
+// ---- views ---------------------------------------------------------------------
+
+CGridCtrl* CMainFrame::ActiveGrid() const {
+    return (m_pGridView && m_pActiveView == m_pGridView) ? m_pGridView->m_pGridCtrl : nullptr;
+}
+
+void CMainFrame::SwitchView(int nKind) {
+    const bool isBrowser = m_pActiveView == m_pBrowserView;
+    const bool wantBrowser = nKind == kViewBrowser;
+    if (isBrowser != wantBrowser) {
+        QWidget* view = wantBrowser ? static_cast<QWidget*>(m_pBrowserView) : m_pGridView;
+        if (!view) {
+            // At most one view of each kind: the grid view is made once.
+            m_pGridView = new CGridViewDemoView(*this, m_wndViews);
+            m_pGridView->setObjectName(QStringLiteral("view_grid"));
+            m_wndViews->addWidget(m_pGridView);
+            m_pGridView->OnInitialUpdate();
+            view = m_pGridView;
+        }
+        m_pActiveView = view;
+        m_wndViews->setCurrentWidget(view);
+    }
+    if (nKind == kViewBrowser) m_state.m_nViewMode = kModeBrowser;
+    UpdateCommandStates();
+}
+
+void CMainFrame::SaveGridToCsvText() {
+    if (CGridCtrl* grid = ActiveGrid()) m_state.m_strCsvText = tessellan::SaveGridToCsvText(grid->GetGrid());
+}
+
+void CMainFrame::FillGridFromCsv(int n) {
+    CGridCtrl* grid = ActiveGrid();
+    if (!grid) return;
+    grid->BeginFill();
+    tessellan::FillGridFromCsv(grid->GetGrid(), CsvTextByNumber(m_state, n));
+    grid->EndFill();
+}
+
+void CMainFrame::ExtractTablesToCsv() {
+    QString html;
+    // A page that does not hand over its document in time extracts as empty.
+    m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs);
+    const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
+    m_state.m_strCsvText = ExtractCsvFromUtf16(source, ExtractOptions::FromProject(m_project));
+}
+
+void CMainFrame::OnViewCsvList() {
+    const std::string location = m_pBrowserView->CurrentLocation();
+    if (BeginCsvList(m_state, m_project, location)) {
+        ExtractTablesToCsv();
+        NoteExtracted(m_state, location);
+    }
+    EndCsvList(m_state);
+    SwitchView(kViewGrid);
+    FillGridFromCsv(0);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnViewHtml() {
+    if (BeginHtmlView(m_state, m_project)) SaveGridToCsvText();
+    SwitchView(kViewBrowser);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnViewIndex(int n) {
+    if (n < 1 || n > kIndexCount) return;
+    if (BeginIndexView(m_state, m_project, n)) SaveGridToCsvText();
+    SwitchView(kViewGrid);
+    m_state.m_bPageChanged = 0;
+    FillGridFromCsv(n);
+    UpdateCommandStates();
+}
+
+// ---- commands ------------------------------------------------------------------
+
+void CMainFrame::RouteEdit(int id) {
+    if (CGridCtrl* grid = ActiveGrid()) {
+        if (id == cmd::EditCut) grid->OnEditCut();
+        else if (id == cmd::EditCopy) grid->OnEditCopy();
+        else grid->OnEditPaste();
+    } else if (m_pActiveView == m_pBrowserView) {
+        const auto action = id == cmd::EditCut ? QWebEnginePage::Cut : id == cmd::EditCopy ? QWebEnginePage::Copy : QWebEnginePage::Paste;
+        m_pBrowserView->triggerPageAction(action);
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates() {
+    Command(cmd::ViewHtml)->setEnabled(m_state.m_bEnableHtmlView != 0);
+    Command(cmd::Execute)->setEnabled(m_pDoc && m_pDoc->m_run.m_bCanExecute == 1);
+    Command(cmd::ViewCsvList)->setEnabled(m_state.m_bEnableCsvView != 0);
+    for (int i = 0; i < kIndexCount; ++i) Command(cmd::ViewIndex1 + i)->setEnabled(m_state.m_bEnableIndexView[i] != 0);
+
+    // The browser's commands answer only while the browser view is active.
+    const bool browser = m_pBrowserView && m_pActiveView == m_pBrowserView;
+    Command(cmd::WebBack)->setEnabled(browser && m_pBrowserView->m_bEnableBack);
+    Command(cmd::WebForward)->setEnabled(browser && m_pBrowserView->m_bEnableForward);
+    Command(cmd::WebRefresh)->setEnabled(browser && m_pBrowserView->m_bEnableRefresh);
+
+    bool cut = false, copy = false, paste = false;
+    if (CGridCtrl* grid = ActiveGrid()) {
+        cut = grid->CanCut();
+        copy = grid->CanCopy();
+        paste = grid->CanPaste();
+    } else if (browser) {
+        cut = m_pBrowserView->pageAction(QWebEnginePage::Cut)->isEnabled();
+        copy = m_pBrowserView->pageAction(QWebEnginePage::Copy)->isEnabled();
+        paste = m_pBrowserView->pageAction(QWebEnginePage::Paste)->isEnabled();
+    }
+    Command(cmd::EditCut)->setEnabled(cut);
+    Command(cmd::EditCopy)->setEnabled(copy);
+    Command(cmd::EditPaste)->setEnabled(paste);
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg dlg(this);
+    dlg.exec();
+}
+
+void CMainFrame::OnSupportPage() {
+    if (!QDesktopServices::openUrl(QUrl::fromUserInput(SupportPageAddress())))
+        m_pMessages->Show("ウェブ起動ができません.");
+}
+
+// ---- Execute -------------------------------------------------------------------
+
+void CMainFrame::SendCommand(int id) {
+    UpdateCommandStates();
+    QAction* a = Command(id);
+    if (a && a->isEnabled()) a->trigger();
+}
+
+void CMainFrame::OnExecute() {
+    SendCommand(cmd::ViewCsvList);
+    SendCommand(cmd::ProjectSettings);
+    SendCommand(cmd::UpdateAndExecute);
+}
+
+void CMainFrame::OnUpdateAndExecute() {
+    if (m_pActiveView && m_pActiveView == m_pGridView) m_pGridView->OnUpdateAndExecute();
+    else if (m_pActiveView == m_pBrowserView) m_pBrowserView->OnUpdateAndExecute();
+    UpdateCommandStates();
+}
+
+// ---- the CSV list's grid for the designations and Execute ----------------------
+
+const Grid* CMainFrame::CsvGridReader::Grid() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? &f_.m_pGridView->m_pGridCtrl->GetGrid() : nullptr;
+}
+int CMainFrame::CsvGridReader::GetRowCount() const { return Grid() ? Grid()->GetRowCount() : 0; }
+int CMainFrame::CsvGridReader::GetColumnCount() const { return Grid() ? Grid()->GetColumnCount() : 0; }
+const std::string& CMainFrame::CsvGridReader::GetItemText(int row, int col) const {
+    return Grid() ? Grid()->GetItemText(row, col) : empty_.GetItemText(row, col);
+}
+
+int CMainFrame::CsvGridSelection::GetSelectedCount() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetSelectedCount() : 0;
+}
+CellPos CMainFrame::CsvGridSelection::GetPressCell() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetPressCell() : CellPos{};
+}
+CellPos CMainFrame::CsvGridSelection::GetReleaseCell() const {
+    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetReleaseCell() : CellPos{};
+}
+
+// ---- recent files and dropped files --------------------------------------------
+
+void CMainFrame::UpdateRecentFileMenu() {
+    const QStringList& files = m_pDoc->RecentFiles();
+    for (int n = 0; n < kRecentFileCount; ++n) {
+        QAction* a = Command(cmd::FileMru + n);
+        if (n < files.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(n + 1).arg(QDir::toNativeSeparators(files[n])));
+            a->setVisible(true);
+            a->setEnabled(true);
+        } else {
+            a->setText(QStringLiteral("最近使ったファイル"));
+            a->setVisible(n == 0);
+            a->setEnabled(false);
+        }
+    }
+}
+
+void CMainFrame::OnOpenRecentFile(int n) {
+    const QStringList& files = m_pDoc->RecentFiles();
+    if (n < 0 || n >= files.size()) return;
+    // An entry that no longer opens leaves the list.
+    const QString path = files[n];
+    if (!m_pDoc->OpenDocumentFile(path)) m_pDoc->RemoveRecentFile(path);
+}
+
+bool CMainFrame::OpenDroppedFiles(const QMimeData* data) {
+    bool any = false;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        any = true;
+        m_pDoc->OpenDocumentFile(url.toLocalFile());
+    }
+    return any;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+    if (OpenDroppedFiles(e->mimeData())) e->acceptProposedAction();
 }

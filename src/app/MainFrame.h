@@ -1,17 +1,176 @@
-// The main window: menus, tool bars, status bar and the two views.
+// The main window: menus, tool bars, status bar, the URL box and the two views,
+// the frame's own state and the project record.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <memory>
 
+#include "project/frame_state.h"
+#include "project/message_sink.h"
 #include "project/project_record.h"
+#include "settings/selection.h"
+#include "table/grid.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QStackedWidget;
+class QToolBar;
+class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
+class CQuorbDoc;
+class CQuorbView;
+class CGridViewDemoView;
+class CGridCtrl;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     tessellan::ProjectRecord& Project() { return m_project; }
+    tessellan::FrameState& State() { return m_state; }
+    CQuorbDoc& Document() { return *m_pDoc; }
+    // Where messages for the user go. The dialogs keep this reference; it
+    // forwards to the sink set last.
+    tessellan::MessageSink& Messages() { return m_messages; }
+    void SetMessageSink(std::unique_ptr<tessellan::MessageSink> sink) { m_pMessages = std::move(sink); }
+
+    // The command's action (menu item, tool-bar button or accelerator).
+    QAction* Command(int id) const { return m_commands.value(id); }
+    QComboBox* UrlCombo() const { return m_wndUrlCombo; }
+    QToolBar* MainToolBar() const { return m_wndToolBar; }
+    QToolBar* UrlBar() const { return m_wndUrlBar; }
+
+    QWidget* ActiveView() const { return m_pActiveView; }
+    CQuorbView* BrowserView() const { return m_pBrowserView; }
+    CGridViewDemoView* GridView() const { return m_pGridView; }
+    // The grid control of the active view; null while the browser is shown.
+    CGridCtrl* ActiveGrid() const;
+    // The grid of the CSV list view and its selection, as the designations and
+    // Execute read them; an empty grid and no selection before the grid view exists.
+    const tessellan::GridReader& CsvGrid() const { return m_csvGrid; }
+    const tessellan::Selection& CsvSelection() const { return m_csvSelection; }
+
+    // The address of the support page (a setting), also the first page shown.
+    static QString SupportPageAddress();
+    // Stored window placement, defaults where absent.
+    static tessellan::WindowPlacement ReadPlacement();
+    // Shows the window in a start show state (StartShowState).
+    void ShowAs(int showState);
+
+    // How long the extraction waits for the page's document.
+    void SetPageSourceTimeout(int ms) { m_nPageSourceTimeoutMs = ms; }
+    int PageSourceTimeout() const { return m_nPageSourceTimeoutMs; }
+
+    // A command as the menu sends it: ignored while it is disabled.
+    void SendCommand(int id);
+    // "処理実行": the CSV list, the project settings, then the project update and
+    // Execute (command 1106) in the active view.
+    void OnExecute();
+    // Command 1106, handed to the active view.
+    void OnUpdateAndExecute();
+
+    // View switching and the view commands.
+    void SwitchView(int nKind);
+    void SaveGridToCsvText();
+    void FillGridFromCsv(int n);
+    void ExtractTablesToCsv();
+    void OnViewHtml();
+    void OnViewCsvList();
+    void OnViewIndex(int n);
+
+    // URL box: Enter in its field, a list entry picked.
+    void OnUrlEnter();
+    void OnUrlSelEndOk(int index);
+
+    void OnAppAbout();
+    void OnSupportPage();
+
+    // Enables and disables the commands from the enable bytes and the active view.
+    void UpdateCommandStates();
+
+signals:
+    // "プロジェクト設定" chosen while view is active.
+    void projectSettingsRequested(QWidget* view);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QAction* AddCommand(int id, const QString& text, const QString& prompt = {});
+    void CreateMenus();
+    void CreateBars();
+    void CreateUrlCombo();
+    void LoadRecentUrls();
+    void SaveRecentUrls();
+    void SetUrlList(const std::vector<std::string>& list);
+    void ReadWindowPlacement();
+    void WriteWindowPlacement();
+    void RouteEdit(int id);
+    void UpdateLockPanes();
+    void UpdateRecentFileMenu();
+    void OnOpenRecentFile(int n);
+    // Opens every local file a drop carries; true when it carried any.
+    bool OpenDroppedFiles(const QMimeData* data);
+
+    // The CSV list view's grid and selection, whichever view is active.
+    class CsvGridReader : public tessellan::GridReader {
+    public:
+        explicit CsvGridReader(const CMainFrame& f) : f_(f) {}
+        int GetRowCount() const override;
+        int GetColumnCount() const override;
+        const std::string& GetItemText(int row, int col) const override;
+
+    private:
+        const tessellan::Grid* Grid() const;
+        const CMainFrame& f_;
+        tessellan::Grid empty_;
+    };
+    class CsvGridSelection : public tessellan::Selection {
+    public:
+        explicit CsvGridSelection(const CMainFrame& f) : f_(f) {}
+        int GetSelectedCount() const override;
+        tessellan::CellPos GetPressCell() const override;
+        tessellan::CellPos GetReleaseCell() const override;
+
+    private:
+        const CMainFrame& f_;
+    };
+
+    // Frame state and project record: what every part of the window shares.
+    tessellan::FrameState m_state;
     tessellan::ProjectRecord m_project;
+
+    class ForwardingSink : public tessellan::MessageSink {
+    public:
+        explicit ForwardingSink(CMainFrame& f) : f_(f) {}
+        void Show(const std::string& text) override { f_.m_pMessages->Show(text); }
+
+    private:
+        CMainFrame& f_;
+    };
+
+    ForwardingSink m_messages{*this};
+    CsvGridReader m_csvGrid{*this};
+    CsvGridSelection m_csvSelection{*this};
+    std::unique_ptr<CQuorbDoc> m_pDoc;
+    std::unique_ptr<tessellan::MessageSink> m_pMessages;
+    QHash<int, QAction*> m_commands;
+    QToolBar* m_wndToolBar = nullptr;
+    QToolBar* m_wndUrlBar = nullptr;
+    QComboBox* m_wndUrlCombo = nullptr;
+    QLabel* m_wndMessagePane = nullptr;
+    QLabel* m_wndLockPanes[3] = {};
+    QStackedWidget* m_wndViews = nullptr;
+    QWidget* m_pActiveView = nullptr;
+    CQuorbView* m_pBrowserView = nullptr;
+    CGridViewDemoView* m_pGridView = nullptr;
+    int m_nPageSourceTimeoutMs = 10000;
 };

@@ -1,14 +1,12 @@
 #include <QApplication>
 
 #include "AppEnvironment.h"
-#include "MainFrame.h"
+#include "QuorbApp.h"
 
 int main(int argc, char** argv) {
     PrepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Orrisfield"));
-    QApplication::setApplicationName(QStringLiteral("Tessellan"));
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    CQuorbApp app;
+    if (!app.InitInstance(QApplication::arguments())) return 1;
+    return qapp.exec();
 }

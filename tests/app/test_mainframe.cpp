@@ -1,18 +1,223 @@
-#include <QtTest>
+// The main window: menus and bars, placement kept between runs, the caption,
+// the About box and the support page.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTimer>
 
+#include "AboutDlg.h"
+#include "CommandIds.h"
 #include "MainFrame.h"
+#include "QuorbApp.h"
+#include "QuorbView.h"
+#include "app_test_main.h"
+
+using namespace tessellan;
+
+namespace {
+
+QSettings Stored() { return QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan")); }
+
+// The texts of a menu's items, "-" for a separator, sub-menus as "title>[...]".
+QStringList Texts(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;  // what the user sees
+        if (a->isSeparator()) out << QStringLiteral("-");
+        else if (a->menu()) out << a->text() + QStringLiteral(">[") + Texts(a->menu()).join(QLatin1Char('|')) + QStringLiteral("]");
+        else out << a->text();
+    }
+    return out;
+}
+
+// Records what the desktop was asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
 
 class TestMainFrame : public QObject {
     Q_OBJECT
 private slots:
-    void opensAndClosesWithItsCaption() {
-        CMainFrame frame;
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QCOMPARE(frame.windowTitle(), QStringLiteral("Tessellan"));
-        QVERIFY(frame.close());
+    void init() {
+        ClearProfile();
+        Stored().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+    }
+
+    void menusToolBarsAndStatusBar() {
+        CMainFrame f;
+        const QList<QAction*> top = f.menuBar()->actions();
+        QStringList titles;
+        for (QAction* a : top) titles << a->text();
+        QCOMPARE(titles, QStringList({QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("表示(&V)"),
+                                      QStringLiteral("処理"), QStringLiteral("ヘルプ(&H)")}));
+        QCOMPARE(Texts(top[0]->menu()),
+                 QStringList({QStringLiteral("開く(&O)...>[開く（プロジェクト）|開く（HTML/CSV）]"), QStringLiteral("開く &URL..."),
+                              QStringLiteral("保存(&S)...>[名前を付けて保存（プロジェクト）|名前を付けて保存（その他）]"),
+                              QStringLiteral("-"), QStringLiteral("最近使ったファイル"), QStringLiteral("-"),
+                              QStringLiteral("アプリケーションの終了(&X)")}));
+        QCOMPARE(Texts(top[1]->menu()),
+                 QStringList({QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("-"), QStringLiteral("切り取り\tCtrl+X(&T)"),
+                              QStringLiteral("コピー\tCtrl+C(&C)"), QStringLiteral("貼り付け\tCtrl+V(&P)")}));
+        QCOMPARE(Texts(top[2]->menu()),
+                 QStringList({QStringLiteral("ツール バー(&T)"), QStringLiteral("ステータス バー(&S)"), QStringLiteral("-"),
+                              QStringLiteral("HTMLビュー"), QStringLiteral("CSVリストビュー"), QStringLiteral("-"),
+                              QStringLiteral("指数１出力"), QStringLiteral("指数２出力"), QStringLiteral("指数３出力"),
+                              QStringLiteral("指数４出力"), QStringLiteral("指数５出力")}));
+        QCOMPARE(Texts(top[3]->menu()),
+                 QStringList({QStringLiteral("処理実行"), QStringLiteral("-"), QStringLiteral("プロジェクト設定")}));
+        QCOMPARE(Texts(top[4]->menu()),
+                 QStringList({QStringLiteral("バージョン情報 Tessellan"), QStringLiteral("サポートホームページ")}));
+        QVERIFY(!f.Command(cmd::EditUndo)->isEnabled());
+        QVERIFY(!f.Command(cmd::Execute)->isEnabled());
+
+        // Main tool bar: open, save, cut, copy, paste, About, back, forward, refresh, Execute.
+        QStringList buttons;
+        for (QAction* a : f.MainToolBar()->actions()) buttons << (a->isSeparator() ? QStringLiteral("0") : a->objectName().mid(4));
+        QCOMPARE(buttons.join(QLatin1Char(',')), QStringLiteral("57601,0,57603,0,57635,57634,57637,0,57664,0,32803,32804,32805,0,32777"));
+        QCOMPARE(f.Command(cmd::WebBack)->toolTip(), QStringLiteral("ウェブ戻る"));
+        QCOMPARE(f.Command(cmd::WebBack)->statusTip(), QStringLiteral("ウェブブラウザ戻る"));
+        QCOMPARE(f.toolBarBreak(f.UrlBar()), true);
+        QCOMPARE(f.UrlCombo()->parentWidget(), static_cast<QWidget*>(f.UrlBar()));
+        QCOMPARE(f.UrlCombo()->width(), 500);
+
+        // The tool-bar toggle acts on the main tool bar; the status bar has its own.
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.Command(cmd::ViewToolBar)->trigger();
+        QVERIFY(f.MainToolBar()->isHidden());
+        QVERIFY(f.UrlBar()->isVisible());
+        f.Command(cmd::ViewStatusBar)->trigger();
+        QVERIFY(f.statusBar()->isHidden());
+        QVERIFY(!f.Command(cmd::ViewStatusBar)->isChecked());
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("pane_message"))->text(), QStringLiteral("レディ"));
+        QVERIFY(f.findChild<QLabel*>(QStringLiteral("pane_59137")));
+        QVERIFY(f.findChild<QLabel*>(QStringLiteral("pane_59139")));
+
+        // How the Edit and View menus look (checked by eye).
+        for (int i : {1, 2}) {
+            QMenu* m = top[i]->menu();
+            m->popup(f.mapToGlobal(QPoint(20 + 60 * i, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(m));
+            SaveScreenshot(m, i == 1 ? "menu_edit.png" : "menu_view.png");
+            m->close();
+        }
+    }
+
+    void firstRunWithEmptySettings() {
+        CMainFrame f;
+        QCOMPARE(f.geometry(), QRect(40, 40, 960, 640));
+        QCOMPARE(f.UrlCombo()->count(), 0);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Tessellan"));
+        QVERIFY(f.close());
+        QSettings s = Stored();
+        QCOMPARE(s.value(QStringLiteral("Window_Section/left")).toInt(), 40);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/top")).toInt(), 40);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/right")).toInt(), 1000);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/bottom")).toInt(), 680);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/show")).toInt(), 1);
+    }
+
+    void placementSurvivesARestart_data() {
+        QTest::addColumn<int>("state");
+        QTest::newRow("normal") << kShowNormal;
+        QTest::newRow("maximised") << kShowMaximized;
+        QTest::newRow("minimised") << kShowMinimized;
+    }
+    void placementSurvivesARestart() {
+        QFETCH(int, state);
+        const QRect normal(120, 90, 700, 500);
+        {
+            CQuorbApp app;
+            QVERIFY(app.InitInstance({}));
+            CMainFrame& f = *app.MainFrame();
+            f.setGeometry(normal);
+            if (state == kShowMaximized) f.showMaximized();
+            if (state == kShowMinimized) f.showMinimized();
+            QTest::qWait(50);
+            QVERIFY(f.close());
+        }
+        QSettings s = Stored();
+        QCOMPARE(s.value(QStringLiteral("Window_Section/left")).toInt(), 120);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/top")).toInt(), 90);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/right")).toInt(), 820);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/bottom")).toInt(), 590);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/show")).toInt(), state);
+
+        CQuorbApp again;
+        QVERIFY(again.InitInstance({}));
+        CMainFrame& f = *again.MainFrame();
+        QCOMPARE(f.isMaximized(), state == kShowMaximized);
+        QCOMPARE(f.isMinimized(), state == kShowMinimized);
+        QCOMPARE(f.normalGeometry(), normal);
+        f.showNormal();
+        QTRY_COMPARE(f.geometry(), normal);
+    }
+
+    void hiddenShowStateStartsNormal() {
+        Stored().setValue(QStringLiteral("Window_Section/show"), 0);
+        CQuorbApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.MainFrame()->isVisible());
+        QVERIFY(!app.MainFrame()->isMinimized());
+    }
+
+    void captionStaysTessellan() {
+        CMainFrame f;
+        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        f.show();
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(f.BrowserView()->title(), QStringLiteral("第9回 架空杯 出馬表"));
+        f.OnViewCsvList();
+        QCOMPARE(f.windowTitle(), QStringLiteral("Tessellan"));
+    }
+
+    void aboutBoxTextsAndClosing() {
+        CMainFrame f;
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QString caption, texts;
+            QTimer::singleShot(0, [&] {
+                auto* dlg = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                caption = dlg->windowTitle();
+                for (QLabel* l : dlg->findChildren<QLabel*>()) texts += l->text() + QLatin1Char('|');
+                QTest::keyClick(dlg, key);
+            });
+            f.Command(cmd::AppAbout)->trigger();
+            QCOMPARE(caption, QStringLiteral("バージョン情報 Tessellan"));
+            QVERIFY(texts.contains(QStringLiteral("HTML to CSV ( for TARGET )|")));
+            QVERIFY(texts.contains(QStringLiteral("Tessellan Version 2.0.0.1|")));
+        }
+    }
+
+    void supportPageOpensInTheDesktopBrowser() {
+        CMainFrame f;
+        auto sink = std::make_unique<RecordingSink>();
+        RecordingSink* messages = sink.get();
+        f.SetMessageSink(std::move(sink));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        f.OnViewCsvList();  // works whichever view is shown
+        f.Command(cmd::SupportPage)->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl(FixtureUrl("race_page.html"))}));
+        QVERIFY(messages->messages.empty());
+
+        // Nothing can open it: the message, and the program goes on.
+        Stored().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
+        f.Command(cmd::SupportPage)->trigger();
+        QCOMPARE(messages->messages, std::vector<std::string>({"ウェブ起動ができません."}));
     }
 };
 
-QTEST_MAIN(TestMainFrame)
+TESSELLAN_APP_TEST_MAIN(TestMainFrame)
 #include "test_mainframe.moc"

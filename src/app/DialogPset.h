@@ -1,0 +1,66 @@
+// "プロジェクト設定": the modeless project settings dialog. Each view owns one
+// CDialogPset object for its whole life; the dialog window exists only while the
+// dialog is open, and the display values survive between openings.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+#include "settings/designation.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class CDialogPset;
+
+// What the dialog needs from the program around it.
+class CDialogPsetHost {
+public:
+    virtual ~CDialogPsetHost() = default;
+    virtual tessellan::ProjectRecord& Project() = 0;
+    virtual const tessellan::GridReader& CsvGrid() = 0;
+    virtual const tessellan::Selection& CsvSelection() = 0;
+    virtual tessellan::MessageSink& Messages() = 0;
+    virtual int ViewMode() = 0;
+    // The CSV-list command: shows the CSV list, extracting the page when it changed.
+    virtual void ShowCsvList() = 0;
+    // OK: the active view's document may execute from now on.
+    virtual void EnableExecute() = 0;
+    // Execute on the active view's document.
+    virtual void ExecuteOnActiveDocument() = 0;
+    // The dialog asks its owner, after the current event, to destroy its window
+    // (code 1 after OK, 2 after Cancel).
+    virtual void DialogPsetClosed(CDialogPset* dlg, int code) = 0;
+};
+
+class CDialogPset {
+public:
+    explicit CDialogPset(CDialogPsetHost& host);
+    ~CDialogPset();
+
+    // Creates and shows the window; does nothing when it already exists.
+    void Create(QWidget* parent);
+    // Destroys the window; the object and its display values stay.
+    void DestroyWindow();
+    QDialog* Window() const { return m_window; }
+
+    // "プロジェクトの更新" (also the views' command 1106): true when every
+    // designation succeeded (m_bUpdateOk).
+    bool UpdateProject();
+    // "プロジェクトの更新と処理実行".
+    void UpdateProjectAndExecute();
+
+    tessellan::DesignationContext& Context() { return *m_ctx; }
+
+private:
+    friend class CDialogPsetWindow;
+    void SyncViewMode();
+    void RefreshWindow();
+    std::function<void()> ShowCsvListCallback();
+
+    CDialogPsetHost& m_host;
+    std::unique_ptr<tessellan::DesignationContext> m_ctx;
+    QPointer<QDialog> m_window;
+};

@@ -1,0 +1,129 @@
+// The grid control of the CSV list view: a table view over the program's own
+// Grid cell store. Row 0 of the Grid is its fixed header row and is shown as
+// the column header; data rows 1.. are the table's rows. Texts are converted
+// from code page 932 only when a cell is painted or asked for.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include "settings/selection.h"
+#include "table/grid.h"
+
+class CGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CGridModel(tessellan::Grid& grid, QObject* parent = nullptr) : QAbstractTableModel(parent), grid_(grid) {}
+
+    // Grid row of a table row and back.
+    int GridRow(int modelRow) const { return modelRow + FixedRows(); }
+    int ModelRow(int gridRow) const { return gridRow - FixedRows(); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool clearItemData(const QModelIndex& index) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Drag and drop of cell texts: tab-separated rows, as on the clipboard.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+    void SetEditable(bool on) { editable_ = on; }
+    bool IsEditable() const { return editable_; }
+    void BeginReset() { beginResetModel(); }
+    // Every cell may have changed (the Grid was written directly).
+    void NotifyAllChanged() {
+        if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+    void EndReset() { endResetModel(); }
+
+    // Writes tab-separated text into the cells from (row, col) on; cells past
+    // the grid's end are left out. Returns the number of cells written.
+    int PasteText(const QString& text, int modelRow, int col);
+
+private:
+    int FixedRows() const { return grid_.GetFixedRowCount() > 0 ? 1 : 0; }
+
+    tessellan::Grid& grid_;
+    bool editable_ = false;
+};
+
+class CGridCtrl : public QTableView, public tessellan::Selection {
+    Q_OBJECT
+public:
+    explicit CGridCtrl(QWidget* parent = nullptr);
+
+    tessellan::Grid& GetGrid() { return grid_; }
+    const tessellan::Grid& GetGrid() const { return grid_; }
+    CGridModel* Model() const { return model_; }
+
+    // A fill changes the Grid between these two calls.
+    void BeginFill();
+    void EndFill();
+
+    void SetEditable(bool on) { model_->SetEditable(on); }
+    void EnableDragAndDrop(bool on) { dragAndDrop_ = on; }
+
+    // Selection, as the designations read it (grid coordinates).
+    int GetSelectedCount() const override;
+    tessellan::CellPos GetPressCell() const override { return press_; }
+    tessellan::CellPos GetReleaseCell() const override { return release_; }
+
+    // The table cell of a grid cell, for tests and for scrolling to it.
+    QModelIndex IndexOf(int gridRow, int col) const { return model_->index(model_->ModelRow(gridRow), col); }
+
+    // Clipboard commands on the selection.
+    bool CanCopy() const;
+    bool CanCut() const;
+    bool CanPaste() const;
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditSelectAll();
+
+    // Cell texts dropped at target. A move from this grid first empties the
+    // cells the texts came from (movedFrom), so that a move onto an
+    // overlapping place keeps every text. Returns the number of cells written.
+    int DropCellTexts(const QString& text, const QModelIndex& target, const QList<tessellan::CellPos>* movedFrom);
+
+    // The selected cells as tab-separated rows: the rectangle around the
+    // selection, cells outside the selection empty.
+    QString SelectionText() const;
+
+signals:
+    // The selection or the clipboard-related states changed.
+    void commandStatesChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    tessellan::CellPos CellOf(const QModelIndex& index) const;
+    void ClearCells(const QList<tessellan::CellPos>& cells);
+    void ApplyColumnWidths();
+
+    tessellan::Grid grid_;
+    CGridModel* model_;
+    bool dragAndDrop_ = false;
+    bool settingWidths_ = false;
+    bool leftDown_ = false;
+    // The cells a drag from this grid carries, and whether a move within the
+    // grid has already emptied them.
+    QList<tessellan::CellPos> dragCells_;
+    bool dragMovedHere_ = false;
+    tessellan::CellPos press_;
+    tessellan::CellPos release_;
+};

@@ -1,0 +1,10 @@
+#include "MessageBoxSink.h"
+
+#include <QMessageBox>
+
+#include "TextConv.h"
+
+void MessageBoxSink::Show(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessellan"), ToQ(text), QMessageBox::Ok, parent_);
+    box.exec();
+}

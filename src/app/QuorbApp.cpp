@@ -1,0 +1,22 @@
+#include "QuorbApp.h"
+
+#include <QApplication>
+
+#include "AppIcons.h"
+#include "MainFrame.h"
+#include "QuorbDoc.h"
+
+CQuorbApp::CQuorbApp() = default;
+CQuorbApp::~CQuorbApp() = default;
+
+bool CQuorbApp::InitInstance(const QStringList& arguments) {
+    QApplication::setOrganizationName(QStringLiteral("Orrisfield"));
+    QApplication::setApplicationName(QStringLiteral("Tessellan"));
+    QApplication::setWindowIcon(MakeAppIcon());
+    const int show = tessellan::StartShowState(CMainFrame::ReadPlacement().show);
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    m_pMainWnd->ShowAs(show);
+    // A file named on the command line opens as the document, as a dropped file does.
+    if (arguments.size() > 1 && !arguments.at(1).isEmpty()) m_pMainWnd->Document().OpenDocumentFile(arguments.at(1));
+    return true;
+}

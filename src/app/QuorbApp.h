@@ -1,0 +1,22 @@
+// The application: names the program and its settings, and opens the main window.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+class CMainFrame;
+
+class CQuorbApp {
+public:
+    CQuorbApp();
+    ~CQuorbApp();
+
+    // Start-up: program names, the main window at its stored placement and
+    // show state. Returns false when the program cannot start.
+    bool InitInstance(const QStringList& arguments);
+
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+
+private:
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+};

@@ -1,0 +1,41 @@
+#include "ViewPsetHost.h"
+
+#include <QTimer>
+
+#include "MainFrame.h"
+#include "QuorbDoc.h"
+
+using namespace tessellan;
+
+ProjectRecord& CViewPsetHost::Project() { return m_frame.Project(); }
+const GridReader& CViewPsetHost::CsvGrid() { return m_frame.CsvGrid(); }
+const Selection& CViewPsetHost::CsvSelection() { return m_frame.CsvSelection(); }
+MessageSink& CViewPsetHost::Messages() { return m_frame.Messages(); }
+int CViewPsetHost::ViewMode() { return m_frame.State().m_nViewMode; }
+void CViewPsetHost::ShowCsvList() { m_frame.OnViewCsvList(); }
+
+void CViewPsetHost::EnableExecute() {
+    m_frame.Document().m_run.m_bCanExecute = 1;
+    m_frame.UpdateCommandStates();
+}
+
+void CViewPsetHost::ExecuteOnActiveDocument() { m_frame.Document().RunExecute(); }
+
+void CViewPsetHost::DialogPsetClosed(CDialogPset* dlg, int code) {
+    Q_UNUSED(code);
+    // Like a posted message: the window goes once the click that closed it has
+    // been handled, and only while its owning view still exists.
+    QPointer<QDialog> window = dlg->Window();
+    if (window) window->hide();
+    if (!m_pOwnerView) return;
+    QTimer::singleShot(0, m_pOwnerView.data(), [dlg, window] {
+        if (window && dlg->Window() == window) dlg->DestroyWindow();
+    });
+}
+
+void ViewDialogPset::Open(CMainFrame& frame) { dlg.Create(&frame); }
+
+void ViewDialogPset::UpdateAndExecute(CMainFrame& frame) {
+    if (dlg.UpdateProject()) frame.Document().RunExecute();
+    dlg.Context().m_bUpdateOk = 0;
+}

@@ -1,0 +1,221 @@
+// Execute and the index output files.
+#include "output/execute.h"
+
+#include <cstdio>
+
+#include "text/cp932.h"
+
+namespace tessellan {
+
+const char kMsgSwitchToCsvView[] = "CSVビューに切り替えてください";
+const char kMsgBadFileOrFolder[] = "指定したファイルまたはフォルダに誤りがあります";
+const char kMsgReviewIndexFmt[] = "指数番号[%d]のプロジェクト設定またはHTMLを見直して下さい";
+
+namespace {
+
+const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレースは出力されません";
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Whether the folder's last character is a path separator. The last byte alone
+// would not do: the second byte of a double-byte character may be a backslash.
+bool EndsWithSeparator(std::string_view folder) {
+    if (folder.empty()) return false;
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < folder.size(); pos += CharLen(folder, pos)) last = pos;
+    std::string_view ch = folder.substr(last);
+    if (ch.size() != 1) return false;
+#ifdef _WIN32
+    return ch[0] == '\\' || ch[0] == '/';
+#else
+    return ch[0] == '/';
+#endif
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (EndsWithSeparator(folder)) return folder + name;
+    return folder + kPathSeparator + name;
+}
+
+// One output file: opened for appending (created when missing, never
+// truncated), every "\n" written as CR LF.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { Close(); }
+
+    // path is code page 932; the file system sees it as a native path.
+    bool Open(const std::string& path) {
+        Close();
+        file_ = std::fopen(NativePath(path).c_str(), "ab");
+        ok_ = file_ != nullptr;
+        return ok_;
+    }
+    bool IsOpen() const { return file_ != nullptr; }
+
+    void Write(std::string_view text) {
+        if (!file_) return;
+        std::string out;
+        out.reserve(text.size() + 8);
+        for (char c : text) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) ok_ = false;
+    }
+    // False once a write has failed.
+    bool Ok() const { return ok_; }
+
+    // Closes the file; false when the file was open and a write or the close failed.
+    bool Close() {
+        if (!file_) return true;
+        bool ok = std::fclose(file_) == 0 && ok_;
+        file_ = nullptr;
+        ok_ = true;
+        return ok;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool ok_ = true;
+};
+
+bool NamesPerBlock(std::string_view path) {
+    return ContainsText(path, "%P") || ContainsText(path, "%K") || ContainsText(path, "%N");
+}
+
+}  // namespace
+
+bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
+    if (slot < 0 || slot >= kIndexCount) return false;
+    ProjectRecord& rec = env.rec;
+    MessageSink& sink = env.sink;
+    const std::string reviewMessage = Format(kMsgReviewIndexFmt, slot + 1);
+
+    // A save format outside 1..6 (only a project file can hold one) has no layout.
+    const int format = rec.m_nIdFormat[slot];
+    if (format < 1 || format > 6) {
+        sink.Show(reviewMessage);
+        return false;
+    }
+
+    const bool byTemplate = rec.m_nOutputMode[slot] == 1;
+    if (byTemplate && !ValidateFileNameTemplate(rec.m_strOutDayTemplate[slot], sink)) return false;
+
+    // The two-digit year of this run, also for a single file name holding
+    // racecourse variables, whose block pass expands date variables too.
+    PrepareYear2(doc);
+    const std::string& folder = rec.m_strOutFolder[slot];
+    const std::string name = byTemplate ? ExpandFileName(doc, rec.m_strOutDayTemplate[slot], ExpandPass::Date)
+                                        : rec.m_strOutSingleName[slot];
+    const std::string base = JoinPath(folder, name);
+    const bool perBlock = NamesPerBlock(base);
+
+    OutputFile file;
+    // An empty folder would put the file at the root of the file system: it is
+    // refused like a folder that cannot be opened.
+    auto open = [&](const std::string& path) {
+        if (folder.empty() || !file.Open(path)) {
+            sink.Show(kMsgBadFileOrFolder);
+            return false;
+        }
+        return true;
+    };
+    if (!perBlock && !open(base)) return false;
+
+    std::string view;
+    int block = 0;
+    int previousRow = 0;
+    bool reportedBeforeCourse = false;
+    const int raceCount = Clamp(rec.m_nRaceCount, 0, kMaxRaces);
+    const int courseCount = Clamp(rec.m_nCourseCount, 0, kMaxBlocks);
+
+    for (int race = 0; race < raceCount; ++race) {
+        const int raceRow = rec.m_nRaceRow[race];
+        if (block < courseCount && rec.m_nCourseRow[block] >= previousRow && rec.m_nCourseRow[block] <= raceRow) {
+            ReadBlockValues(doc, rec, env.grid, block);
+            ++block;
+            if (perBlock) {
+                if (!file.Close()) {
+                    sink.Show(kMsgBadFileOrFolder);
+                    return false;
+                }
+                if (!open(ExpandFileName(doc, base, ExpandPass::Block))) return false;
+            }
+        }
+        ReadRaceNumber(doc, rec, env.grid, race);
+        previousRow = raceRow;
+
+        if (rec.m_nIndexValueMode[slot] != 1) continue;
+
+        // With files named per racecourse, a race above the first racecourse row
+        // has no file to go to: it is left out, and said so once.
+        if (perBlock && !file.IsOpen()) {
+            if (!reportedBeforeCourse) sink.Show(Format(kMsgRacesBeforeCourseFmt, slot + 1));
+            reportedBeforeCourse = true;
+            continue;
+        }
+
+        if (!ExtractIndexValues(doc, rec, env.grid, slot, race, sink)) {
+            sink.Show(reviewMessage);
+            file.Close();
+            return false;
+        }
+
+        const std::string id = BuildRaceId(doc, format);
+        const int horses = Clamp(doc.m_nHorseCount[race], 0, kHorseSlots);
+        if (format % 2 == 1) {
+            std::string line = id + ",";
+            for (int n = 1; n <= horses; ++n) line += doc.m_strHorseValue[n - 1] + (n < horses ? "," : "");
+            line += "\n";
+            file.Write(line);
+            view += line;
+        } else {
+            view += id;
+            for (int n = 1; n <= horses; ++n) {
+                std::string rest = Format("%02d,", n) + doc.m_strHorseValue[n - 1] + "\n";
+                file.Write(id);
+                file.Write(rest);
+                view += rest;
+            }
+        }
+        if (!file.Ok()) {
+            sink.Show(kMsgBadFileOrFolder);
+            file.Close();
+            return false;
+        }
+    }
+
+    if (!file.Close()) {
+        sink.Show(kMsgBadFileOrFolder);
+        return false;
+    }
+    env.indexCsv[slot] = view;
+    return true;
+}
+
+bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
+    if (env.viewMode != 2) {
+        env.sink.Show(kMsgSwitchToCsvView);
+        return false;
+    }
+    PrepareDateStrings(doc, env.rec);
+    bool allWritten = true;
+    for (int slot = 0; slot < kIndexCount; ++slot) {
+        if (env.rec.m_bIndexDesignated[slot] == 1 && !WriteIndexOutput(doc, env, slot)) allWritten = false;
+    }
+    env.indexOutputReady = 1;
+    for (int slot = 0; slot < kIndexCount; ++slot)
+        env.enableIndexView[slot] = env.rec.m_bIndexDesignated[slot] == 1 && env.pageChanged == 0;
+    return allWritten;
+}
+
+}  // namespace tessellan

@@ -1,0 +1,115 @@
+// Index values: the horses of one race and the index value beside each.
+#include <climits>
+
+#include "output/execute.h"
+#include "text/cp932.h"
+
+namespace tessellan {
+
+const char kMsgIndexFailed[] = "指数処理に失敗しました";
+const char kMsgHorseDelimMissing[] = "馬番セル中の指定位置に区切り文字がありません！";
+
+namespace {
+
+// A cell by row and column computed from stored positions, which may be anything
+// a project file holds: positions outside the int range read as empty.
+const std::string& CellAt(const GridReader& grid, long long row, long long col) {
+    static const std::string kEmpty;
+    if (row < INT_MIN || row > INT_MAX || col < INT_MIN || col > INT_MAX) return kEmpty;
+    return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
+}
+
+bool OnlyOf(std::string_view text, std::string_view allowed) {
+    for (char c : text)
+        if (allowed.find(c) == std::string_view::npos) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ChoosePiece(std::string_view text, std::string_view delim, int ordinal) {
+    // An empty delimiter is found at the start of the text: every piece is empty.
+    if (ordinal <= 0 || delim.empty()) return std::string();
+    std::size_t start = 0;  // start of piece m
+    for (int m = 1;; ++m) {
+        std::size_t at = FindText(text, delim, start);
+        if (m == ordinal) {
+            // Piece m runs to the m-th delimiter, or to the end when there is none.
+            if (at == std::string_view::npos) return std::string(text.substr(start));
+            return std::string(text.substr(start, at - start));
+        }
+        // No m-th delimiter: everything after the (m-1)-th stands for every later piece.
+        if (at == std::string_view::npos) return std::string(text.substr(start));
+        start = at + delim.size();
+    }
+}
+
+std::string CleanValue(std::string_view value, int valueType) {
+    std::size_t n = 0;
+    while (n < value.size() && std::string_view("-0123456789. ").find(value[n]) != std::string_view::npos) ++n;
+    if (!value.empty() && n == value.size()) return std::string(value);
+    if (valueType != 1) return std::string(value);
+    std::string_view prefix = value.substr(0, n);
+    if (prefix.empty() || prefix == "-" || prefix == ".") return "0";
+    return std::string(prefix);
+}
+
+bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
+                        MessageSink& sink) {
+    if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) {
+        sink.Show(kMsgIndexFailed);
+        return false;
+    }
+    const auto& indexHeadRows = rec.m_nIndexHeadRow[slot];
+
+    // Every race starts with empty values, so a horse missing from this race
+    // never shows a value read for another race.
+    for (std::string& v : doc.m_strHorseValue) v.clear();
+
+    const std::string& horseHead = grid.GetItemText(rec.m_nHorseHeadRow[race], rec.m_nHorseHeadCol);
+    const std::string& indexHead = grid.GetItemText(indexHeadRows[race], rec.m_nIndexHeadCol[slot]);
+    if (!ContainsText(horseHead, rec.m_strHorseLabel) || !ContainsText(indexHead, rec.m_strIndexLabel[slot])) {
+        sink.Show(kMsgIndexFailed);
+        return false;
+    }
+
+    // The race's first cells: the first cells of race 0 shifted by the rows its
+    // header rows lie below those of race 0.
+    long long horseRow = static_cast<long long>(rec.m_nHorseRow) + rec.m_nHorseHeadRow[race] - rec.m_nHorseHeadRow[0];
+    long long horseCol = rec.m_nHorseCol;
+    long long valueRow = static_cast<long long>(rec.m_nIndexRow[slot]) + indexHeadRows[race] - indexHeadRows[0];
+    long long valueCol = rec.m_nIndexCol[slot];
+    bool alongRow = rec.m_nHorseDir == 2;
+    std::string_view horseChars = alongRow ? "0123456789 " : "0123456789";
+
+    int highest = 0;
+    for (int s = 0; s <= kHorseSlots; ++s) {
+        long long dr = alongRow ? 0 : s;
+        long long dc = alongRow ? s : 0;
+        std::string horse = CellAt(grid, horseRow + dr, horseCol + dc);
+        if (rec.m_bHorseMulti == 1 && horse.size() > 2) {
+            if (!ContainsText(horse, rec.m_strHorseDelim)) {
+                sink.Show(kMsgHorseDelimMissing);
+                return false;
+            }
+            horse = ChoosePiece(horse, rec.m_strHorseDelim, rec.m_nHorseOrdinal);
+        }
+        if (horse.empty() || !OnlyOf(horse, horseChars)) break;
+        int n = IntValue(horse);
+        // Horse numbers run 1 to 18; any other number is not a horse.
+        if (n < 1 || n > kHorseSlots) break;
+
+        std::string value = CellAt(grid, valueRow + dr, valueCol + dc);
+        if (rec.m_bIndexMulti[slot] == 1 && ContainsText(value, rec.m_strIndexDelim[slot]))
+            value = ChoosePiece(value, rec.m_strIndexDelim[slot], rec.m_nIndexOrdinal[slot]);
+        doc.m_strHorseValue[n - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
+        if (n > highest) highest = n;
+    }
+    // The race runs to its highest horse number, so a horse left out of the
+    // table (a scratched horse) leaves an empty value and drops no other horse.
+    doc.m_nHorseCount[race] = highest;
+    rec.m_bIndexExtracted[slot] = 1;
+    return true;
+}
+
+}  // namespace tessellan

@@ -1,0 +1,179 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "DialogPset.h"
+#include "table/csv_grid.h"
+
+using namespace tessellan;
+
+namespace {
+
+// The program around the dialog, reduced to what the dialog asks of it.
+class FakeHost : public CDialogPsetHost {
+public:
+    ProjectRecord rec;
+    Grid grid;
+    FixedSelection selection;
+    RecordingSink sink;
+    int viewMode = 2;
+    int csvListShown = 0, executeEnabled = 0, executed = 0;
+    std::vector<int> closedCodes;
+    CDialogPset* dlg = nullptr;
+
+    ProjectRecord& Project() override { return rec; }
+    const GridReader& CsvGrid() override { return grid; }
+    const Selection& CsvSelection() override { return selection; }
+    MessageSink& Messages() override { return sink; }
+    int ViewMode() override { return viewMode; }
+    void ShowCsvList() override {
+        ++csvListShown;
+        viewMode = 2;
+    }
+    void EnableExecute() override { ++executeEnabled; }
+    void ExecuteOnActiveDocument() override { ++executed; }
+    void DialogPsetClosed(CDialogPset* d, int code) override {
+        closedCodes.push_back(code);
+        d->DestroyWindow();
+    }
+    void Select(int row, int col) { selection = FixedSelection(1, {row, col}, {row, col}); }
+};
+
+template <class W>
+W* Control(CDialogPset& dlg, int id) {
+    return dlg.Window() ? dlg.Window()->findChild<W*>(QString::number(id)) : nullptr;
+}
+
+}  // namespace
+
+class TestDialogPset : public QObject {
+    Q_OBJECT
+private slots:
+    void openingTwiceKeepsTheOpenWindow() {
+        FakeHost host;
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        QDialog* first = dlg.Window();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("プロジェクト設定"));
+        QVERIFY(!first->isModal());
+        Control<QCheckBox>(dlg, 1066)->click();
+        dlg.Create(nullptr);
+        QCOMPARE(dlg.Window(), first);
+        QVERIFY(Control<QCheckBox>(dlg, 1066)->isChecked());
+    }
+
+    void cancelKeepsClicksAndDesignationsButNotComboTexts() {
+        FakeHost host;
+        FillGridFromCsv(host.grid, "2024年5月26日,\n");
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        Control<QRadioButton>(dlg, 1030)->click();
+        Control<QRadioButton>(dlg, 1076)->click();
+        Control<QRadioButton>(dlg, 1127)->click();
+        Control<QCheckBox>(dlg, 1113)->click();
+        Control<QComboBox>(dlg, 1095)->setEditText(QStringLiteral("3"));
+        host.Select(1, 0);
+        Control<QPushButton>(dlg, 1001)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, 1005)->text(), QStringLiteral("2024"));
+        Control<QPushButton>(dlg, 2)->click();
+        QVERIFY(!dlg.Window());
+        QCOMPARE(host.closedCodes, std::vector<int>{2});
+        QCOMPARE(host.rec.m_nRaceMode, 2);
+        QCOMPARE(host.rec.m_nCellBreakMode, 2);
+        QCOMPARE(host.rec.m_nIndexValueType[1], 2);
+        QCOMPARE(host.rec.m_bUseKaiNichi, 1);
+        QCOMPARE(host.rec.m_strYear, std::string("2024"));
+        QCOMPARE(host.rec.m_nHorseOrdinal, 0);
+        QCOMPARE(host.executeEnabled, 0);
+
+        // Reopened: the last designation's values and the record's options show.
+        dlg.Create(nullptr);
+        QCOMPARE(Control<QLineEdit>(dlg, 1005)->text(), QStringLiteral("2024"));
+        QVERIFY(Control<QRadioButton>(dlg, 1030)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, 1113)->isChecked());
+    }
+
+    void okStoresComboTextsAndEnablesExecute() {
+        FakeHost host;
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        Control<QComboBox>(dlg, 1095)->setEditText(QStringLiteral("3"));
+        Control<QComboBox>(dlg, 1097)->setEditText(QStringLiteral("一"));
+        Control<QComboBox>(dlg, 1094)->setEditText(QStringLiteral("/"));
+        Control<QComboBox>(dlg, 1077)->setEditText(QStringLiteral("@"));
+        Control<QPushButton>(dlg, 1)->click();
+        QCOMPARE(host.rec.m_nHorseOrdinal, 3);
+        QCOMPARE(host.rec.m_nIndexOrdinal[0], 0);
+        QCOMPARE(host.rec.m_strHorseDelim, std::string("/"));
+        QCOMPARE(host.rec.m_strCellBreakChar, std::string("@"));
+        QCOMPARE(host.executeEnabled, 1);
+        QCOMPARE(host.closedCodes, std::vector<int>{1});
+        QVERIFY(!dlg.Window());
+    }
+
+    void clearThenCancelShowsTheOldValuesAgain() {
+        FakeHost host;
+        FillGridFromCsv(host.grid, "2024/05/26,\n");
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        host.Select(1, 0);
+        Control<QPushButton>(dlg, 1001)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QStringLiteral("05"));
+        Control<QPushButton>(dlg, 1107)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QString());
+        QCOMPARE(Control<QComboBox>(dlg, 1077)->currentText(), QString());
+        QCOMPARE(host.rec.m_strYear, std::string());
+        QCOMPARE(host.rec.m_strCellBreakChar, std::string("-"));
+        Control<QPushButton>(dlg, 2)->click();
+        dlg.Create(nullptr);
+        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QStringLiteral("05"));
+
+        // Clear then OK: the edits reopen empty and the empty combo text is stored.
+        Control<QPushButton>(dlg, 1107)->click();
+        Control<QPushButton>(dlg, 1)->click();
+        QCOMPARE(host.rec.m_strCellBreakChar, std::string());
+        dlg.Create(nullptr);
+        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QString());
+    }
+
+    void indexButtonsNeedTheirBox() {
+        FakeHost host;
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        Control<QPushButton>(dlg, 1022)->click();
+        Control<QPushButton>(dlg, 1035)->click();
+        QCOMPARE(host.sink.messages.size(), size_t(2));
+        QCOMPARE(host.sink.messages[0], std::string("指数２のチェックボタンをチェックして下さい"));
+        QCOMPARE(host.sink.messages[1], std::string("指数４のチェックボタンをチェックして下さい"));
+        QCOMPARE(host.rec.m_bIndexDesignated[1], 0);
+    }
+
+    void updateFromTheBrowserShowsTheCsvListFirst() {
+        FakeHost host;
+        host.viewMode = 1;
+        FillGridFromCsv(host.grid, "2024年5月26日,\n");
+        CDialogPset dlg(host);
+        QVERIFY(!dlg.UpdateProject());  // the racecourse cell (1, 0) names no racecourse
+        QCOMPARE(host.csvListShown, 1);
+        QVERIFY(!host.sink.messages.empty());
+        dlg.UpdateProjectAndExecute();
+        QCOMPARE(host.executed, 0);
+    }
+
+    void screenshot() {
+        FakeHost host;
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.Window()));
+        QDir().mkpath(QStringLiteral(TESSELLAN_SCREENSHOTS));
+        dlg.Window()->grab().save(QStringLiteral(TESSELLAN_SCREENSHOTS "/dialog_pset.png"));
+    }
+};
+
+QTEST_MAIN(TestDialogPset)
+#include "test_dialogpset.moc"

@@ -1,0 +1,321 @@
+// Opening and saving documents in the window: which files open where, the
+// messages of files that do not open, the project save and its guard for page
+// files, "名前を付けて保存（その他）", the recent-file list, dropped files, the
+// command line, and the project settings command on each view.
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "CommandIds.h"
+#include "GridViewDemoView.h"
+#include "QuorbApp.h"
+#include "TextConv.h"
+#include "ViewPsetHost.h"
+#include "app_test_main.h"
+#include "app_window_helpers.h"
+#include "project/project_file.h"
+
+using namespace tessellan;
+
+namespace {
+
+const std::string kNotForThisApp = "アプリケーションの対象外のファイルです";
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ProjectFileBytes(int raceCount) {
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    rec.m_nRaceCount = raceCount;
+    rec.m_strOutFolder[3] = "C:\\出力";
+    const std::string bytes = SaveProjectBytes(rec);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CMainFrame> frame_;
+    RecordingSink* sink_ = nullptr;
+    FileDialogAnswers answers_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    CMainFrame& F() { return *frame_; }
+    QString P(const char* name) { return dir_->path() + QLatin1Char('/') + QString::fromUtf8(name); }
+    bool Open(const QString& path, int command = cmd::FileOpen) {
+        answers_.paths << path;
+        F().Command(command)->trigger();
+        return answers_.paths.isEmpty();
+    }
+
+private slots:
+    void init() {
+        ClearProfile();
+        QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
+            .setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+        dir_ = std::make_unique<QTemporaryDir>();
+        answers_ = FileDialogAnswers();
+        answers_.Install();
+        frame_ = std::make_unique<CMainFrame>();
+        auto sink = std::make_unique<RecordingSink>();
+        sink_ = sink.get();
+        F().SetMessageSink(std::move(sink));
+        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        F().show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        QVERIFY(loaded.wait(kPageLoadTimeout));
+    }
+    void cleanup() {
+        frame_.reset();
+        dir_.reset();
+    }
+
+    // The name decides: exact, case-sensitive extensions after the first dot;
+    // which open command was used makes no difference.
+    void openRules() {
+        const QByteArray page = ReadAll(Fixture("second_page.html"));
+        for (const char* name : {"race.htm", "Race.HTM", "race.old.htm", "notes.txt"}) Write(P(name), page);
+        Write(P("site.tsp"), ProjectFileBytes(7));
+        Write(P("broken.tsp"), "not a project");
+
+        const struct {
+            const char* name;
+            int command;
+            bool opens;
+        } cases[] = {
+            {"Race.HTM", cmd::FileOpen, false},
+            {"race.old.htm", cmd::FileOpen, false},
+            {"notes.txt", cmd::FileOpenProject, false},
+            {"missing.htm", cmd::FileOpen, false},
+            {"broken.tsp", cmd::FileOpenProject, false},
+            {"site.tsp", cmd::FileOpen, true},
+        };
+        for (const auto& c : cases) {
+            sink_->messages.clear();
+            const QString before = F().Document().PathName();
+            Open(P(c.name), c.command);
+            if (c.opens) {
+                QCOMPARE(sink_->messages, std::vector<std::string>{});
+                QCOMPARE(F().Document().PathName(), P(c.name));
+            } else {
+                QCOMPARE(sink_->messages, std::vector<std::string>{kNotForThisApp});
+                QCOMPARE(F().Document().PathName(), before);
+            }
+        }
+        // The project file replaced the record and offers Execute; the view stays.
+        QCOMPARE(F().Project().m_nRaceCount, 7);
+        QCOMPARE(F().Project().m_strOutFolder[3], std::string("C:\\出力"));
+        QCOMPARE(F().Project().m_strDocType, std::string("tsp"));
+        QVERIFY(F().Command(cmd::Execute)->isEnabled());
+        QCOMPARE(F().ActiveView(), static_cast<QWidget*>(F().BrowserView()));
+        QCOMPARE(answers_.filtersAsked.first(),
+                 QStringLiteral("Web Pages (*.htm, *.html)|*.htm;*.html|CSV Files (*.csv)|*.csv|全てのファイル(*.*)|*.*||"));
+        QCOMPARE(answers_.filtersAsked.at(2),
+                 QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||"));
+
+        // An HTML file opened with the project command goes to the browser.
+        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        Open(P("race.htm"), cmd::FileOpenProject);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QTRY_COMPARE_WITH_TIMEOUT(F().BrowserView()->url(), QUrl::fromLocalFile(P("race.htm")), kPageLoadTimeout);
+        QCOMPARE(F().Project().m_nRaceCount, 7);  // a page open leaves the project alone
+        QCOMPARE(F().Project().m_strDocType, std::string("htm"));
+    }
+
+    // A CSV file's bytes become the CSV list unchanged; opening the same file
+    // again reads nothing.
+    void csvFileAndTheFileAlreadyOpen() {
+        const QByteArray bytes = "日付,2024年5月26日\r\n1,85\r\n2,66";
+        Write(P("list.csv"), bytes);
+        QVERIFY(Open(P("list.csv")));
+        QCOMPARE(QByteArray::fromStdString(F().State().m_strCsvText), bytes);
+        QCOMPARE(F().State().m_nViewMode, 2);
+        QCOMPARE(F().ActiveGrid()->GetGrid().GetItemText(3, 1), std::string("66"));
+        QCOMPARE(F().ActiveGrid()->GetGrid().GetItemText(2, 1), std::string("85\r"));
+
+        Write(P("list.csv"), "changed\n");
+        Open(P("list.csv"));
+        QCOMPARE(F().ActiveGrid()->GetGrid().GetItemText(3, 1), std::string("66"));
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+    }
+
+    // Save on a page's path asks for a name instead of writing over the page;
+    // a project path is saved in place.
+    void saveNeverOverwritesThePageOpened() {
+        const QByteArray page = ReadAll(Fixture("second_page.html"));
+        Write(P("race.htm"), page);
+        QVERIFY(Open(P("race.htm")));
+        F().Project().m_nRaceCount = 5;
+
+        F().Command(cmd::FileSave)->trigger();  // cancelled
+        QCOMPARE(answers_.saveAsked, 1);
+        QCOMPARE(ReadAll(P("race.htm")), page);
+
+        answers_.paths << P("site.tsp");
+        F().Command(cmd::FileSave)->trigger();
+        QCOMPARE(answers_.saveAsked, 2);
+        QCOMPARE(answers_.filtersAsked.last(), QStringLiteral("全てのファイル(*.*)|*.*||"));
+        QCOMPARE(ReadAll(P("race.htm")), page);
+        QCOMPARE(F().Document().PathName(), P("site.tsp"));
+
+        F().Project().m_nRaceCount = 6;
+        F().Command(cmd::FileSave)->trigger();
+        QCOMPARE(answers_.saveAsked, 2);
+        ProjectRecord rec;
+        QCOMPARE(LoadProjectBytes(ReadAll(P("site.tsp")).toStdString(), rec), ProjectLoad::Loaded);
+        QCOMPARE(rec.m_nRaceCount, 6);
+
+        // No extension is added: such a file does not open as a project later.
+        answers_.paths << P("site2");
+        F().Command(cmd::FileSaveAs)->trigger();
+        QVERIFY(QFileInfo::exists(P("site2")));
+        QVERIFY(Open(P("race.htm")));
+        sink_->messages.clear();
+        Open(P("site2"), cmd::FileOpenProject);
+        QCOMPARE(sink_->messages, std::vector<std::string>{kNotForThisApp});
+    }
+
+    // The grid as written by "名前を付けて保存（その他）": CR LF line ends, the
+    // grid's empty last row as a line of commas, quotes around commas and quotes.
+    void saveAsOtherFromTheGridAndTheBrowser() {
+        Write(P("in.csv"), "a,b,c\n\"x,y\",q\"t,\n");
+        QVERIFY(Open(P("in.csv")));
+        answers_.paths << P("out.csv");
+        F().Command(cmd::FileSaveOther)->trigger();
+        QCOMPARE(answers_.filtersAsked.last(),
+                 QStringLiteral("全てのファイル(*.*)|*.*|Web Pages(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||"));
+        QCOMPARE(ReadAll(P("out.csv")), QByteArray("a,b,c\r\n\"x,y\",\"q\"t\",\r\n,,\r\n"));
+        QCOMPARE(F().Project().m_strDocType, std::string("csv"));
+        QCOMPARE(F().Document().PathName(), P("in.csv"));
+
+        // A target that cannot be made: the message, nothing else.
+        sink_->messages.clear();
+        answers_.paths << P("no/such/folder/out.x");
+        F().Command(cmd::FileSaveOther)->trigger();
+        QCOMPARE(sink_->messages, std::vector<std::string>{"指定したファイルに誤りがあります"});
+        QCOMPARE(F().Project().m_strDocType, std::string("csv"));
+
+        // The browser's page source, every LF written as CR LF.
+        F().Command(cmd::ViewHtml)->trigger();
+        answers_.paths << P("page.old.htm");
+        F().Command(cmd::FileSaveOther)->trigger();
+        const QByteArray source = ReadAll(P("page.old.htm"));
+        QVERIFY(source.contains("<html"));
+        QVERIFY(source.contains("\r\n"));
+        QVERIFY(!source.contains("\r\r") && source.count('\n') == source.count("\r\n"));
+        QCOMPARE(F().Project().m_strDocType, std::string("htm"));
+    }
+
+    // Four recent files, newest first, kept in the settings; an entry that no
+    // longer opens leaves the list.
+    void recentFiles() {
+        for (const char* name : {"1.tsp", "2.tsp", "3.tsp", "4.tsp", "5.tsp"}) {
+            Write(P(name), ProjectFileBytes(name[0] - '0'));
+            QVERIFY(Open(P(name)));
+        }
+        QSettings s(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"));
+        s.beginGroup(QStringLiteral("Recent File List"));
+        QCOMPARE(s.value(QStringLiteral("File1")).toString(), P("5.tsp"));
+        QCOMPARE(s.value(QStringLiteral("File4")).toString(), P("2.tsp"));
+        QVERIFY(!s.contains(QStringLiteral("File5")));
+        QVERIFY(F().Command(cmd::FileMru + 3)->text().endsWith(P("2.tsp")));
+
+        F().Command(cmd::FileMru + 2)->trigger();  // 3.tsp
+        QCOMPARE(F().Project().m_nRaceCount, 3);
+        QCOMPARE(F().Document().RecentFiles().first(), P("3.tsp"));
+
+        QFile::remove(P("4.tsp"));
+        sink_->messages.clear();
+        F().Command(cmd::FileMru + 2)->trigger();  // 4.tsp, gone
+        QCOMPARE(sink_->messages, std::vector<std::string>{kNotForThisApp});
+        QCOMPARE(F().Document().RecentFiles(), (QStringList{P("3.tsp"), P("5.tsp"), P("2.tsp")}));
+        QVERIFY(!F().Command(cmd::FileMru + 3)->isVisible());
+
+        // A new window lists them again.
+        frame_ = std::make_unique<CMainFrame>();
+        QCOMPARE(F().Document().RecentFiles(), (QStringList{P("3.tsp"), P("5.tsp"), P("2.tsp")}));
+    }
+
+    // Files dropped on the window and a path on the command line open as the
+    // open commands open them.
+    void droppedFilesAndTheCommandLine() {
+        Write(P("drop.csv"), "d1,d2\n");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(P("drop.csv"))});
+        // The drop goes where the window system sends it: the widget under the
+        // mouse that takes drops, here the browser's page.
+        QWidget* target = F().BrowserView()->focusProxy() ? F().BrowserView()->focusProxy() : F().BrowserView();
+        while (!target->acceptDrops() && target->parentWidget()) target = target->parentWidget();
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QTRY_COMPARE(F().State().m_strCsvText, std::string("d1,d2\n"));
+        QCOMPARE(F().Document().PathName(), P("drop.csv"));
+        frame_.reset();
+
+        Write(P("cmd.tsp"), ProjectFileBytes(9));
+        CQuorbApp app;
+        QVERIFY(app.InitInstance({QStringLiteral("tessellan"), P("cmd.tsp")}));
+        QCOMPARE(app.MainFrame()->Project().m_nRaceCount, 9);
+        QCOMPARE(app.MainFrame()->Document().PathName(), P("cmd.tsp"));
+    }
+
+    // Each view has its own dialog; the command on an open dialog does nothing;
+    // OK and Cancel take the window away after the click, keeping the object.
+    void projectSettingsOnEachView() {
+        F().Command(cmd::ProjectSettings)->trigger();
+        QDialog* browserDlg = F().BrowserView()->m_pDlgPset->dlg.Window();
+        QVERIFY(browserDlg && browserDlg->isVisible());
+        Ctl<QCheckBox>(browserDlg, 1066)->click();
+        F().Command(cmd::ProjectSettings)->trigger();
+        QCOMPARE(F().BrowserView()->m_pDlgPset->dlg.Window(), browserDlg);
+        QVERIFY(Ctl<QCheckBox>(browserDlg, 1066)->isChecked());
+
+        // Designations refuse outside the CSV list.
+        Ctl<QPushButton>(browserDlg, 1001)->click();
+        QCOMPARE(sink_->messages, std::vector<std::string>{"CSVビューに切り替えてください"});
+
+        F().OnViewCsvList();
+        F().Command(cmd::ProjectSettings)->trigger();
+        QDialog* gridDlg = F().GridView()->m_pDlgPset->dlg.Window();
+        QVERIFY(gridDlg && gridDlg != browserDlg);
+
+        QVERIFY(!F().Command(cmd::Execute)->isEnabled());
+        Ctl<QPushButton>(gridDlg, 1)->click();
+        QVERIFY(F().Command(cmd::Execute)->isEnabled());
+        QTRY_VERIFY(!F().GridView()->m_pDlgPset->dlg.Window());
+        Ctl<QPushButton>(browserDlg, 2)->click();
+        QTRY_VERIFY(!F().BrowserView()->m_pDlgPset->dlg.Window());
+        F().Command(cmd::ProjectSettings)->trigger();
+        QVERIFY(F().GridView()->m_pDlgPset->dlg.Window());
+    }
+
+    // Execute with a project whose cells are not on the page: the project update
+    // fails with its message and nothing is executed.
+    void executeStopsWhenTheUpdateFails() {
+        Write(P("site.tsp"), ProjectFileBytes(1));
+        QVERIFY(Open(P("site.tsp")));
+        F().Project().m_bIndexEnabled[0] = F().Project().m_bIndexDesignated[0] = 1;
+        F().Command(cmd::Execute)->trigger();
+        QCOMPARE(F().State().m_nViewMode, 2);
+        QVERIFY(F().GridView()->m_pDlgPset->dlg.Window());
+        QVERIFY(sink_->messages.size() >= 2);
+        QCOMPARE(sink_->messages.back(),
+                 std::string("指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します"));
+        QCOMPARE(F().State().m_bIndexOutputReady, 0);
+        QCOMPARE(F().GridView()->m_pDlgPset->dlg.Context().m_bUpdateOk, 0);
+    }
+};
+
+TESSELLAN_APP_TEST_MAIN(TestDocument)
+#include "test_document.moc"

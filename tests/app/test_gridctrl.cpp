@@ -1,0 +1,181 @@
+// The grid control: what it shows of the Grid, editing, the clipboard, drag and
+// drop, and the cells it records for the designations.
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "GridCtrl.h"
+#include "app_test_main.h"
+#include "table/csv_grid.h"
+
+using namespace tessellan;
+
+namespace {
+
+// Sends one mouse event to the cell area, with the button state a real mouse has.
+void Mouse(CGridCtrl& g, QEvent::Type type, int row, int col, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPoint pos = g.visualRect(g.IndexOf(row, col)).center();
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, pos, g.viewport()->mapToGlobal(pos), button, buttons, mods);
+    QApplication::sendEvent(g.viewport(), &e);
+}
+
+void Drag(CGridCtrl& g, int r0, int c0, int r1, int c1) {
+    Mouse(g, QEvent::MouseButtonPress, r0, c0);
+    Mouse(g, QEvent::MouseMove, (r0 + r1) / 2, (c0 + c1) / 2);
+    Mouse(g, QEvent::MouseMove, r1, c1);
+    Mouse(g, QEvent::MouseButtonRelease, r1, c1);
+}
+
+void Click(CGridCtrl& g, int r, int c, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Mouse(g, QEvent::MouseButtonPress, r, c, mods);
+    Mouse(g, QEvent::MouseButtonRelease, r, c, mods);
+}
+
+const CellPos kNone{-1, -1};
+
+}  // namespace
+
+class TestGridCtrl : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CGridCtrl> grid_;
+    CGridCtrl& G() { return *grid_; }
+
+private slots:
+    void init() {
+        grid_ = std::make_unique<CGridCtrl>();
+        grid_->SetEditable(true);
+        grid_->EnableDragAndDrop(true);
+        grid_->resize(700, 400);
+        grid_->BeginFill();
+        FillGridFromCsv(grid_->GetGrid(), "a1,b1,c1\na2,馬名,c2\na3,b3,c3\na4,b4,c4\na5,b5,c5\n");
+        grid_->EndFill();
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+    }
+    void cleanup() { grid_.reset(); }
+
+    void showsTheGridItself() {
+        QCOMPARE(G().model()->rowCount(), 6);  // data rows 1..6, the last one empty
+        QCOMPARE(G().model()->columnCount(), 3);
+        QCOMPARE(G().model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("列 0"));
+        QCOMPARE(G().model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("列 2"));
+        QCOMPARE(G().model()->data(G().IndexOf(2, 1)).toString(), QStringLiteral("馬名"));
+        QCOMPARE(G().horizontalHeader()->sectionSize(0), 100);
+        QCOMPARE(G().horizontalHeader()->sectionSize(2), 70);
+        // Edits land in the Grid as code page 932 text.
+        QVERIFY(G().model()->setData(G().IndexOf(3, 2), QStringLiteral("指数,9"), Qt::EditRole));
+        QCOMPARE(G().GetGrid().GetItemText(3, 2), std::string("指数,9"));
+        QVERIFY(G().model()->flags(G().IndexOf(1, 0)) & Qt::ItemIsEditable);
+        // A column widened by the user keeps its width in the Grid.
+        G().horizontalHeader()->resizeSection(1, 150);
+        QCOMPARE(G().GetGrid().GetColumnWidth(1), 150);
+        // The header row is not a table row: nothing selects or edits it.
+        QCOMPARE(G().IndexOf(0, 0).isValid(), false);
+    }
+
+    void pressAndReleaseCells() {
+        QCOMPARE(G().GetPressCell(), kNone);
+        QCOMPARE(G().GetReleaseCell(), kNone);
+        QCOMPARE(G().GetSelectedCount(), 0);
+
+        // A drag upwards: press where it began, release where it ended.
+        Drag(G(), 5, 1, 2, 1);
+        QCOMPARE(G().GetPressCell(), (CellPos{5, 1}));
+        QCOMPARE(G().GetReleaseCell(), (CellPos{2, 1}));
+        QCOMPARE(G().GetSelectedCount(), 4);
+
+        // A drag across two columns, right to left.
+        Drag(G(), 4, 2, 3, 0);
+        QCOMPARE(G().GetPressCell(), (CellPos{4, 2}));
+        QCOMPARE(G().GetReleaseCell(), (CellPos{3, 0}));
+        QCOMPARE(G().GetSelectedCount(), 6);
+
+        // A click, then a Shift-click: the press cell stays the first click's.
+        Click(G(), 1, 0);
+        QCOMPARE(G().GetPressCell(), (CellPos{1, 0}));
+        QCOMPARE(G().GetReleaseCell(), (CellPos{1, 0}));
+        QCOMPARE(G().GetSelectedCount(), 1);
+        Click(G(), 4, 0, Qt::ShiftModifier);
+        QCOMPARE(G().GetPressCell(), (CellPos{1, 0}));
+        QCOMPARE(G().GetReleaseCell(), (CellPos{4, 0}));
+        QCOMPARE(G().GetSelectedCount(), 4);
+
+        // Ctrl-click adds a cell and moves the press cell.
+        Click(G(), 2, 2, Qt::ControlModifier);
+        QCOMPARE(G().GetPressCell(), (CellPos{2, 2}));
+        QCOMPARE(G().GetSelectedCount(), 5);
+    }
+
+    void dragDataIsATabSeparatedBlock() {
+        Drag(G(), 1, 0, 2, 0);
+        // The texts a drag carries: the selection as tab-separated rows.
+        std::unique_ptr<QMimeData> mime(G().model()->mimeData(G().selectionModel()->selectedIndexes()));
+        QCOMPARE(mime->text(), QStringLiteral("a1\na2\n"));
+        QVERIFY(G().model()->canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, G().IndexOf(4, 2)));
+        QVERIFY(G().model()->dropMimeData(mime.get(), Qt::MoveAction, -1, -1, G().IndexOf(4, 2)));
+        QCOMPARE(G().GetGrid().GetItemText(4, 2), std::string("a1"));
+        QCOMPARE(G().GetGrid().GetItemText(5, 2), std::string("a2"));
+        // A move clears the cells it came from.
+        QVERIFY(G().model()->clearItemData(G().IndexOf(1, 0)));
+        QCOMPARE(G().GetGrid().GetItemText(1, 0), std::string());
+    }
+
+    void dragMovesTextsOntoAnOverlappingPlace() {
+        // What a drop does once the windowing system delivers it: the texts of
+        // (1,0) and (2,0) moved one row down.
+        Drag(G(), 1, 0, 2, 0);
+        std::unique_ptr<QMimeData> mime(G().model()->mimeData(G().selectionModel()->selectedIndexes()));
+        const QList<CellPos> from = {{1, 0}, {2, 0}};
+        QCOMPARE(G().DropCellTexts(mime->text(), G().IndexOf(2, 0), &from), 2);
+        QCOMPARE(G().GetGrid().GetItemText(1, 0), std::string());
+        QCOMPARE(G().GetGrid().GetItemText(2, 0), std::string("a1"));
+        QCOMPARE(G().GetGrid().GetItemText(3, 0), std::string("a2"));
+        QCOMPARE(G().GetGrid().GetItemText(4, 0), std::string("a4"));
+        // A copy leaves the source alone.
+        QCOMPARE(G().DropCellTexts(QStringLiteral("k\n"), G().IndexOf(4, 2), nullptr), 1);
+        QCOMPARE(G().GetGrid().GetItemText(4, 2), std::string("k"));
+        QCOMPARE(G().GetGrid().GetItemText(2, 0), std::string("a1"));
+    }
+
+    void clipboardCommands() {
+        QClipboard* cb = QApplication::clipboard();
+        Drag(G(), 1, 1, 2, 2);
+        G().OnEditCopy();
+        QCOMPARE(cb->text(), QStringLiteral("b1\tc1\n馬名\tc2\n"));
+
+        // Paste at the top left of the selection; what falls outside the grid is dropped.
+        Click(G(), 4, 1);
+        G().OnEditPaste();
+        QCOMPARE(G().GetGrid().GetItemText(4, 1), std::string("b1"));
+        QCOMPARE(G().GetGrid().GetItemText(4, 2), std::string("c1"));
+        QCOMPARE(G().GetGrid().GetItemText(5, 1), std::string("馬名"));
+        cb->setText(QStringLiteral("x\ty\tz\tw\n"));
+        Click(G(), 6, 1);
+        G().OnEditPaste();
+        QCOMPARE(G().GetGrid().GetItemText(6, 1), std::string("x"));
+        QCOMPARE(G().GetGrid().GetItemText(6, 2), std::string("y"));
+        QCOMPARE(G().GetGrid().GetColumnCount(), 3);
+        QCOMPARE(G().GetGrid().GetRowCount(), 7);
+
+        // Cut empties the cells it copied.
+        Drag(G(), 3, 0, 3, 1);
+        QTest::keySequence(&G(), QKeySequence::Cut);
+        QCOMPARE(cb->text(), QStringLiteral("a3\tb3\n"));
+        QCOMPARE(G().GetGrid().GetItemText(3, 0), std::string());
+        QCOMPARE(G().GetGrid().GetItemText(3, 1), std::string());
+
+        // Select all counts every data cell.
+        QTest::keySequence(&G(), QKeySequence::SelectAll);
+        QCOMPARE(G().GetSelectedCount(), 6 * 3);
+
+        // Without editing, cut and paste do nothing.
+        G().SetEditable(false);
+        QVERIFY(!G().CanCut() && !G().CanPaste() && G().CanCopy());
+    }
+};
+
+TESSELLAN_APP_TEST_MAIN(TestGridCtrl)
+#include "test_gridctrl.moc"

@@ -1,0 +1,243 @@
+// The browser view, the grid view and the switching between them, on real
+// pages loaded from files.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include "CommandIds.h"
+#include "GridCtrl.h"
+#include "GridViewDemoView.h"
+#include "MainFrame.h"
+#include "QuorbDoc.h"
+#include "QuorbView.h"
+#include "TextConv.h"
+#include "app_test_main.h"
+
+using namespace tessellan;
+
+namespace {
+
+constexpr int kLoadTimeout = 20000;
+
+// Navigates the way the URL commands do and waits for the page.
+bool Open(CMainFrame& f, const QString& url) {
+    QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+    f.State().m_strCurrentUrl = FromQ(url);
+    f.State().m_bNavigatePending = 1;
+    f.Document().UpdateAllViews();
+    return loaded.wait(kLoadTimeout) && f.BrowserView()->url() == QUrl(url);
+}
+
+std::string Cell(CMainFrame& f, int row, int col) { return f.ActiveGrid()->GetGrid().GetItemText(row, col); }
+
+// Edits a cell in place, as the user types into it.
+void EditCell(CGridCtrl* grid, int row, int col, const QString& text) {
+    const QModelIndex index = grid->IndexOf(row, col);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    QLineEdit* editor = nullptr;
+    for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;  // earlier editors are hidden, awaiting deletion
+    QVERIFY(editor);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits and closes through the event queue.
+    QTRY_COMPARE(grid->model()->data(index).toString(), text);
+}
+
+// The page has been painted: the browser's picture is not all one colour.
+bool Painted(QWidget* view) {
+    const QImage im = view->grab().toImage();
+    for (int y = 0; y < im.height(); y += 4)
+        for (int x = 0; x < im.width(); x += 4)
+            if (im.pixel(x, y) != im.pixel(0, 0)) return true;
+    return false;
+}
+
+bool Enabled(CMainFrame& f, int id) { return f.Command(id)->isEnabled(); }
+
+}  // namespace
+
+class TestViews : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CMainFrame> frame_;
+
+    CMainFrame& F() { return *frame_; }
+
+private slots:
+    void init() {
+        ClearProfile();
+        QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
+            .setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+        frame_ = std::make_unique<CMainFrame>();
+        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        QVERIFY(loaded.wait(kLoadTimeout));
+    }
+    void cleanup() { frame_.reset(); }
+
+    void startPageShowsAndGridIsOffered() {
+        QCOMPARE(F().BrowserView()->url(), QUrl(FixtureUrl("race_page.html")));
+        QVERIFY(!Enabled(F(), cmd::ViewHtml));
+        QVERIFY(Enabled(F(), cmd::ViewCsvList));
+        for (int i = 0; i < kIndexCount; ++i) QVERIFY(!Enabled(F(), cmd::ViewIndex1 + i));
+        QVERIFY(Enabled(F(), cmd::WebBack) && Enabled(F(), cmd::WebRefresh));
+        QCOMPARE(F().State().m_nViewMode, kModeBrowser);
+        QCOMPARE(F().State().m_bPageChanged, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Painted(F().BrowserView()), 10000);
+        SaveScreenshot(frame_.get(), "window_browser.png");
+    }
+
+    void csvListShowsThePageTables() {
+        F().Command(cmd::ViewCsvList)->trigger();
+        QCOMPARE(F().State().m_nViewMode, kModeCsvList);
+        CGridCtrl* grid = F().ActiveGrid();
+        QVERIFY(grid);
+        QCOMPARE(Cell(F(), 0, 0), std::string("列 0"));
+        QCOMPARE(Cell(F(), 0, 2), std::string("列 2"));
+        QCOMPARE(Cell(F(), 2, 0), std::string("馬番"));
+        QCOMPARE(Cell(F(), 4, 1), std::string("ミドリノカゼ"));
+        QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("列 1"));
+        QCOMPARE(grid->model()->data(grid->IndexOf(4, 1)).toString(), QStringLiteral("ミドリノカゼ"));
+        QCOMPARE(grid->horizontalHeader()->sectionSize(0), 100);
+        QCOMPARE(grid->horizontalHeader()->sectionSize(1), 70);
+        // Grid shown: the browser's commands are off, the HTML view on.
+        QVERIFY(Enabled(F(), cmd::ViewHtml));
+        QVERIFY(!Enabled(F(), cmd::ViewCsvList));
+        QVERIFY(!Enabled(F(), cmd::WebBack) && !Enabled(F(), cmd::WebRefresh));
+        grid->setCurrentIndex(grid->IndexOf(4, 1));
+        grid->selectionModel()->select(grid->IndexOf(4, 1), QItemSelectionModel::Select);
+        SaveScreenshot(frame_.get(), "window_grid.png");
+    }
+
+    void csvHtmlCsvExtractsOnceAndKeepsEdits() {
+        F().OnViewCsvList();
+        const std::string extracted = F().State().m_strCsvText;
+        QVERIFY(!extracted.empty());
+        EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
+        EditCell(F().ActiveGrid(), 4, 2, QStringLiteral("61,5"));
+        QCOMPARE(Cell(F(), 3, 1), std::string("改名"));
+        QCOMPARE(Cell(F(), 4, 2), std::string("61,5"));
+
+        F().OnViewHtml();
+        QCOMPARE(F().State().m_nViewMode, kModeBrowser);
+        QVERIFY(F().State().m_strCsvText != extracted);
+        F().OnViewCsvList();
+        QCOMPARE(Cell(F(), 3, 1), std::string("改名"));
+        QCOMPARE(Cell(F(), 4, 2), std::string("61,5"));  // one cell, comma and all
+        QCOMPARE(Cell(F(), 4, 3), std::string(""));
+        QCOMPARE(Cell(F(), 4, 1), std::string("ミドリノカゼ"));
+
+        // No second view of either kind, however often the views change.
+        F().OnViewHtml();
+        F().OnViewCsvList();
+        F().OnViewIndex(2);
+        F().OnViewCsvList();
+        QCOMPARE(F().findChildren<CGridViewDemoView*>().size(), 1);
+        QCOMPARE(F().findChildren<CQuorbView*>().size(), 1);
+    }
+
+    void refreshForcesANewExtraction() {
+        F().OnViewCsvList();
+        EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
+        F().OnViewHtml();
+        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        F().Command(cmd::WebRefresh)->trigger();
+        QCOMPARE(F().State().m_bPageChanged, 1);
+        QVERIFY(loaded.wait(kLoadTimeout));
+        F().OnViewCsvList();
+        QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
+    }
+
+    void linkClickAndNewPageExtractAgain() {
+        F().OnViewCsvList();
+        F().OnViewHtml();
+        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        F().BrowserView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
+        QVERIFY(loaded.wait(kLoadTimeout));
+        QCOMPARE(F().State().m_strCurrentUrl, FromQ(FixtureUrl("second_page.html")));
+        QCOMPARE(F().State().m_bPageChanged, 1);
+        // A link click leaves the command states as they were.
+        QVERIFY(!Enabled(F(), cmd::ViewHtml));
+        F().OnViewCsvList();
+        QCOMPARE(Cell(F(), 2, 1), std::string("キンイロ"));
+        QCOMPARE(F().State().m_strExtractedUrl, FromQ(FixtureUrl("second_page.html")));
+    }
+
+    void scriptBuiltTablesAreExtractedAsShown() {
+        QVERIFY(Open(F(), FixtureUrl("script_page.html")));
+        F().OnViewCsvList();
+        QCOMPARE(Cell(F(), 1, 0), std::string("R"));
+        QCOMPARE(Cell(F(), 2, 1), std::string("gamma"));
+    }
+
+    void pageThatDoesNotAnswerExtractsEmpty() {
+        F().SetPageSourceTimeout(0);
+        F().OnViewCsvList();
+        QCOMPARE(F().State().m_strCsvText, std::string());
+        QCOMPARE(F().ActiveGrid()->GetGrid().GetRowCount(), 2);
+        QTest::qWait(300);  // the late answer arrives and is dropped
+        QCOMPARE(F().State().m_strCsvText, std::string());
+    }
+
+    void indexOutputsAndTheEnableTable() {
+        F().Project().m_bIndexDesignated = {1, 0, 1, 0, 0};
+        F().State().m_strIndexCsv[0] = "1,idx1\n";
+        F().State().m_strIndexCsv[2] = "3,idx3\n";
+
+        F().OnViewCsvList();
+        // Execute has not run: no index output offered.
+        for (int i = 0; i < kIndexCount; ++i) QVERIFY(!Enabled(F(), cmd::ViewIndex1 + i));
+        EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
+
+        // As execute leaves things: outputs ready for the page shown.
+        F().State().m_bIndexOutputReady = 1;
+        F().OnViewHtml();
+        QVERIFY(Enabled(F(), cmd::ViewIndex1) && !Enabled(F(), cmd::ViewIndex1 + 1) && Enabled(F(), cmd::ViewIndex1 + 2));
+        F().OnViewCsvList();
+        QVERIFY(Enabled(F(), cmd::ViewIndex1) && Enabled(F(), cmd::ViewIndex1 + 2));
+
+        // Mode 2 to mode 3 saves the grid, mode 3 to mode 3 does not.
+        EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("再改名"));
+        F().Command(cmd::ViewIndex1)->trigger();
+        QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
+        QVERIFY(F().State().m_strCsvText.find("再改名") != std::string::npos);
+        QCOMPARE(Cell(F(), 1, 1), std::string("idx1"));
+        QVERIFY(Enabled(F(), cmd::ViewHtml) && Enabled(F(), cmd::ViewCsvList));
+        QVERIFY(!Enabled(F(), cmd::ViewIndex1) && Enabled(F(), cmd::ViewIndex1 + 2));
+        const std::string saved = F().State().m_strCsvText;
+        EditCell(F().ActiveGrid(), 1, 1, QStringLiteral("output edit"));
+        F().Command(cmd::ViewIndex1 + 2)->trigger();
+        QCOMPARE(F().State().m_strCsvText, saved);
+        QCOMPARE(Cell(F(), 1, 1), std::string("idx3"));
+        QVERIFY(Enabled(F(), cmd::ViewIndex1) && !Enabled(F(), cmd::ViewIndex1 + 2));
+
+        // Back to the CSV list: the edit saved on leaving it is there.
+        F().OnViewCsvList();
+        QCOMPARE(Cell(F(), 3, 1), std::string("再改名"));
+
+        // A navigation withdraws the outputs.
+        QVERIFY(Open(F(), FixtureUrl("second_page.html")));
+        QCOMPARE(F().ActiveView(), static_cast<QWidget*>(F().BrowserView()));
+        QVERIFY(!Enabled(F(), cmd::ViewHtml) && Enabled(F(), cmd::ViewCsvList));
+        for (int i = 0; i < kIndexCount; ++i) QVERIFY(!Enabled(F(), cmd::ViewIndex1 + i));
+        QCOMPARE(F().State().m_bIndexOutputReady, 0);
+    }
+
+    void projectSettingsGoesToTheActiveView() {
+        QSignalSpy asked(frame_.get(), &CMainFrame::projectSettingsRequested);
+        F().Command(cmd::ProjectSettings)->trigger();
+        F().OnViewCsvList();
+        F().Command(cmd::ProjectSettings)->trigger();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0][0].value<QWidget*>(), static_cast<QWidget*>(F().BrowserView()));
+        QCOMPARE(asked[1][0].value<QWidget*>(), static_cast<QWidget*>(F().GridView()));
+        QVERIFY(!Enabled(F(), cmd::Execute));
+    }
+};
+
+TESSELLAN_APP_TEST_MAIN(TestViews)
+#include "test_views.moc"

@@ -1,0 +1,195 @@
+// The whole job in the window, the way a user does it: a race page opened from
+// a file, the CSV list, the project settings with cells picked in the grid, the
+// output files set, Execute, the index output shown; then the project saved,
+// cleared, opened again and applied to the next page of the same site.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "CommandIds.h"
+#include "DialogFileOutSet.h"
+#include "GridViewDemoView.h"
+#include "TextConv.h"
+#include "ViewPsetHost.h"
+#include "app_test_main.h"
+#include "app_window_helpers.h"
+
+using namespace tessellan;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TESSELLAN_FIXTURES);
+
+// The view text of one index as the batch command printed it for the same page.
+std::string ViewTextOf(const QByteArray& views, int n) {
+    const QByteArray head = "[index " + QByteArray::number(n) + "]\n";
+    int from = views.indexOf(head);
+    if (from < 0) return {};
+    from += head.size();
+    int to = views.indexOf("\n[index ", from);
+    return views.mid(from, to < 0 ? -1 : to + 1 - from).toStdString();
+}
+
+}  // namespace
+
+class TestWorkflow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<CMainFrame> frame_;
+    RecordingSink* sink_ = nullptr;
+    FileDialogAnswers answers_;
+    decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
+
+    CMainFrame& F() { return *frame_; }
+    CGridCtrl& Grid() { return *F().GridView()->m_pGridCtrl; }
+    QDialog* Pset() { return F().GridView()->m_pDlgPset->dlg.Window(); }
+    void Press(int id) {
+        auto* b = Ctl<QAbstractButton>(Pset(), id);
+        QVERIFY2(b, qPrintable(QString::number(id)));
+        b->click();
+    }
+    // Picks cells in the grid, then presses a designation button.
+    void Designate(int id, int r0, int c0, int r1, int c1) {
+        SelectCells(Grid(), r0, c0, r1, c1);
+        Press(id);
+    }
+
+private slots:
+    void init() {
+        ClearProfile();
+        QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
+            .setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+        answers_ = FileDialogAnswers();
+        answers_.Install();
+        frame_ = std::make_unique<CMainFrame>();
+        auto sink = std::make_unique<RecordingSink>();
+        sink_ = sink.get();
+        F().SetMessageSink(std::move(sink));
+        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        F().show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        QVERIFY(loaded.wait(kPageLoadTimeout));
+    }
+    void cleanup() {
+        frame_.reset();
+        CFolderDialog::chooser = savedChooser_;
+    }
+
+    void fromPageToIndexFilesAndBackFromTheProject() {
+        QTemporaryDir out;
+        const QString outDir = out.path();
+        CFolderDialog::chooser = [outDir](QWidget*, const QString&, const QString&) { return outDir; };
+
+        // The page, then its tables in the grid.
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
+        QVERIFY(!F().Command(cmd::Execute)->isEnabled());
+        F().Command(cmd::ViewCsvList)->trigger();
+        QCOMPARE(F().State().m_nViewMode, 2);
+        QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年5月26日(日)"));
+
+        // The project settings of this view.
+        F().Command(cmd::ProjectSettings)->trigger();
+        QVERIFY(Pset() && Pset()->isVisible());
+        SaveScreenshot(Pset(), "workflow_project_settings.png");
+        Press(1030);  // 複数レース
+        Press(1032);  // 複数競馬場
+        Press(1113);  // 回次日次使用
+        Designate(1001, 3, 0, 3, 0);
+        QCOMPARE(Ctl<QLineEdit>(Pset(), 1005)->text(), QStringLiteral("2024"));
+        Designate(1002, 4, 0, 4, 0);
+        Designate(1114, 4, 0, 4, 0);
+        Designate(1123, 4, 0, 4, 0);
+        Designate(1003, 6, 0, 6, 0);
+        Designate(1004, 7, 1, 15, 1);
+        QCOMPARE(Ctl<QLineEdit>(Pset(), 1019)->text(), QStringLiteral("9"));
+        Press(1066);
+        Designate(1020, 7, 3, 15, 3);
+        Press(1067);
+        Designate(1022, 7, 4, 15, 4);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+
+        // Index 1: one file per day and racecourse in the chosen folder.
+        bool dialogDone = false;
+        OnNextModal([&](QWidget* d) {
+            Ctl<QPushButton>(d, 1072)->click();
+            QCOMPARE(Ctl<QLineEdit>(d, 1067)->text(), outDir);
+            Ctl<QLineEdit>(d, 1069)->setText(QStringLiteral("%Y3%M1%D1_%P2.csv"));
+            Ctl<QPushButton>(d, 1)->click();
+            dialogDone = true;
+        });
+        Press(1026);
+        QVERIFY(dialogDone);
+        // Index 2: everything in one file, identifiers with meeting, day and horse number.
+        dialogDone = false;
+        OnNextModal([&](QWidget* d) {
+            Ctl<QPushButton>(d, 1072)->click();
+            Ctl<QRadioButton>(d, 1070)->click();
+            Ctl<QLineEdit>(d, 1071)->setText(QStringLiteral("all.csv"));
+            Ctl<QRadioButton>(d, 1120)->click();
+            Ctl<QPushButton>(d, 1)->click();
+            dialogDone = true;
+        });
+        Press(1027);
+        QVERIFY(dialogDone);
+        QCOMPARE(ToQ(F().Project().m_strOutFolder[1]), outDir);
+
+        // OK: the window goes once the click is handled; Execute is offered.
+        Press(1);
+        QTRY_VERIFY(!Pset());
+        QVERIFY(F().Command(cmd::Execute)->isEnabled());
+
+        F().Command(cmd::Execute)->trigger();
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QVERIFY(Pset());  // Execute opened the project settings again
+        const QString run = kFixtures + QStringLiteral("/run/");
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/20240526_東京.csv")), ReadAll(run + "multi_race_tokyo.csv"));
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/20240526_京都.csv")), ReadAll(run + "multi_race_kyoto.csv"));
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/20240526_新潟.csv")), ReadAll(run + "multi_race_niigata.csv"));
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/all.csv")), ReadAll(run + "multi_race_all.csv"));
+
+        // "指数１出力" shows what Execute wrote for index 1.
+        const QByteArray views = ReadAll(run + "multi_race_views.txt");
+        const std::string view1 = ViewTextOf(views, 1);
+        QCOMPARE(F().State().m_strIndexCsv[0], view1);
+        QVERIFY(F().Command(cmd::ViewIndex1)->isEnabled());
+        F().Command(cmd::ViewIndex1)->trigger();
+        QCOMPARE(F().State().m_nViewMode, 3);
+        QCOMPARE(Grid().GetGrid().GetItemText(1, 0), std::string("202405260501"));
+        QCOMPARE(Grid().GetGrid().GetItemText(1, 9), std::string("76"));
+        QCOMPARE(Grid().GetGrid().GetItemText(36, 0), std::string("202405260412"));
+
+        // The project saved, then cleared in the dialog.
+        const QString project = outDir + QStringLiteral("/site.tsp");
+        answers_.paths << project;
+        F().Command(cmd::FileSaveAs)->trigger();
+        QVERIFY(QFileInfo::exists(project));
+        Press(1107);
+        Press(2);
+        QTRY_VERIFY(!Pset());
+        QCOMPARE(F().Project().m_bIndexDesignated[0], 0);
+        QCOMPARE(F().Project().m_nRaceCount, 1);
+
+        // Next week's page of the same site, the project opened again, Execute.
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/app/multi_race_next.html")));
+        answers_.paths << project;
+        F().Command(cmd::FileOpenProject)->trigger();
+        QCOMPARE(F().Project().m_bIndexDesignated[0], 1);
+        QCOMPARE(F().Project().m_nRaceCount, 36);
+        F().Command(cmd::Execute)->trigger();
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年6月1日(土)"));
+        const QString app = kFixtures + QStringLiteral("/app/");
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/20240601_東京.csv")), ReadAll(app + "multi_race_next_tokyo.csv"));
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/20240601_京都.csv")), ReadAll(app + "multi_race_next_kyoto.csv"));
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/20240601_新潟.csv")), ReadAll(app + "multi_race_next_niigata.csv"));
+        // The single file keeps last week's lines and gets this week's after them.
+        QCOMPARE(ReadAll(outDir + QStringLiteral("/all.csv")),
+                 ReadAll(run + "multi_race_all.csv") + ReadAll(app + "multi_race_next_all.csv"));
+        // Race 1 of 東京 read by eye: the new date and values.
+        QVERIFY(ReadAll(outDir + QStringLiteral("/20240601_東京.csv")).startsWith("202406010501,75,94,88,59,78,65,59,82,84\r\n"));
+    }
+};
+
+TESSELLAN_APP_TEST_MAIN(TestWorkflow)
+#include "test_workflow.moc"

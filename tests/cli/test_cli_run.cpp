@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "project/project_file.h"
+
+using namespace tessellan;
+
+TEST(CliRun, UsageErrors) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"run"}, {"run", "p.tsp"}, {"run", "p.tsp", "a.htm", "--out-dir"}, {"run", "p.tsp", "a.htm", "--bogus"}}) {
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args.size();
+        EXPECT_NE(r.err.find("usage: tessellan-cli run PROJECT PAGE..."), std::string::npos);
+    }
+}
+
+TEST(CliRun, UnreadableProjectAndPages) {
+    std::string dir = MakeTempDir();
+    CliResult noProject = RunCli({"run", dir + "/none.tsp", dir + "/a.htm"});
+    EXPECT_EQ(noProject.status, 1);
+    EXPECT_EQ(noProject.err, dir + u8"/none.tsp: アプリケーションの対象外のファイルです\n");
+
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    // Every page runs; each message names its page.
+    CliResult pages = RunCli({"run", dir + "/p.tsp", dir + "/missing1.htm", dir + "/missing2.htm"});
+    EXPECT_EQ(pages.status, 1);
+    EXPECT_EQ(pages.err, dir + u8"/missing1.htm: 指定したファイルに誤りがあります\n" + dir +
+                             u8"/missing2.htm: 指定したファイルに誤りがあります\n");
+    EXPECT_EQ(pages.out, "");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+namespace {
+
+// A results page of two racecourses and three races with two index columns
+// (numbers and marks). Race 2R lists horses 1 and 3: horse 2 was scratched.
+const char kTwoCoursePage[] =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+    "<title>レース結果</title></head><body>\n"
+    "<table><tr><td>2024年5月26日（日）</td></tr></table>\n"
+    "<table><tr><td>2回東京12日</td></tr></table>\n"
+    "<table>\n"
+    "<tr><td>1R</td><td>3歳未勝利</td><td></td><td></td></tr>\n"
+    "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+    "<tr><td>1</td><td>アオゾラ</td><td>52</td><td>◎</td></tr>\n"
+    "<tr><td>2</td><td>ハナミズキ</td><td>48.5</td><td>○</td></tr>\n"
+    "<tr><td>3</td><td>ユキノシタ</td><td>0</td><td></td></tr>\n"
+    "<tr><td>2R</td><td>3歳1勝クラス</td><td></td><td></td></tr>\n"
+    "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+    "<tr><td>1</td><td>ツバメ</td><td>61(2)</td><td>▲</td></tr>\n"
+    "<tr><td>3</td><td>カモメ</td><td>－</td><td>△</td></tr>\n"
+    "</table>\n"
+    "<table><tr><td>3回中京5日</td></tr></table>\n"
+    "<table>\n"
+    "<tr><td>11R</td><td>特別</td><td></td><td></td></tr>\n"
+    "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+    "<tr><td>1</td><td>ヒバリ</td><td>70</td><td>注</td></tr>\n"
+    "<tr><td>2</td><td>ウグイス</td><td>-</td><td>☆</td></tr>\n"
+    "</table>\n"
+    "</body></html>\n";
+
+// The project as the window saves it after designating the first cells of the
+// page: the further rows are found again by the update on every page.
+ProjectRecord TwoCourseProject() {
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    rec.m_nRaceMode = 2;
+    rec.m_nCourseMode = 2;
+    rec.m_nDateRow = 1;
+    rec.m_nCourseRow[0] = 2;
+    rec.m_strCourseLabel = "無";
+    rec.m_bUseKaiNichi = 1;
+    rec.m_nKaiRow[0] = 2;
+    rec.m_nNichiRow[0] = 2;
+    rec.m_nRaceRow[0] = 3;
+    rec.m_strRaceLabel = "R";
+    rec.m_nHorseRow = 5;
+    rec.m_nHorseDir = 1;
+    for (int slot = 0; slot < 2; ++slot) {
+        rec.m_bIndexEnabled[slot] = 1;
+        rec.m_bIndexDesignated[slot] = 1;
+        rec.m_nIndexCol[slot] = 2 + slot;
+        rec.m_nIndexRow[slot] = 5;
+        rec.m_strOutFolder[slot] = "C:\\TARGET\\指数";
+    }
+    rec.m_strOutDayTemplate[0] = "%Y3%M1%D1_%P2.csv";
+    rec.m_nOutputMode[1] = 2;
+    rec.m_strOutSingleName[1] = "印.csv";
+    rec.m_nIdFormat[1] = 4;
+    rec.m_nIndexValueType[1] = 2;
+    return rec;
+}
+
+}  // namespace
+
+TEST(CliRun, PageToIndexFiles) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    const std::string projectBefore = ReadFile(dir + "/p.tsp");
+
+    CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir, "--views"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string tokyo = "202405260501,52,48.5,0\r\n202405260502,61,,0\r\n";
+    const std::string chukyo = "202405260711,70,-\r\n";
+    const std::string marks =
+        "202405260502120101,◎\r\n202405260502120102,○\r\n202405260502120103,\r\n"
+        "202405260502120201,▲\r\n202405260502120202,\r\n202405260502120203,△\r\n"
+        "202405260703051101,注\r\n202405260703051102,☆\r\n";
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), tokyo);
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_中京.csv"), chukyo);
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), marks);
+    EXPECT_EQ(r.out, u8"[index 1]\n"
+                     u8"202405260501,52,48.5,0\n202405260502,61,,0\n202405260711,70,-\n"
+                     u8"[index 2]\n"
+                     u8"202405260502120101,◎\n02,○\n03,\n"
+                     u8"202405260502120201,▲\n02,\n03,△\n"
+                     u8"202405260703051101,注\n02,☆\n");
+    EXPECT_EQ(ReadFile(dir + "/p.tsp"), projectBefore);
+
+    // Pages run in order and a failing page does not stop the next one; the
+    // files keep growing.
+    WriteFile(dir + "/blank.htm", "<html><body><p>本日の開催はありません</p></body></html>");
+    CliResult again = RunCli({"run", dir + "/p.tsp", dir + "/blank.htm", dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err.rfind(dir + u8"/blank.htm: ", 0), 0u) << again.err;
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), tokyo + tokyo);
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_中京.csv"), chukyo + chukyo);
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), marks + marks);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The multi-race page of three racecourses and 36 races, designated as a user
+// would, then run: index 1 into one file per racecourse named by the template,
+// index 2 into one file with meeting and day numbers in its identifiers.
+TEST(CliRun, MultiRacePageByteForByte) {
+    const std::string fixtures = TESSELLAN_FIXTURES;
+    const std::string page = fixtures + "/multi_race.html";
+    std::string dir = MakeTempDir();
+    const std::string project = dir + "/site.tsp";
+    CliResult made = RunCli({"designate", project, page, "--races", "multi", "--courses", "multi", "--kai-nichi",
+                             "on", "--date", "3,0", "--course", "4,0", "--kai", "4,0", "--nichi", "4,0", "--race",
+                             "6,0", "--horse", "7,1:15,1", "--index", "1=7,3:15,3", "--index", "2=7,4:15,4",
+                             "--template", "1=%Y3%M1%D1_%P2.csv", "--single", "2=all.csv", "--format", "2=4",
+                             "--out-folder", "1=C:/TARGET", "--out-folder", "2=C:/TARGET"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string projectBefore = ReadFile(project);
+
+    CliResult r = RunCli({"run", project, page, "--out-dir", dir + "/", "--views"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), ReadFile(fixtures + "/run/multi_race_tokyo.csv"));
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_京都.csv"), ReadFile(fixtures + "/run/multi_race_kyoto.csv"));
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_新潟.csv"), ReadFile(fixtures + "/run/multi_race_niigata.csv"));
+    EXPECT_EQ(ReadFile(dir + "/all.csv"), ReadFile(fixtures + "/run/multi_race_all.csv"));
+    EXPECT_EQ(r.out, ReadFile(fixtures + "/run/multi_race_views.txt"));
+    EXPECT_EQ(ReadFile(project), projectBefore);
+
+    // A few lines read by eye: race 1 of 東京, the first horses of 京都's race 1
+    // with meeting 3 and day 8, and a value "-" left as it is.
+    const std::string tokyo = ReadFile(dir + u8"/20240526_東京.csv");
+    EXPECT_EQ(tokyo.rfind("202405260501,85,66,72,101,82,95,101,78,76\r\n", 0), 0u);
+    EXPECT_NE(tokyo.find("\r\n202405260503,-,78,"), std::string::npos);
+    EXPECT_NE(ReadFile(dir + "/all.csv").find("\r\n202405260803080101,"), std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "output/execute.h"
+#include "output_fixture.h"
+
+using namespace tessellan;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A race table down a column: the header row "馬番,馬名,指数" at row headRow,
+// one row per horse below it.
+void AddRace(Rows& rows, const std::vector<std::pair<std::string, std::string>>& horses) {
+    rows.push_back({"馬番", "馬名", "指数"});
+    for (const auto& h : horses) rows.push_back({h.first, "馬", h.second});
+}
+
+// A record for tables made by AddRace: race 0's header at row 1.
+ProjectRecord ColumnRecord() {
+    ProjectRecord rec;
+    rec.m_nHorseCol = 0;
+    rec.m_nHorseRow = 2;
+    rec.m_nHorseDir = 1;
+    rec.m_strHorseLabel = "馬番";
+    rec.m_nHorseHeadCol = 0;
+    rec.m_nHorseHeadRow[0] = 1;
+    rec.m_nIndexCol[0] = 2;
+    rec.m_nIndexRow[0] = 2;
+    rec.m_strIndexLabel[0] = "指数";
+    rec.m_nIndexHeadCol[0] = 2;
+    rec.m_nIndexHeadRow[0][0] = 1;
+    return rec;
+}
+
+std::vector<std::string> Values(const RunContext& doc, int count) {
+    return std::vector<std::string>(doc.m_strHorseValue.begin(), doc.m_strHorseValue.begin() + count);
+}
+
+}  // namespace
+
+TEST(IndexValues, CleaningNumericAndSymbolValues) {
+    struct Case { const char* value; const char* numeric; const char* symbol; };
+    const Case cases[] = {
+        {"52", "52", "52"},
+        {"48.5", "48.5", "48.5"},
+        {"-3", "-3", "-3"},
+        {" 7", " 7", " 7"},
+        {"52(3)", "52", "52(3)"},
+        {"ＡＢ", "0", "ＡＢ"},
+        {"◎", "0", "◎"},
+        {"", "0", ""},
+        {"-A", "0", "-A"},
+        {"-", "-", "-"},
+        {".", ".", "."},
+        {".x", "0", ".x"},
+        {"12 3x", "12 3", "12 3x"},
+        {"1２", "1", "1２"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CleanValue(c.value, 1), c.numeric) << c.value;
+        EXPECT_EQ(CleanValue(c.value, 2), c.symbol) << c.value;
+    }
+}
+
+TEST(IndexValues, ChoosingAPiece) {
+    struct Case { const char* text; const char* delim; int ordinal; const char* piece; };
+    const Case cases[] = {
+        {"12-34-56", "-", 1, "12"}, {"12-34-56", "-", 2, "34"}, {"12-34-56", "-", 3, "56"},
+        {"12-34-56", "-", 4, "56"}, {"12-34-56", "-", 9, "56"}, {"7-3", "-", 2, "3"},
+        {"7-3", "-", 5, "3"},        {"7-3", "-", 0, ""},         {"7-3", "", 1, ""},
+        {"7-3", "", 2, ""},          {"3/12", "/", 2, "12"},      {"-5", "-", 1, ""},
+        {"５～６", "～", 2, "６"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChoosePiece(c.text, c.delim, c.ordinal), c.piece) << c.text << " " << c.delim << " " << c.ordinal;
+}
+
+TEST(IndexValues, WalkDownAColumn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> horses;
+        int count;
+        std::vector<std::string> values;
+    };
+    std::vector<std::pair<std::string, std::string>> eighteen;
+    std::vector<std::string> eighteenValues;
+    for (int n = 1; n <= 18; ++n) {
+        eighteen.push_back({std::to_string(n), std::to_string(n * 10)});
+        eighteenValues.push_back(std::to_string(n * 10));
+    }
+    auto withStop = eighteen;
+    withStop.push_back({"着順", "x"});
+
+    const Case cases[] = {
+        {"eighteen then a label", withStop, 18, eighteenValues},
+        {"eighteen then the table ends", eighteen, 18, eighteenValues},
+        {"finishing order", {{"3", "30"}, {"1", "10"}, {"2", "20"}}, 3, {"10", "20", "30"}},
+        // A scratched horse left out of the table: horse 3 is empty, horse 4 kept.
+        {"missing horse", {{"1", "52"}, {"2", "48.5"}, {"4", "61"}}, 4, {"52", "48.5", "", "61"}},
+        // Numbers without a slot are no horses.
+        {"horse 0 ends the walk", {{"1", "52"}, {"0", "1"}, {"2", "48"}}, 1, {"52", ""}},
+        {"horse 19 ends the walk", {{"1", "52"}, {"19", "1"}, {"2", "48"}}, 1, {"52", ""}},
+        {"leading space in a column", {{"1", "52"}, {" 2", "48"}}, 1, {"52", ""}},
+        {"full-width digit", {{"１", "52"}}, 0, {""}},
+        {"no horse", {{"", "52"}}, 0, {""}},
+        {"values cleaned", {{"1", "52(3)"}, {"2", "◎"}, {"3", ""}}, 3, {"52", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        AddRace(rows, c.horses);
+        Grid g = outtest::MakeGrid(rows);
+        ProjectRecord rec = ColumnRecord();
+        RunContext doc;
+        for (auto& v : doc.m_strHorseValue) v = "old";
+        RecordingSink sink;
+        ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink)) << c.name;
+        EXPECT_TRUE(sink.messages.empty()) << c.name;
+        EXPECT_EQ(doc.m_nHorseCount[0], c.count) << c.name;
+        EXPECT_EQ(Values(doc, static_cast<int>(c.values.size())), c.values) << c.name;
+        EXPECT_EQ(rec.m_bIndexExtracted[0], 1) << c.name;
+    }
+}
+
+TEST(IndexValues, LaterRacesShiftByTheirHeaderRows) {
+    Rows rows;
+    AddRace(rows, {{"1", "52"}, {"2", "48"}, {"3", "47"}});  // header row 1
+    rows.push_back({"2R"});
+    AddRace(rows, {{"1", "70"}, {"2", "71"}});  // header row 6
+    Grid g = outtest::MakeGrid(rows);
+    ProjectRecord rec = ColumnRecord();
+    rec.m_nHorseHeadRow[1] = 6;
+    rec.m_nIndexHeadRow[0][1] = 6;
+    RunContext doc;
+    RecordingSink sink;
+    ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
+    ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 1, sink));
+    EXPECT_EQ(doc.m_nHorseCount[0], 3);
+    EXPECT_EQ(doc.m_nHorseCount[1], 2);
+    // Horse 3 of the first race does not carry over into the second.
+    EXPECT_EQ(Values(doc, 3), (std::vector<std::string>{"70", "71", ""}));
+}
+
+TEST(IndexValues, HeaderLabelsMustMatch) {
+    Rows rows;
+    AddRace(rows, {{"1", "52"}});
+    Grid g = outtest::MakeGrid(rows);
+    for (int which = 0; which < 2; ++which) {
+        ProjectRecord rec = ColumnRecord();
+        if (which == 0) rec.m_strHorseLabel = "馬番号";
+        else rec.m_strIndexLabel[0] = "タイム";
+        RunContext doc;
+        RecordingSink sink;
+        EXPECT_FALSE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
+        EXPECT_EQ(sink.messages, std::vector<std::string>{"指数処理に失敗しました"});
+        EXPECT_EQ(rec.m_bIndexExtracted[0], 0);
+    }
+}
+
+TEST(IndexValues, SeveralNumbersInACell) {
+    struct Case { const char* horse; const char* delim; int ordinal; bool ok; int count; };
+    const Case cases[] = {
+        {"3-12", "-", 2, true, 12},
+        {"3-12", "-", 1, true, 3},
+        {"12", "-", 2, true, 12},  // two bytes or less: taken whole
+        {"3/12", "-", 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        Rows rows;
+        AddRace(rows, {{c.horse, "5-7"}});
+        Grid g = outtest::MakeGrid(rows);
+        ProjectRecord rec = ColumnRecord();
+        rec.m_bHorseMulti = 1;
+        rec.m_strHorseDelim = c.delim;
+        rec.m_nHorseOrdinal = c.ordinal;
+        rec.m_bIndexMulti[0] = 1;
+        rec.m_strIndexDelim[0] = "-";
+        rec.m_nIndexOrdinal[0] = 2;
+        RunContext doc;
+        RecordingSink sink;
+        EXPECT_EQ(ExtractIndexValues(doc, rec, g, 0, 0, sink), c.ok) << c.horse;
+        if (c.ok) {
+            EXPECT_EQ(doc.m_nHorseCount[0], c.count) << c.horse;
+            EXPECT_EQ(doc.m_strHorseValue[c.count - 1], "7") << c.horse;
+        } else {
+            EXPECT_EQ(sink.messages, std::vector<std::string>{"馬番セル中の指定位置に区切り文字がありません！"});
+        }
+    }
+
+    // A value cell without the delimiter is taken whole, without a message.
+    Rows rows;
+    AddRace(rows, {{"1", "52"}});
+    Grid g = outtest::MakeGrid(rows);
+    ProjectRecord rec = ColumnRecord();
+    rec.m_bIndexMulti[0] = 1;
+    rec.m_strIndexDelim[0] = "/";
+    rec.m_nIndexOrdinal[0] = 2;
+    RunContext doc;
+    RecordingSink sink;
+    ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
+    EXPECT_EQ(doc.m_strHorseValue[0], "52");
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(IndexValues, WalkAlongARow) {
+    Grid g = outtest::MakeGrid({
+        {"馬番", " 5", "2", "1", "計"},
+        {"指数", "50", "20", "10", "x"},
+    });
+    ProjectRecord rec;
+    rec.m_nHorseDir = 2;
+    rec.m_strHorseLabel = "馬番";
+    rec.m_nHorseHeadCol = 0;
+    rec.m_nHorseHeadRow[0] = 1;
+    rec.m_nHorseRow = 1;
+    rec.m_nHorseCol = 1;
+    rec.m_strIndexLabel[0] = "指数";
+    rec.m_nIndexHeadCol[0] = 0;
+    rec.m_nIndexHeadRow[0][0] = 2;
+    rec.m_nIndexRow[0] = 2;
+    rec.m_nIndexCol[0] = 1;
+    RunContext doc;
+    RecordingSink sink;
+    ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
+    EXPECT_EQ(doc.m_nHorseCount[0], 5);
+    EXPECT_EQ(Values(doc, 5), (std::vector<std::string>{"10", "20", "", "", "50"}));
+}
+
+TEST(IndexValues, StoredPositionsFarOutsideTheGrid) {
+    Rows rows;
+    AddRace(rows, {{"1", "52"}});
+    Grid g = outtest::MakeGrid(rows);
+    ProjectRecord rec = ColumnRecord();
+    rec.m_nHorseRow = 2147483000;
+    rec.m_nHorseHeadRow[1] = 2147483647;
+    rec.m_nHorseHeadRow[0] = -2147483647;
+    rec.m_strHorseLabel = "";
+    RunContext doc;
+    RecordingSink sink;
+    EXPECT_TRUE(ExtractIndexValues(doc, rec, g, 0, 1, sink));
+    EXPECT_EQ(doc.m_nHorseCount[1], 0);
+}

@@ -1,0 +1,329 @@
+// The project update, the dialog's check boxes and buttons, OK and Clear.
+#include <gtest/gtest.h>
+
+#include "designation_fixture.h"
+
+using namespace tessellan;
+using tessellan::test::DesignationFixture;
+using tessellan::test::Rows;
+
+namespace {
+
+const char kUpdateFailed[] =
+    "指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します";
+
+// One race day of two racecourses with two races each: a date line, then per
+// racecourse a line "N回COURSE D日" and per race a race line above its horse table.
+Rows TwoCoursePage() {
+    Rows rows;
+    rows.push_back({"2024年5月26日"});
+    const char* courses[] = {"3回東京8日", "2回京都10日"};
+    for (const char* course : courses) {
+        rows.push_back({course});
+        for (int race = 1; race <= 2; ++race) {
+            rows.push_back({Format("%dR", race), "馬番", "馬名", "指数", "偏差"});
+            for (int h = 1; h <= 3; ++h)
+                rows.push_back({"", Format("%d", h), "馬", Format("%d", 60 + h), Format("%d", 40 + h)});
+        }
+    }
+    return rows;
+}
+
+// Designates everything on TwoCoursePage by hand, as a user would.
+void DesignateAll(DesignationFixture& f) {
+    f.rec.m_nRaceMode = 2;
+    f.rec.m_nCourseMode = 2;
+    OnCheckKaiNichi(f.ctx, true);
+    OnCheckIndex(f.ctx, 0, true);
+    OnCheckIndex(f.ctx, 1, true);
+    f.Press(1, 0);
+    ASSERT_TRUE(DesignateDate(f.ctx));
+    f.Press(2, 0);
+    ASSERT_TRUE(DesignateRacecourse(f.ctx));
+    ASSERT_TRUE(DesignateKai(f.ctx));
+    ASSERT_TRUE(DesignateNichi(f.ctx));
+    f.Press(3, 0);
+    ASSERT_TRUE(DesignateRaceNumber(f.ctx));
+    f.Drag(4, 1, 6, 1);
+    ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+    f.Drag(4, 3, 6, 3);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+    f.Drag(4, 4, 6, 4);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 1));
+    ASSERT_TRUE(f.sink.messages.empty()) << f.sink.messages[0];
+}
+
+}  // namespace
+
+TEST(UpdateProject, ReappliesEveryDesignationToANewPage) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    EXPECT_EQ(f.rec.m_nCourseCount, 2);
+    EXPECT_EQ(f.rec.m_nRaceCount, 4);
+    EXPECT_EQ(f.rec.m_nHorseHeadCount, 4);
+    EXPECT_EQ(f.rec.m_nIndexHeadCount[1], 4);
+
+    // The next page of the same site: other date, racecourses and numbers.
+    Rows next = TwoCoursePage();
+    next[0][0] = "2024年6月2日";
+    next[1][0] = "3回東京10日";
+    next[10][0] = "2回京都12日";
+    tessellan::test::FillGrid(f.grid, next);
+    f.ctx.m_nViewMode = 1;
+    int shown = 0;
+    ProjectRecord designated = f.rec;
+    EXPECT_TRUE(UpdateProject(f.ctx, [&] {
+        ++shown;
+        f.ctx.m_nViewMode = 2;
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(f.sink.messages.empty());
+    EXPECT_EQ(f.ctx.m_bUpdateOk, 1);
+    EXPECT_EQ(f.ctx.m_bUpdating, 0);
+    EXPECT_EQ(f.rec.m_strMonth + "/" + f.rec.m_strDay, "6/2");
+    EXPECT_EQ(f.rec.m_strNichi, "10");
+    EXPECT_EQ(f.ctx.m_strEditNichi, "10");
+    EXPECT_EQ(f.ctx.m_strEditCourse, "東京");
+    EXPECT_EQ(f.rec.m_nCourseRow[1], 11);
+    EXPECT_EQ(f.rec.m_nLastDesignatedIndex, 0);  // the update reopens the controls
+    // Positions stay as designated.
+    EXPECT_EQ(f.rec.m_nHorseRow, designated.m_nHorseRow);
+    EXPECT_EQ(f.rec.m_nIndexCol, designated.m_nIndexCol);
+
+    // Already in the CSV list: the list is not shown again.
+    EXPECT_TRUE(UpdateProject(f.ctx, [&] { ++shown; }));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(UpdateProject, AFailingMeetingDesignationStopsBeforeTheDay) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    f.grid.SetItemText(2, 0, "東京 第8日");  // still a racecourse, but no meeting number
+    f.rec.m_nNichiRow[0] = 5;  // the day would fail too if it ran
+    ProjectRecord before = f.rec;
+    EXPECT_FALSE(UpdateProject(f.ctx, nullptr));
+    ASSERT_EQ(f.sink.messages.size(), 2u);
+    EXPECT_EQ(f.sink.messages[0], "回次の区切り文字（回）がありません");
+    EXPECT_EQ(f.sink.messages[1], kUpdateFailed);
+    EXPECT_EQ(f.ctx.m_bUpdateOk, 0);
+    EXPECT_EQ(f.ctx.m_bUpdating, 0);
+    // The racecourse before it ran (its pattern changed, so one block now).
+    EXPECT_EQ(f.rec.m_nCourseCount, 1);
+    EXPECT_EQ(f.rec.m_nNichiCount, before.m_nNichiCount);
+}
+
+TEST(UpdateProject, IndexTwoFailingStopsThreeToFive) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    OnCheckIndex(f.ctx, 2, true);
+    f.Drag(4, 3, 6, 3);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 2));
+    // On the new page index 2's column has no header: with several races its
+    // scan cannot tell the races apart and fails.
+    for (int row = 1; row < f.grid.GetRowCount(); ++row)
+        if (f.grid.GetItemText(row, 4) == "偏差") f.grid.SetItemText(row, 4, "");
+    f.rec.m_nIndexHeadCount[2] = 9;  // would be reset to 1 if index 3 ran
+    EXPECT_FALSE(UpdateProject(f.ctx, nullptr));
+    ASSERT_EQ(f.sink.messages.size(), 2u);
+    EXPECT_EQ(f.sink.messages[0], "本ソフトウェアで処理できるフォーマットではありません");
+    EXPECT_EQ(f.sink.messages[1], kUpdateFailed);
+    EXPECT_EQ(f.rec.m_strIndexLabel[1], "無");
+    EXPECT_EQ(f.rec.m_nIndexHeadCount[2], 9);
+}
+
+TEST(UpdateProject, SkipsUntickedIndexesAndKaiNichiWhenUnused) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    OnCheckIndex(f.ctx, 1, false);
+    EXPECT_EQ(f.rec.m_bIndexEnabled[1], 0);
+    EXPECT_EQ(f.rec.m_bIndexDesignated[1], 0);
+    OnCheckKaiNichi(f.ctx, false);
+    // Each would fail or reset the count if it ran.
+    f.rec.m_nIndexRow[1] = 30;
+    f.rec.m_nIndexHeadCount[1] = 5;
+    f.rec.m_nKaiRow[0] = 30;
+    EXPECT_TRUE(UpdateProject(f.ctx, nullptr));
+    EXPECT_EQ(f.rec.m_nIndexHeadCount[1], 5);
+    EXPECT_TRUE(f.sink.messages.empty());
+}
+
+TEST(UpdateProject, TheKaiNichiRecordFlagTicksTheBoxForTheUpdate) {
+    // A project loaded from a file: the box was never clicked in this dialog.
+    DesignationFixture f(Rows{{""}});
+    f.rec.m_bUseKaiNichi = 1;
+    f.rec.m_nDateRow = 1;
+    f.grid.SetItemText(1, 0, "2024/5/26 3回東京5日 11R");
+    f.grid.SetColumnCount(2);
+    f.grid.SetItemText(1, 1, "馬番");
+    f.rec.m_nHorseRow = 2;
+    f.grid.SetRowCount(3);
+    f.grid.SetItemText(2, 1, "1");
+    f.rec.m_nHorseCol = 1;
+    EXPECT_TRUE(UpdateProject(f.ctx, nullptr)) << f.sink.messages[0];
+    EXPECT_TRUE(f.ctx.m_bCheckKaiNichi);
+    EXPECT_EQ(f.rec.m_strKai, "3");
+    EXPECT_EQ(f.rec.m_strNichi, "5");
+    EXPECT_EQ(f.rec.m_strRaceNo, "11");
+}
+
+TEST(UpdateProject, ExecuteRunsOnlyAfterASuccessfulUpdate) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    int executed = 0;
+    EXPECT_TRUE(UpdateProjectAndExecute(f.ctx, nullptr, [&] {
+        ++executed;
+        EXPECT_EQ(f.ctx.m_bUpdateOk, 1);
+    }));
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(f.ctx.m_bUpdateOk, 0);
+
+    f.grid.SetItemText(1, 0, "");
+    EXPECT_FALSE(UpdateProjectAndExecute(f.ctx, nullptr, [&] { ++executed; }));
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(f.ctx.m_bUpdateOk, 0);
+    ASSERT_EQ(f.sink.messages.size(), 2u);
+    EXPECT_EQ(f.sink.messages[0], "年月日のセルの選択が不正です");
+}
+
+TEST(UpdateProject, OutsideTheCsvListWithoutSwitchingFailsAtTheDate) {
+    DesignationFixture f(TwoCoursePage());
+    f.ctx.m_nViewMode = 3;
+    EXPECT_FALSE(UpdateProject(f.ctx, [] {}));
+    ASSERT_EQ(f.sink.messages.size(), 2u);
+    EXPECT_EQ(f.sink.messages[0], "CSVビューに切り替えてください");
+    EXPECT_EQ(f.sink.messages[1], kUpdateFailed);
+}
+
+// ---- check boxes, buttons, opening, OK and Clear ----------------------------------
+
+TEST(IndexButtons, TickingUntickingAndTheDesignatedFlag) {
+    DesignationFixture f(Rows{{"指数"}, {"51"}});
+    OnCheckIndex(f.ctx, 3, true);
+    f.Press(2, 0);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 3));
+    EXPECT_EQ(f.rec.m_bIndexDesignated[3], 1);
+    EXPECT_EQ(f.rec.m_nLastDesignatedIndex, 3);
+
+    OnCheckIndex(f.ctx, 3, false);
+    EXPECT_EQ(f.rec.m_bIndexEnabled[3], 0);
+    EXPECT_EQ(f.rec.m_bIndexDesignated[3], 0);
+    OnCheckIndex(f.ctx, 3, true);
+    EXPECT_EQ(f.rec.m_bIndexEnabled[3], 1);
+    EXPECT_EQ(f.rec.m_bIndexDesignated[3], 0);
+
+    // A failing designation leaves the slot marked designated.
+    f.Drag(1, 0, 2, 1);
+    EXPECT_FALSE(OnDesignateIndexButton(f.ctx, 3));
+    EXPECT_EQ(f.Message(), "選択領域が不正です");
+    EXPECT_EQ(f.rec.m_bIndexDesignated[3], 1);
+}
+
+TEST(IndexButtons, AnUntickedBoxAsksForItWithTheIndexNumber) {
+    const char* messages[] = {
+        "指数１のチェックボタンをチェックして下さい", "指数２のチェックボタンをチェックして下さい",
+        "指数３のチェックボタンをチェックして下さい", "指数４のチェックボタンをチェックして下さい",
+        "指数５のチェックボタンをチェックして下さい"};
+    for (int slot = 0; slot < kIndexCount; ++slot) {
+        DesignationFixture f(Rows{{"指数"}, {"51"}});
+        f.rec.m_bIndexEnabled[slot] = 1;  // the box decides
+        f.Press(2, 0);
+        f.ctx.m_bUpdating = 1;
+        ProjectRecord before = f.rec;
+        EXPECT_FALSE(OnDesignateIndexButton(f.ctx, slot));
+        EXPECT_EQ(f.ctx.m_bUpdating, 0);
+        EXPECT_FALSE(OnOutputFileButton(f.ctx, slot));
+        ASSERT_EQ(f.sink.messages.size(), 2u);
+        EXPECT_EQ(f.sink.messages[0], messages[slot]);
+        EXPECT_EQ(f.sink.messages[1], messages[slot]);
+        EXPECT_EQ(f.rec, before);
+
+        f.ctx.m_bCheckIndex[slot] = true;
+        f.ctx.m_bUpdating = 1;
+        EXPECT_TRUE(OnOutputFileButton(f.ctx, slot));
+        EXPECT_EQ(f.rec.m_nOutSetIndex, slot);
+        EXPECT_EQ(f.ctx.m_bUpdating, 1);  // the output-file button leaves it alone
+    }
+}
+
+TEST(DialogState, OpeningTicksBoxesFillsCombosAndClearsTheFlags) {
+    DesignationFixture f;
+    f.rec.m_bIndexEnabled = {1, 0, 1, 0, 0};
+    f.rec.m_bIndexMulti = {0, 1, 0, 0, 0};
+    f.rec.m_bHorseMulti = 1;
+    f.rec.m_bUseKaiNichi = 1;
+    f.rec.m_strHorseDelim = "-";
+    f.rec.m_nHorseOrdinal = 2;
+    f.rec.m_strIndexDelim[4] = "/";
+    f.rec.m_nIndexOrdinal = {0, 0, 0, 0, 9};
+    f.rec.m_strCellBreakChar = "@";
+    f.rec.m_nLastDesignatedIndex = 4;
+    f.ctx.m_bCheckIndex[1] = true;  // left as it is
+    f.ctx.m_bUpdating = 1;
+    f.ctx.m_bUpdateOk = 1;
+    LoadControlsFromProject(f.ctx);
+    EXPECT_EQ(f.ctx.m_bCheckIndex, (std::array<bool, 5>{true, true, true, false, false}));
+    EXPECT_EQ(f.ctx.m_bCheckIndexMulti, (std::array<bool, 5>{false, true, false, false, false}));
+    EXPECT_TRUE(f.ctx.m_bCheckHorseMulti);
+    EXPECT_TRUE(f.ctx.m_bCheckKaiNichi);
+    EXPECT_EQ(f.ctx.m_strComboHorseDelim, "-");
+    EXPECT_EQ(f.ctx.m_strComboHorseOrdinal, "2");
+    EXPECT_EQ(f.ctx.m_strComboIndexDelim[4], "/");
+    EXPECT_EQ(f.ctx.m_strComboIndexOrdinal[4], "9");
+    EXPECT_EQ(f.ctx.m_strComboIndexOrdinal[0], "");
+    EXPECT_EQ(f.ctx.m_strComboCellBreak, "@");
+    EXPECT_EQ(f.rec.m_nLastDesignatedIndex, 0);
+    EXPECT_EQ(f.ctx.m_bUpdating, 0);
+    EXPECT_EQ(f.ctx.m_bUpdateOk, 0);
+}
+
+TEST(DialogState, OkReadsTheOrdinalCombosAsDecimalNumbers) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"", 0}, {"3", 3}, {"x", 0}, {"一", 0}, {" 7", 7}, {"+2", 2}, {"4番目", 4}, {"９", 0},
+        // Outside 0..9 the saved project could not be opened again: stored as 0.
+        {"12", 0}, {"-1", 0},
+    };
+    for (const auto& c : cases) {
+        DesignationFixture f;
+        f.ctx.m_strComboHorseOrdinal = c.text;
+        f.ctx.m_strComboIndexOrdinal[2] = c.text;
+        f.ctx.m_strComboIndexDelim[2] = "~";
+        f.ctx.m_strComboHorseDelim = "*";
+        f.ctx.m_strComboCellBreak = "+";
+        StoreComboTexts(f.ctx);
+        EXPECT_EQ(f.rec.m_nHorseOrdinal, c.value) << c.text;
+        EXPECT_EQ(f.rec.m_nIndexOrdinal[2], c.value) << c.text;
+        EXPECT_EQ(f.rec.m_strIndexDelim[2], "~");
+        EXPECT_EQ(f.rec.m_strHorseDelim, "*");
+        EXPECT_EQ(f.rec.m_strCellBreakChar, "+");
+    }
+    EXPECT_EQ(ComboNumber("12"), 12);
+}
+
+TEST(DialogState, ClearEmptiesTheControlsButKeepsTheDisplayValues) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    LoadControlsFromProject(f.ctx);
+    f.rec.m_strDocType = "tsp";
+    ClearProject(f.ctx);
+    ProjectRecord cleared;
+    cleared.m_strDocType = "tsp";
+    ClearProject(cleared);
+    cleared.m_strKaiSep = "回";
+    cleared.m_strNichiSep = "日";
+    cleared.m_nKaiCount = 2;
+    cleared.m_nNichiCount = 2;
+    EXPECT_EQ(f.rec, cleared);
+    EXPECT_EQ(f.rec.m_strCellBreakChar, "-");
+    EXPECT_EQ(f.ctx.m_bCheckIndex, (std::array<bool, 5>{}));
+    EXPECT_FALSE(f.ctx.m_bCheckKaiNichi);
+    EXPECT_EQ(f.ctx.m_strComboCellBreak, "");
+    EXPECT_EQ(f.ctx.m_strEditCourse, "東京");
+    EXPECT_EQ(f.ctx.m_strEditYear, "2024");
+
+    // OK after Clear stores the empty combo text.
+    StoreComboTexts(f.ctx);
+    EXPECT_EQ(f.rec.m_strCellBreakChar, "");
+}
