@@ -17,24 +17,6 @@ int Usage() {
     return 2;
 }
 
-// A code page 932 text as a JSON string in UTF-8.
-std::string Json(const std::string& cp932) {
-    std::string out = "\"";
-    for (unsigned char c : Cp932ToUtf8(cp932)) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) out += Format("\\u%04x", c);
-                else out.push_back(static_cast<char>(c));
-        }
-    }
-    return out + "\"";
-}
-
 // The grid as a JSON array of rows, one row a line.
 std::string GridJson(const Grid& grid) {
     std::string out = "[";
@@ -42,7 +24,7 @@ std::string GridJson(const Grid& grid) {
         out += r ? ",\n [" : "\n [";
         for (int c = 0; c < grid.GetColumnCount(); ++c) {
             if (c) out += ',';
-            out += Json(grid.GetItemText(r, c));
+            out += JsonString(grid.GetItemText(r, c));
         }
         out += ']';
     }

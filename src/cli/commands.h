@@ -17,4 +17,8 @@ int RunCommand(const Args& args);
 // Writes a code page 932 text to standard error as UTF-8, with a line end.
 void PrintError(const std::string& cp932);
 
+// A code page 932 text as a JSON string literal in UTF-8: only the double quote,
+// the backslash and control characters are escaped.
+std::string JsonString(const std::string& cp932);
+
 }  // namespace tessellan::cli

@@ -14,6 +14,27 @@ void PrintError(const std::string& cp932) {
     std::fputc('\n', stderr);
 }
 
+// A code page 932 text as a JSON string literal in UTF-8.
+std::string JsonString(const std::string& cp932) {
+    std::string utf8 = Cp932ToUtf8(cp932);
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20) out += Format("\\u%04x", c);
+                else out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace tessellan::cli
 
 namespace {

@@ -18,7 +18,13 @@ constexpr int kMaxCellLines = 20;
 // double quote doubled and is enclosed in double quotes; a text with a comma is
 // enclosed; anything else (CR and LF included) is written as it is.
 void AppendField(std::string& out, const std::string& text) {
-    if (ContainsText(text, "\"")) {
+    bool quote = false;
+    bool comma = false;
+    for (std::size_t pos = 0; pos < text.size(); pos += CharLen(text, pos)) {
+        quote = quote || text[pos] == '"';
+        comma = comma || text[pos] == ',';
+    }
+    if (quote) {
         out += '"';
         for (std::size_t pos = 0; pos < text.size();) {
             std::size_t n = CharLen(text, pos);
@@ -27,7 +33,7 @@ void AppendField(std::string& out, const std::string& text) {
             pos += n;
         }
         out += '"';
-    } else if (ContainsText(text, ",")) {
+    } else if (comma) {
         out += '"';
         out += text;
         out += '"';
@@ -226,9 +232,9 @@ private:
     int lineCount_ = 0;
 };
 
-std::string WithoutBom(std::string_view utf8) {
+std::string_view WithoutBom(std::string_view utf8) {
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-    return std::string(utf8);
+    return utf8;
 }
 
 }  // namespace

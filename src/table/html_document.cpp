@@ -3,7 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 
 namespace tessellan {
 
@@ -75,6 +75,7 @@ bool IsUnrendered(const GumboNode* n) {
         case GUMBO_TAG_IFRAME:
         case GUMBO_TAG_NOFRAMES:
         case GUMBO_TAG_NOEMBED:
+        case GUMBO_TAG_RP:  // ruby fallback parentheses, hidden where ruby is drawn
             return true;
         default:
             break;
@@ -82,10 +83,14 @@ bool IsUnrendered(const GumboNode* n) {
     if (n->type != GUMBO_NODE_ELEMENT || n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
     // The hidden attribute hides an element as the browser's own style sheet
     // does; an inline style can hide it too (style sheets are not read).
-    const GumboVector* attrs = &n->v.element.attributes;
-    if (gumbo_get_attribute(attrs, "hidden")) return true;
-    const GumboAttribute* style = gumbo_get_attribute(attrs, "style");
-    return style && HidesElement(style->value);
+    // The parser gives attribute names in lower case.
+    const GumboVector& attrs = n->v.element.attributes;
+    for (unsigned i = 0; i < attrs.length; ++i) {
+        auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
+        if (a->name[0] == 'h' && std::strcmp(a->name, "hidden") == 0) return true;
+        if (a->name[0] == 's' && std::strcmp(a->name, "style") == 0 && HidesElement(a->value)) return true;
+    }
+    return false;
 }
 
 // Elements that make a block box: their start and end are line boundaries.
@@ -105,6 +110,7 @@ bool IsBlock(const GumboNode* n) {
         case GUMBO_TAG_CENTER: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_LEGEND:
         case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_DETAILS:
         case GUMBO_TAG_SUMMARY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_MULTICOL:
+        case GUMBO_TAG_OPTION: case GUMBO_TAG_OPTGROUP:  // one line per choice of a list box
             return true;
         default:
             return false;
@@ -130,7 +136,13 @@ bool IsCellNode(const GumboNode* n) {
 // A span attribute read as a non-negative integer (leading white space, an
 // optional '+', digits; "2.5" reads 2); 1 when absent, unreadable or 0.
 int ReadSpan(const GumboNode* n, const char* name, int cap) {
-    const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
+    // The parser gives attribute names in lower case.
+    const GumboVector& attrs = n->v.element.attributes;
+    const GumboAttribute* a = nullptr;
+    for (unsigned i = 0; i < attrs.length && !a; ++i) {
+        auto* at = static_cast<const GumboAttribute*>(attrs.data[i]);
+        if (std::strcmp(at->name, name) == 0) a = at;
+    }
     if (!a) return 1;
     const char* p = a->value;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\f' || *p == '\r') ++p;
@@ -150,6 +162,7 @@ int ReadSpan(const GumboNode* n, const char* name, int cap) {
 class TextBuilder {
 public:
     std::string Take() {
+        if (text_.find('\n') == std::string::npos) return std::move(text_);
         std::string out;
         out.reserve(text_.size() + 16);
         for (char ch : text_) {
@@ -238,25 +251,19 @@ private:
     bool space_ = false;
 };
 
-// The parser's memory comes from malloc and goes back to free, so that the
-// tree can be taken apart here before the parser frees it (see ~HtmlDocument).
-void* GumboAllocate(void*, std::size_t size) { return std::malloc(size); }
-void GumboDeallocate(void*, void* ptr) { std::free(ptr); }
-
-GumboOptions ParseOptions() {
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = GumboAllocate;
-    options.deallocator = GumboDeallocate;
-    options.userdata = nullptr;
-    options.max_errors = 0;
-    return options;
-}
-
 }  // namespace
 
 HtmlDocument::HtmlDocument(std::string_view utf8) {
-    GumboOptions options = ParseOptions();
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    options.allocator = &HtmlDocument::Allocate;
+    options.deallocator = &HtmlDocument::Release;
+    options.userdata = &arena_;
     output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+
+    // Every element is found by a start tag, so the number of '<' bounds the
+    // count well enough to allocate once.
+    elements_.reserve(static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '<')) + 8);
 
     // Pre-order walk without recursion: deeply nested pages must not exhaust the stack.
     struct Frame {
@@ -274,71 +281,53 @@ HtmlDocument::HtmlDocument(std::string_view utf8) {
         // Template contents belong to a separate fragment, not to the document.
         bool descend = f.node->type == GUMBO_NODE_DOCUMENT || f.node->type == GUMBO_NODE_ELEMENT;
         if (!descend || f.next >= children->length) {
-            if (f.index >= 0) end_[static_cast<std::size_t>(f.index)] = ElementCount();
+            if (f.index >= 0) elements_[static_cast<std::size_t>(f.index)].end = ElementCount();
             stack.pop_back();
             continue;
         }
+        // The tree is much larger than the caches: fetch the next siblings early.
+        for (std::size_t ahead = f.next + 1; ahead < f.next + 5 && ahead < children->length; ++ahead)
+            __builtin_prefetch(children->data[ahead]);
         auto* child = static_cast<const GumboNode*>(children->data[f.next++]);
         if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE) continue;
+        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.children.length > 0)
+            __builtin_prefetch(child->v.element.children.data[0]);
         int index = ElementCount();
-        elements_.push_back(child);
-        kinds_.push_back(KindOf(child));
-        end_.push_back(0);
+        HtmlKind kind = KindOf(child);
+        elements_.push_back({child, 0, tableCount_, kind});
+        if (kind == HtmlKind::Table) ++tableCount_;
         stack.push_back({child, 0, index});
     }
-
-    tablesBefore_.resize(elements_.size() + 1);
-    tablesBefore_[0] = 0;
-    for (std::size_t i = 0; i < elements_.size(); ++i)
-        tablesBefore_[i + 1] = tablesBefore_[i] + (kinds_[i] == HtmlKind::Table ? 1 : 0);
 }
 
-// The parser frees its tree recursively, one call per level: a page nested a
-// few hundred thousand levels deep would overflow the stack. So the tree is
-// first flattened: every node becomes a child of the document and loses its
-// own children, then the parser frees a tree two levels deep.
-HtmlDocument::~HtmlDocument() {
-    if (!output_) return;
-    std::vector<GumboNode*> nodes;
-    std::vector<GumboNode*> pending{output_->document};
-    while (!pending.empty()) {
-        GumboNode* n = pending.back();
-        pending.pop_back();
-        GumboVector* children = nullptr;
-        if (n->type == GUMBO_NODE_DOCUMENT) children = &n->v.document.children;
-        else if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) children = &n->v.element.children;
-        if (!children) continue;
-        for (unsigned i = 0; i < children->length; ++i) {
-            auto* child = static_cast<GumboNode*>(children->data[i]);
-            nodes.push_back(child);
-            pending.push_back(child);
-        }
-        if (n->type != GUMBO_NODE_DOCUMENT) children->length = 0;
+// Every block of the parse goes with the arena; nothing is freed one by one.
+HtmlDocument::~HtmlDocument() = default;
+
+void* HtmlDocument::Allocate(void* arena, std::size_t size) {
+    auto* a = static_cast<Arena*>(arena);
+    size = (size + 15) & ~static_cast<std::size_t>(15);
+    if (size > a->left) {
+        std::size_t block = std::max<std::size_t>(size, 1u << 20);
+        a->blocks.emplace_back(new char[block]);
+        a->next = a->blocks.back().get();
+        a->left = block;
     }
-    GumboVector& top = output_->document->v.document.children;
-    if (!nodes.empty()) {
-        void** all = static_cast<void**>(std::malloc(nodes.size() * sizeof(void*)));
-        if (all) {
-            std::free(top.data);
-            std::copy(nodes.begin(), nodes.end(), all);
-            top.data = all;
-            top.length = top.capacity = static_cast<unsigned>(nodes.size());
-        } else {
-            top.length = 0;  // out of memory: the nodes are left unfreed rather than crash
-        }
-    }
-    GumboOptions options = ParseOptions();
-    gumbo_destroy_output(&options, output_);
+    void* p = a->next;
+    a->next += size;
+    a->left -= size;
+    return p;
 }
+
+void HtmlDocument::Release(void*, void*) {}
 
 std::vector<int> HtmlDocument::Rows(int table) const {
     std::vector<int> head, body, foot;
-    auto isTag = [&](int e, GumboTag tag) { return IsHtml(elements_[static_cast<std::size_t>(e)], tag); };
+    auto isTag = [&](int e, GumboTag tag) { return IsHtml(At(e).node, tag); };
     auto addRowsOf = [&](int group, std::vector<int>& to) {
-        for (int e = group + 1; e < end_[static_cast<std::size_t>(group)]; e = end_[static_cast<std::size_t>(e)])
+        for (int e = group + 1; e < At(group).end; e = At(e).end)
             if (isTag(e, GUMBO_TAG_TR)) to.push_back(e);
     };
-    for (int e = table + 1; e < end_[static_cast<std::size_t>(table)]; e = end_[static_cast<std::size_t>(e)]) {
+    for (int e = table + 1; e < At(table).end; e = At(e).end) {
         if (isTag(e, GUMBO_TAG_TR)) body.push_back(e);
         else if (isTag(e, GUMBO_TAG_TBODY)) addRowsOf(e, body);
         else if (isTag(e, GUMBO_TAG_THEAD)) addRowsOf(e, head);
@@ -351,23 +340,21 @@ std::vector<int> HtmlDocument::Rows(int table) const {
 
 std::vector<int> HtmlDocument::Cells(int row) const {
     std::vector<int> cells;
-    for (int e = row + 1; e < end_[static_cast<std::size_t>(row)]; e = end_[static_cast<std::size_t>(e)])
-        if (kinds_[static_cast<std::size_t>(e)] == HtmlKind::Cell) cells.push_back(e);
+    for (int e = row + 1; e < At(row).end; e = At(e).end)
+        if (At(e).kind == HtmlKind::Cell) cells.push_back(e);
     return cells;
 }
 
 int HtmlDocument::RowSpan(int cell) const {
-    return ReadSpan(elements_[static_cast<std::size_t>(cell)], "rowspan", 65534);
+    return ReadSpan(At(cell).node, "rowspan", 65534);
 }
 
 int HtmlDocument::ColSpan(int cell) const {
-    return ReadSpan(elements_[static_cast<std::size_t>(cell)], "colspan", 1000);
+    return ReadSpan(At(cell).node, "colspan", 1000);
 }
 
 bool HtmlDocument::ContainsTable(int e) const {
-    return tablesBefore_[static_cast<std::size_t>(end_[static_cast<std::size_t>(e)])] -
-               tablesBefore_[static_cast<std::size_t>(e) + 1] >
-           0;
+    return TablesBefore(At(e).end) > TablesBefore(e + 1);
 }
 
 std::string HtmlDocument::InnerText(int e) const {
@@ -378,8 +365,10 @@ std::string HtmlDocument::InnerText(int e) const {
         bool sawCell;  // a cell child has been met (rows only)
     };
     int pre = 0;
-    std::vector<Frame> stack;
-    stack.push_back({elements_[static_cast<std::size_t>(e)], 0, false});
+    // Kept between calls: a page asks for the text of thousands of small cells.
+    thread_local std::vector<Frame> stack;
+    stack.clear();
+    stack.push_back({At(e).node, 0, false});
     if (IsPreformatted(stack.back().node)) ++pre;
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -388,7 +377,7 @@ std::string HtmlDocument::InnerText(int e) const {
             const GumboNode* done = f.node;
             stack.pop_back();
             if (stack.empty()) break;
-            if (IsPreformatted(done)) --pre;
+            if (pre > 0 && IsPreformatted(done)) --pre;
             if (IsCellNode(done)) b.CellEnd();
             else if (IsBlock(done)) b.Boundary();
             continue;

@@ -34,7 +34,7 @@ public:
     // Elements are numbered 0..ElementCount()-1 in document order: an element
     // before its descendants, siblings in source order.
     int ElementCount() const { return static_cast<int>(elements_.size()); }
-    HtmlKind Kind(int e) const { return kinds_[static_cast<std::size_t>(e)]; }
+    HtmlKind Kind(int e) const { return At(e).kind; }
 
     // A TABLE's rows as its rows collection orders them: THEAD rows, then the
     // rows directly in the table or in a TBODY, then TFOOT rows; never rows of a
@@ -54,15 +54,30 @@ public:
     std::string InnerText(int e) const;
 
 private:
-    int IndexOf(const GumboInternalNode* node) const;
-
     GumboInternalOutput* output_ = nullptr;
-    std::vector<const GumboInternalNode*> elements_;
-    std::vector<HtmlKind> kinds_;
-    // end_[e]: one past the last descendant of e; tablesBefore_[i]: number of
-    // TABLE elements among elements 0..i-1.
-    std::vector<int> end_;
-    std::vector<int> tablesBefore_;
+    struct Element {
+        const GumboInternalNode* node;
+        int end;           // one past the last descendant
+        int tablesBefore;  // TABLE elements among the elements before this one
+        HtmlKind kind;
+    };
+    const Element& At(int e) const { return elements_[static_cast<std::size_t>(e)]; }
+    int TablesBefore(int i) const { return i < ElementCount() ? At(i).tablesBefore : tableCount_; }
+
+    // The parse tree lives in large blocks handed out in order and released
+    // together: parsing is quicker, and the tree lies in memory in document
+    // order for the walks over it.
+    struct Arena {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        char* next = nullptr;
+        std::size_t left = 0;
+    };
+    static void* Allocate(void* arena, std::size_t size);
+    static void Release(void* arena, void* ptr);
+
+    Arena arena_;
+    std::vector<Element> elements_;
+    int tableCount_ = 0;
 };
 
 }  // namespace tessellan

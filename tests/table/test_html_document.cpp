@@ -52,6 +52,8 @@ TEST(HtmlDocument, InnerTextAsABrowserRendersIt) {
         {"<span style=\"color:red; Display : None !important\">h</span>v<i style=\"x-display:none\">i</i>", "vi"},
         {"<pre>a  b\n c</pre>d", "a  b\r\n c\r\nd"},
         {"<textarea>x  y</textarea>", "x  y"},
+        {"<select><option>1R</option><option>2R</option></select>", "1R\r\n2R"},
+        {u8"<ruby>馬<rp>(</rp><rt>うま</rt><rp>)</rp></ruby>", u8"馬うま"},
         {"<table><tr><td>a</td><td> b </td><th>c</th></tr><tr><td>d<p>e</p></td></tr></table>",
          "a\tb\tc\r\nd\r\ne"},
         {"<table><tr><td><p>a</p></td><td>b</td></tr></table>", "a\tb"},
