@@ -121,26 +121,47 @@ public:
     // Converts in; at an input sequence the target lacks (or an invalid one),
     // calls onBad(in, pos, out) which appends a replacement and returns the
     // number of input bytes to skip.
+    //
+    // Each call of iconv decodes thousands of characters ahead before it meets
+    // a character the target lacks, and starts over after it; on text where
+    // such characters are dense (binary data read as a page) that made the
+    // conversion thousands of times slower than the text's length. So after a
+    // bad sequence iconv is given a short window of input, doubled after every
+    // window that converts cleanly.
     template <class OnBad>
     void Run(const char* data, std::size_t size, std::string& out, OnBad onBad) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) return;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        constexpr std::size_t kSmallWindow = 64;
         char* in = const_cast<char*>(data);
         std::size_t inLeft = size;
+        std::size_t window = size;
         char buf[4096];
         while (inLeft > 0) {
             char* o = buf;
             std::size_t oLeft = sizeof buf;
-            std::size_t r = iconv(cd_, &in, &inLeft, &o, &oLeft);
+            const std::size_t chunk = window < inLeft ? window : inLeft;
+            const bool cutByWindow = chunk < inLeft;
+            std::size_t chunkLeft = chunk;
+            std::size_t r = iconv(cd_, &in, &chunkLeft, &o, &oLeft);
+            inLeft -= chunk - chunkLeft;
             out.append(buf, static_cast<std::size_t>(o - buf));
-            if (r == static_cast<std::size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                std::size_t skip = onBad(in, inLeft, out);
-                if (skip > inLeft) skip = inLeft;
-                in += skip;
-                inLeft -= skip;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            if (r != static_cast<std::size_t>(-1)) {
+                window = window > inLeft / 2 ? inLeft : window * 2;
+                continue;
             }
+            if (errno == E2BIG) continue;
+            // A sequence cut by the window's end is not bad: widen the window.
+            if (errno == EINVAL && cutByWindow) {
+                window *= 2;
+                continue;
+            }
+            std::size_t skip = onBad(in, inLeft, out);
+            if (skip > inLeft) skip = inLeft;
+            in += skip;
+            inLeft -= skip;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            window = kSmallWindow;
         }
         char* o = buf;
         std::size_t oLeft = sizeof buf;

@@ -94,3 +94,29 @@ TEST(Cp932, Conversions) {
     EXPECT_EQ(Cp932ToUtf8("\x83"), "?");                      // lone lead byte
     EXPECT_EQ(NativePath("東京.csv"), u8"東京.csv");
 }
+
+// Text dense with characters the code page lacks (binary data read as a page)
+// converts in time proportional to its length, and the short windows used
+// after a bad character never split a good one: every mixture of good
+// two-, three- and four-byte characters and bad ones converts as it does alone.
+TEST(Cp932, DenseBadCharactersConvertWhole) {
+    std::string in, expected;
+    for (int i = 0; i < 200000; ++i) {
+        switch (i % 7) {
+            case 0: in += u8"\u00E9"; expected += "?"; break;            // lacking, 2 bytes
+            case 1: in += u8"馬"; expected += "馬"; break;                 // 3 bytes
+            case 2: in += "\xff"; expected += "?"; break;                // invalid
+            case 3: in += u8"\U0001F40E"; expected += "?"; break;        // lacking, 4 bytes
+            case 4: in += "a"; expected += "a"; break;
+            case 5: in += u8"\u00A0"; expected += " "; break;            // no-break space
+            default:
+                for (int k = 0; k < i % 50; ++k) {                       // clean runs of every length
+                    in += u8"番";
+                    expected += "番";
+                }
+        }
+    }
+    EXPECT_EQ(Utf8ToCp932(in), expected);
+    const std::string cp932 = expected;
+    EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(cp932)), cp932);
+}
