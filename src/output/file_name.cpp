@@ -82,21 +82,32 @@ std::string WithoutLeadingZero(const std::string& s) {
     return s;
 }
 
+// Far longer than any path a file system accepts: an expansion that grows
+// beyond it stops there (the name then fails to open like any bad name).
+constexpr std::size_t kLongestExpansion = 65536;
+
 // Every occurrence of from in text replaced by to, in one pass: what was put
 // in is never searched again, and the text is copied once, not per occurrence.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+// False when the text grew beyond kLongestExpansion (the rest is left as it was).
+bool ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string out;
     std::size_t done = 0;
     std::size_t pos = 0;
+    bool within = true;
     while ((pos = FindText(text, from, pos)) != std::string::npos) {
         out.append(text, done, pos - done);
         out.append(to);
         pos += from.size();
         done = pos;
+        if (out.size() > kLongestExpansion) {
+            within = false;
+            break;
+        }
     }
-    if (done == 0 && out.empty()) return;
+    if (done == 0 && out.empty()) return true;
     out.append(text, done, std::string::npos);
     text = std::move(out);
+    return within && text.size() <= kLongestExpansion;
 }
 
 // The expansion of one variable, or false when letter and selector form none.
@@ -166,6 +177,7 @@ bool ValidateFileNameTemplate(std::string_view tmpl, MessageSink& sink) {
 
 std::string ExpandFileName(const RunContext& doc, std::string_view text, ExpandPass pass) {
     std::string result(text);
+    if (result.size() > kLongestExpansion) return result;
     std::vector<std::string> replaced;
     SequenceScan scan(text);
     Sequence seq;
@@ -183,7 +195,9 @@ std::string ExpandFileName(const RunContext& doc, std::string_view text, ExpandP
         // itself over and over, doubling the name each time.
         if (std::find(replaced.begin(), replaced.end(), variable) != replaced.end()) continue;
         replaced.push_back(variable);
-        ReplaceAll(result, variable, value);
+        // Values that hold variables themselves (never a value of a real run)
+        // would otherwise multiply the length with every variable.
+        if (!ReplaceAll(result, variable, value)) break;
     }
     return result;
 }

@@ -107,6 +107,18 @@ TEST(FileNameTemplate, ValueHoldingItsOwnVariableIsNotExpandedAgain) {
     for (int i = 0; i < 40; ++i) expected += "%Y1%Y1";
     EXPECT_EQ(ExpandFileName(doc, tmpl, ExpandPass::Block), expected);
     EXPECT_EQ(ExpandFileName(doc, "a%Y1b%M1c%Y1", ExpandPass::Date), "a%Y1%Y1b05c%Y1%Y1");
+
+    // Values holding each other's variables grow the name with every variable
+    // replaced; the expansion stops once the name is longer than any path.
+    doc.m_strIdYear2 = std::string(40, 'y') + "%M1%M1%M1%M1%M1%M1%M1%M1%M1%M1";
+    doc.m_strIdMonth = std::string(40, 'm') + "%D1%D1%D1%D1%D1%D1%D1%D1%D1%D1";
+    doc.m_strIdDay = std::string(40, 'd') + "%P4%P4%P4%P4%P4%P4%P4%P4%P4%P4";
+    doc.m_strIdCourse = std::string(40, 'c') + "%K3%K3%K3%K3%K3%K3%K3%K3%K3%K3";
+    doc.m_strIdKai = std::string(40, 'k') + "%N3%N3%N3%N3%N3%N3%N3%N3%N3%N3";
+    doc.m_strIdNichi = std::string(40, 'n') + "%Y3%Y3%Y3%Y3%Y3%Y3%Y3%Y3%Y3%Y3";
+    std::string grown = tmpl + "%M1%D1%P4%K3%N3%Y3";
+    for (int i = 0; i < 3; ++i) grown = ExpandFileName(doc, grown, ExpandPass::Block);
+    EXPECT_LT(grown.size(), 140000u);
 }
 
 TEST(FileNameTemplate, RacecourseMeetingAndDayForms) {
