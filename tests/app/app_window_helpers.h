@@ -2,11 +2,14 @@
 // finding controls by id, clicking grid cells, answering the file dialogs.
 #pragma once
 
+#include <memory>
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -88,4 +91,20 @@ inline bool OpenPageFile(CMainFrame& f, FileDialogAnswers& answers, const QStrin
 inline QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A main window starting on startPage, with a recording message sink, shown and
+// with the page loaded; null when either did not come up.
+// Needs the settings cleared first (ClearProfile of app_test_main.h).
+inline std::unique_ptr<CMainFrame> ShowFrameOnRacePage(const QString& startPage, tessellan::RecordingSink*& sink) {
+    QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
+        .setValue(QStringLiteral("Support_Section/address"), startPage);
+    auto frame = std::make_unique<CMainFrame>();
+    auto owned = std::make_unique<tessellan::RecordingSink>();
+    sink = owned.get();
+    frame->SetMessageSink(std::move(owned));
+    QSignalSpy loaded(frame->BrowserView(), &CQuorbView::pageLoaded);
+    frame->show();
+    if (!QTest::qWaitForWindowExposed(frame.get()) || !loaded.wait(kPageLoadTimeout)) return nullptr;
+    return frame;
 }

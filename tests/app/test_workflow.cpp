@@ -58,18 +58,10 @@ class TestWorkflow : public QObject {
 private slots:
     void init() {
         ClearProfile();
-        QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
-            .setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
         answers_ = FileDialogAnswers();
         answers_.Install();
-        frame_ = std::make_unique<CMainFrame>();
-        auto sink = std::make_unique<RecordingSink>();
-        sink_ = sink.get();
-        F().SetMessageSink(std::move(sink));
-        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
-        F().show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QVERIFY(loaded.wait(kPageLoadTimeout));
+        frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
+        QVERIFY(frame_);
     }
     void cleanup() {
         frame_.reset();
