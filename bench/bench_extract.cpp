@@ -22,6 +22,7 @@
 
 #include "table/extract.h"
 #include "table/html_document.h"
+#include "table/parse_arena.h"
 #include "text/cp932.h"
 
 using namespace tessellan;
@@ -115,35 +116,12 @@ void GumboParseOnly(const std::string& page) {
     gumbo_destroy_output(&kGumboDefaultOptions, out);
 }
 
-// gumbo with the same kind of block allocator the document model gives it.
-struct BenchArena {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    char* next = nullptr;
-    std::size_t left = 0;
-};
-void* ArenaAllocate(void* arena, std::size_t size) {
-    auto* a = static_cast<BenchArena*>(arena);
-    size = (size + 15) & ~static_cast<std::size_t>(15);
-    if (size > a->left) {
-        std::size_t block = std::max<std::size_t>(size, 1u << 20);
-        a->blocks.emplace_back(new char[block]);
-        a->next = a->blocks.back().get();
-        a->left = block;
-    }
-    void* p = a->next;
-    a->next += size;
-    a->left -= size;
-    return p;
-}
-void ArenaRelease(void*, void*) {}
-
+// gumbo with the block allocator the document model gives it.
 void GumboParseArena(const std::string& page) {
-    BenchArena arena;
+    tessellan::ParseArena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    options.allocator = ArenaAllocate;
-    options.deallocator = ArenaRelease;
-    options.userdata = &arena;
+    arena.Install(options);
     GumboOutput* out = gumbo_parse_with_options(&options, page.data(), page.size());
     benchmark::DoNotOptimize(out);
 }

@@ -256,9 +256,7 @@ private:
 HtmlDocument::HtmlDocument(std::string_view utf8) {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    options.allocator = &HtmlDocument::Allocate;
-    options.deallocator = &HtmlDocument::Release;
-    options.userdata = &arena_;
+    arena_.Install(options);
     output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
 
     // Every element is found by a start tag, so the number of '<' bounds the
@@ -302,23 +300,6 @@ HtmlDocument::HtmlDocument(std::string_view utf8) {
 
 // Every block of the parse goes with the arena; nothing is freed one by one.
 HtmlDocument::~HtmlDocument() = default;
-
-void* HtmlDocument::Allocate(void* arena, std::size_t size) {
-    auto* a = static_cast<Arena*>(arena);
-    size = (size + 15) & ~static_cast<std::size_t>(15);
-    if (size > a->left) {
-        std::size_t block = std::max<std::size_t>(size, 1u << 20);
-        a->blocks.emplace_back(new char[block]);
-        a->next = a->blocks.back().get();
-        a->left = block;
-    }
-    void* p = a->next;
-    a->next += size;
-    a->left -= size;
-    return p;
-}
-
-void HtmlDocument::Release(void*, void*) {}
 
 std::vector<int> HtmlDocument::Rows(int table) const {
     std::vector<int> head, body, foot;

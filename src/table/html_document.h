@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/parse_arena.h"
+
 struct GumboInternalNode;
 struct GumboInternalOutput;
 
@@ -64,18 +66,7 @@ private:
     const Element& At(int e) const { return elements_[static_cast<std::size_t>(e)]; }
     int TablesBefore(int i) const { return i < ElementCount() ? At(i).tablesBefore : tableCount_; }
 
-    // The parse tree lives in large blocks handed out in order and released
-    // together: parsing is quicker, and the tree lies in memory in document
-    // order for the walks over it.
-    struct Arena {
-        std::vector<std::unique_ptr<char[]>> blocks;
-        char* next = nullptr;
-        std::size_t left = 0;
-    };
-    static void* Allocate(void* arena, std::size_t size);
-    static void Release(void* arena, void* ptr);
-
-    Arena arena_;
+    ParseArena arena_;  // holds the parse tree
     std::vector<Element> elements_;
     int tableCount_ = 0;
 };
