@@ -60,8 +60,8 @@ void BM_Nesting100kDivs(benchmark::State& state) {
     Report(state, page.size(), out);
 }
 
-void BM_Csv10MEmptyFields(benchmark::State& state) {
-    const std::string csv(9999999, ',');  // 10 million empty fields in one record
+// A CSV text into the grid and back.
+void CsvRoundTrip(benchmark::State& state, const std::string& csv) {
     std::size_t out = 0;
     for (auto _ : state) {
         Grid grid;
@@ -71,15 +71,12 @@ void BM_Csv10MEmptyFields(benchmark::State& state) {
     Report(state, csv.size(), out);
 }
 
+void BM_Csv10MEmptyFields(benchmark::State& state) {
+    CsvRoundTrip(state, std::string(9999999, ','));  // 10 million empty fields in one record
+}
+
 void BM_Csv10MEmptyRecords(benchmark::State& state) {
-    const std::string csv(10000000, '\n');  // 10 million records of one empty field
-    std::size_t out = 0;
-    for (auto _ : state) {
-        Grid grid;
-        FillGridFromCsv(grid, csv);
-        out = SaveGridToCsvText(grid).size();
-    }
-    Report(state, csv.size(), out);
+    CsvRoundTrip(state, std::string(10000000, '\n'));  // 10 million records of one empty field
 }
 
 void BM_ProjectClaiming4GB(benchmark::State& state) {
