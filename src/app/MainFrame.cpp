@@ -37,7 +37,7 @@
 #include "TextConv.h"
 #include "project/recent_urls.h"
 #include "table/csv_grid.h"
-#include "table/extract.h"
+#include "project/extract_options.h"
 
 using namespace tessellan;
 
@@ -500,7 +500,7 @@ void CMainFrame::ExtractTablesToCsv() {
     // A page that does not hand over its document in time extracts as empty.
     m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs);
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
-    m_state.m_strCsvText = ExtractCsvFromUtf16(source, ExtractOptions::FromProject(m_project));
+    m_state.m_strCsvText = ExtractCsvFromUtf16(source, ExtractOptionsOf(m_project));
 }
 
 void CMainFrame::OnViewCsvList() {

@@ -20,7 +20,7 @@
 #include "settings/designation.h"
 #include "settings/selection.h"
 #include "table/csv_grid.h"
-#include "table/extract.h"
+#include "project/extract_options.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -267,7 +267,7 @@ int DesignateCommand(const Args& args) {
     }
 
     // The CSV list of the page.
-    FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptions::FromProject(rec)));
+    FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptionsOf(rec)));
 
     // The designation buttons, each pressed with its cells selected; every one
     // runs, as separate presses would, whatever the ones before did.

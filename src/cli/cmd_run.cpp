@@ -14,7 +14,7 @@
 #include "settings/designation.h"
 #include "settings/selection.h"
 #include "table/csv_grid.h"
-#include "table/extract.h"
+#include "project/extract_options.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -112,7 +112,7 @@ int RunCommand(const Args& args) {
             continue;
         }
         Grid grid;
-        FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptions::FromProject(rec)));
+        FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptionsOf(rec)));
 
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);

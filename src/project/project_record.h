@@ -13,6 +13,20 @@ constexpr int kIndexCount = 5;
 constexpr int kMaxRaces = 36;
 constexpr int kMaxBlocks = 3;
 
+// Record modes.
+constexpr int kSingle = 1;    // m_nRaceMode, m_nCourseMode: one race / one racecourse
+constexpr int kMultiple = 2;  // several races / several racecourses
+constexpr int kCellBreakKeep = 1;     // m_nCellBreakMode: in-cell line breaks left alone
+constexpr int kCellBreakReplace = 2;  // replaced by m_strCellBreakChar
+constexpr int kDownColumn = 1;  // m_nHorseDir, m_nIndexDir: the run goes down a column
+constexpr int kAlongRow = 2;    // along a row
+constexpr int kOutputPerDay = 1;  // m_nOutputMode: files named by the per-day template
+constexpr int kOutputSingle = 2;  // one named file
+constexpr int kValueNumber = 1;  // m_nIndexValueType
+constexpr int kValueSymbol = 2;
+constexpr int kReadingClassic = 1;   // m_nReadingMode: the page is read by the classic rules
+constexpr int kReadingExtended = 2;  // and by the extended reading
+
 template <std::size_t N>
 using IntArray = std::array<int, N>;
 template <std::size_t N>
@@ -127,6 +141,10 @@ struct ProjectRecord {
 
     // Index value types: 1 numbers, 2 symbols.
     IntArray<kIndexCount> m_nIndexValueType = Filled<kIndexCount>(1);
+
+    // Options of our own, stored in the project file's extension block (written
+    // only when one differs from its default).
+    int m_nReadingMode = kReadingClassic;  // "読み取り方式": 従来 or 拡張
 
     bool operator==(const ProjectRecord& o) const;
     bool operator!=(const ProjectRecord& o) const { return !(*this == o); }

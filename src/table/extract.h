@@ -4,21 +4,22 @@
 #include <string>
 #include <string_view>
 
-#include "project/project_record.h"
-
 namespace tessellan {
 
 class HtmlDocument;
 
-// How in-cell line breaks of table cells are treated: mode 1 leaves them alone,
-// mode 2 replaces each one by breakChar (which may be empty).
+// How a page is read.
 struct ExtractOptions {
+    // In-cell line breaks of table cells: mode 1 leaves them alone, mode 2
+    // replaces each one by cellBreakChar (which may be empty).
     int cellBreakMode = 1;
     std::string cellBreakChar = "-";
-
-    static ExtractOptions FromProject(const ProjectRecord& rec) {
-        return ExtractOptions{rec.m_nCellBreakMode, rec.m_strCellBreakChar};
-    }
+    // The extended reading: elements inside an extracted table cell write no
+    // records of their own, definition terms are list fields, an image's alt
+    // text is read where the image stands, a block holding only text writes a
+    // record like a paragraph, and elements marked hidden by the browser are
+    // left out. Off: the classic reading.
+    bool extended = false;
 };
 
 // Every innermost table, list, paragraph and heading of the document, in
