@@ -142,7 +142,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         return false;
     }
 
-    const bool byTemplate = rec.m_nOutputMode[slot] == 1;
+    const bool byTemplate = rec.m_nOutputMode[slot] == kOutputPerDay;
     if (byTemplate && !ValidateFileNameTemplate(rec.m_strOutDayTemplate[slot], sink)) return false;
 
     // The two-digit year of this run, also for a single file name holding
@@ -173,9 +173,15 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     const int raceCount = Clamp(rec.m_nRaceCount, 0, kMaxRaces);
     const int courseCount = Clamp(rec.m_nCourseCount, 0, kMaxBlocks);
 
+    // With one racecourse its block holds every race of the page, whatever row
+    // the racecourse cell stands in.
+    const bool oneCourse = rec.m_nCourseMode != kMultiple && courseCount == 1;
     for (int race = 0; race < raceCount; ++race) {
         const int raceRow = rec.m_nRaceRow[race];
-        if (block < courseCount && rec.m_nCourseRow[block] >= previousRow && rec.m_nCourseRow[block] <= raceRow) {
+        const bool startsBlock = oneCourse ? race == 0
+                                           : block < courseCount && rec.m_nCourseRow[block] >= previousRow &&
+                                                 rec.m_nCourseRow[block] <= raceRow;
+        if (startsBlock) {
             ReadBlockValues(doc, rec, env.grid, block);
             ++block;
             if (perBlock) {
@@ -244,7 +250,7 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
         env.sink.Show(kMsgSwitchToCsvView);
         return false;
     }
-    PrepareDateStrings(doc, env.rec);
+    PrepareDateStrings(doc, env.rec, env.grid, env.page);
     bool allWritten = true;
     for (int slot = 0; slot < kIndexCount; ++slot) {
         if (env.rec.m_bIndexDesignated[slot] == 1 && !WriteIndexOutput(doc, env, slot)) allWritten = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "output/execute.h"
-#include "output/racecourse.h"
+#include "output/file_name.h"
+#include "project/racecourse.h"
 #include "text/cp932.h"
 
 namespace tessellan {

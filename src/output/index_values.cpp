@@ -1,7 +1,8 @@
 // Index values: the horses of one race and the index value beside each.
 #include <climits>
 
-#include "output/execute.h"
+#include "output/index_values.h"
+#include "project/cell_readings.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -66,9 +67,13 @@ bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& g
     // never shows a value read for another race.
     for (std::string& v : doc.m_strHorseValue) v.clear();
 
-    const std::string& horseHead = grid.GetItemText(rec.m_nHorseHeadRow[race], rec.m_nHorseHeadCol);
-    const std::string& indexHead = grid.GetItemText(indexHeadRows[race], rec.m_nIndexHeadCol[slot]);
-    if (!ContainsText(horseHead, rec.m_strHorseLabel) || !ContainsText(indexHead, rec.m_strIndexLabel[slot])) {
+    // A header the designation did not find (label "無") is not checked.
+    const std::string breakText = CellBreakText(rec);
+    auto headerHolds = [&](int row, int col, const std::string& label) {
+        return label == "無" || ContainsHeaderLabel(grid.GetItemText(row, col), label, breakText);
+    };
+    if (!headerHolds(rec.m_nHorseHeadRow[race], rec.m_nHorseHeadCol, rec.m_strHorseLabel) ||
+        !headerHolds(indexHeadRows[race], rec.m_nIndexHeadCol[slot], rec.m_strIndexLabel[slot])) {
         sink.Show(kMsgIndexFailed);
         return false;
     }
@@ -79,7 +84,7 @@ bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& g
     long long horseCol = rec.m_nHorseCol;
     long long valueRow = static_cast<long long>(rec.m_nIndexRow[slot]) + indexHeadRows[race] - indexHeadRows[0];
     long long valueCol = rec.m_nIndexCol[slot];
-    bool alongRow = rec.m_nHorseDir == 2;
+    bool alongRow = rec.m_nHorseDir == kAlongRow;
     std::string_view horseChars = alongRow ? "0123456789 " : "0123456789";
 
     int highest = 0;

@@ -4,7 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "output/racecourse.h"
+#include "project/cell_readings.h"
+#include "project/racecourse.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -24,45 +25,6 @@ constexpr int kMaxHorseCells = 18;
 std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
 
 bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
-
-bool HasDigit(std::string_view s) {
-    for (std::size_t pos = 0; pos < s.size(); pos += CharLen(s, pos))
-        if (IsDigitChar(CharAt(s, pos))) return true;
-    return false;
-}
-
-// Position of the first digit of s; npos when there is none.
-std::size_t FirstDigit(std::string_view s) {
-    for (std::size_t pos = 0; pos < s.size(); pos += CharLen(s, pos))
-        if (IsDigitChar(CharAt(s, pos))) return pos;
-    return std::string_view::npos;
-}
-
-std::string RemoveDigits(std::string_view s) {
-    std::string out;
-    for (std::size_t pos = 0; pos < s.size();) {
-        std::string_view c = CharAt(s, pos);
-        if (!IsDigitChar(c)) out.append(c.data(), c.size());
-        pos += c.size();
-    }
-    return out;
-}
-
-// s with every occurrence of needle removed (occurrences start on character
-// boundaries only).
-std::string RemoveAll(std::string_view s, std::string_view needle) {
-    if (needle.empty()) return std::string(s);
-    std::string out;
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t hit = FindText(s, needle, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(s.data() + pos, hit - pos);
-        pos = hit + needle.size();
-    }
-    out.append(s.data() + pos, s.size() - pos);
-    return out;
-}
 
 // The first racecourse name of the table that text contains; nullptr when none.
 const char* FindCourseName(std::string_view text) {
@@ -106,52 +68,25 @@ long long LastRow(const DesignationContext& ctx) { return ctx.grid.GetRowCount()
 // the grid, so a stray stored row cannot make the scan walk billions of rows).
 long long ScanStart(long long startRow) { return std::max(startRow + 1, 0LL); }
 
-}  // namespace
-
-// ---- text readings ------------------------------------------------------------
-
-std::string RaceNumberDigits(std::string_view text) {
-    std::string run;
-    std::string result;
-    bool prevDigit = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::string_view c = CharAt(text, pos);
-        bool digit = IsDigitChar(c);
-        if (digit) {
-            if (prevDigit) run.append(c.data(), c.size());
-            else run.assign(c.data(), c.size());
-        } else if (prevDigit && (c == "R" || c == "Ｒ")) {
-            result = run;
-        }
-        prevDigit = digit;
-        pos += c.size();
+// The further-row scan: every row below startRow, in order, in the designation's
+// one column, is tested by qualifies(row); a qualifying row is stored in the
+// next free entry of rows and count is raised. A row that would not fit fails
+// with overflowMessage, keeping the rows stored so far. labelOk false: the
+// stored label cannot recognise further rows, so the scan fails as soon as a
+// row below the start row exists.
+template <std::size_t N, class Qualifies>
+bool ScanFurtherRows(DesignationContext& ctx, long long startRow, IntArray<N>& rows, int& count,
+                     const char* overflowMessage, Qualifies qualifies, bool labelOk = true) {
+    for (long long row = ScanStart(startRow); row <= LastRow(ctx); ++row) {
+        if (!labelOk) return Fail(ctx, kMsgNotProcessable);
+        if (!qualifies(row)) continue;
+        if (count >= static_cast<int>(N)) return Fail(ctx, overflowMessage);
+        rows[static_cast<std::size_t>(count++)] = static_cast<int>(row);
     }
-    return result;
+    return true;
 }
 
-std::string KaiDigits(std::string_view text) {
-    std::size_t digit = FirstDigit(text);
-    if (digit == std::string_view::npos) return "";
-    std::size_t kai = FindText(text, "回", digit);
-    if (kai == std::string_view::npos) return "";
-    return ReversedDigitRun(ReverseText(text.substr(0, kai)));
-}
-
-std::string NichiDigits(std::string_view text) {
-    std::size_t kai = FindText(text, "回");
-    if (kai == std::string_view::npos) return "";
-    std::size_t nichi = FindText(text, "日", kai);
-    if (nichi == std::string_view::npos) return "";
-    return ReversedDigitRun(ReverseText(text.substr(kai, nichi - kai)));
-}
-
-std::string NormaliseKaiNichiText(std::string_view text) {
-    std::string s = RemoveDigits(text);
-    const Racecourse* table = Racecourses();
-    for (int i = 0; i < kRacecourseCount; ++i) s = RemoveAll(s, table[i].name);
-    for (const char* day : {"日", "月", "火", "水", "木", "金", "土"}) s = RemoveAll(s, day);
-    return s;
-}
+}  // namespace
 
 // ---- date -----------------------------------------------------------------------
 
@@ -289,18 +224,15 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     }
     rec.m_nCourseCount = 1;
 
-    if (rec.m_nCourseMode != 2) return true;
+    if (rec.m_nCourseMode != kMultiple) return true;
     const bool needLabel = rec.m_strCourseLabel == "競馬場";
-    for (long long row = ScanStart(rec.m_nCourseRow[0]); row <= LastRow(ctx); ++row) {
-        const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
-        const char* other = FindCourseName(u);
-        if (!other) continue;
-        if (CoursePattern(u, other) != ctx.m_strCoursePattern) continue;
-        if (needLabel && !ContainsText(u, "競馬場")) continue;
-        if (rec.m_nCourseCount >= kMaxBlocks) return Fail(ctx, "競馬場検出エラーしました");
-        rec.m_nCourseRow[rec.m_nCourseCount++] = static_cast<int>(row);
-    }
-    return true;
+    return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, "競馬場検出エラーしました",
+                           [&](long long row) {
+                               const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
+                               const char* other = FindCourseName(u);
+                               return other && CoursePattern(u, other) == ctx.m_strCoursePattern &&
+                                      (!needLabel || ContainsText(u, "競馬場"));
+                           });
 }
 
 // ---- meeting and day numbers ----------------------------------------------------
@@ -329,15 +261,14 @@ bool DesignateKai(DesignationContext& ctx) {
     }
     rec.m_nKaiCount = 1;
 
-    if (rec.m_nCourseMode != 2) return true;
+    if (rec.m_nCourseMode != kMultiple) return true;
     ctx.m_strKaiPattern = NormaliseKaiNichiText(t);
-    for (long long row = ScanStart(rec.m_nKaiRow[0]); row <= LastRow(ctx); ++row) {
-        const std::string& u = Cell(ctx, row, rec.m_nKaiCol);
-        if (NormaliseKaiNichiText(u) != ctx.m_strKaiPattern || !ContainsText(u, rec.m_strKaiSep)) continue;
-        if (rec.m_nKaiCount >= kMaxBlocks) return Fail(ctx, "回次検出エラーしました");
-        rec.m_nKaiRow[rec.m_nKaiCount++] = static_cast<int>(row);
-    }
-    return true;
+    return ScanFurtherRows(ctx, rec.m_nKaiRow[0], rec.m_nKaiRow, rec.m_nKaiCount, "回次検出エラーしました",
+                           [&](long long row) {
+                               const std::string& u = Cell(ctx, row, rec.m_nKaiCol);
+                               return NormaliseKaiNichiText(u) == ctx.m_strKaiPattern &&
+                                      ContainsText(u, rec.m_strKaiSep);
+                           });
 }
 
 bool DesignateNichi(DesignationContext& ctx) {
@@ -363,16 +294,15 @@ bool DesignateNichi(DesignationContext& ctx) {
     }
     rec.m_nNichiCount = 1;
 
-    if (rec.m_nCourseMode != 2) return true;
+    if (rec.m_nCourseMode != kMultiple) return true;
     ctx.m_strNichiPattern = NormaliseKaiNichiText(t);
-    for (long long row = ScanStart(rec.m_nNichiRow[0]); row <= LastRow(ctx); ++row) {
-        const std::string& u = Cell(ctx, row, rec.m_nNichiCol);
-        if (NormaliseKaiNichiText(u) != ctx.m_strNichiPattern || !ContainsText(u, rec.m_strNichiSep)) continue;
-        // A fourth block is reported as a racecourse detection error.
-        if (rec.m_nNichiCount >= kMaxBlocks) return Fail(ctx, "競馬場検出エラーしました");
-        rec.m_nNichiRow[rec.m_nNichiCount++] = static_cast<int>(row);
-    }
-    return true;
+    // A fourth block is reported as a racecourse detection error.
+    return ScanFurtherRows(ctx, rec.m_nNichiRow[0], rec.m_nNichiRow, rec.m_nNichiCount, "競馬場検出エラーしました",
+                           [&](long long row) {
+                               const std::string& u = Cell(ctx, row, rec.m_nNichiCol);
+                               return NormaliseKaiNichiText(u) == ctx.m_strNichiPattern &&
+                                      ContainsText(u, rec.m_strNichiSep);
+                           });
 }
 
 // ---- race numbers ---------------------------------------------------------------
@@ -388,14 +318,20 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     if (!HasDigit(t)) return Fail(ctx, "レース番号のセルの選択が不正です");
-    if (!ContainsRaceLetter(t)) return Fail(ctx, "レース番号の区切り文字（R、Ｒ）がありません");
+    // "11R" as the rules read it; where no R follows a digit, "11レース",
+    // "11 R" and "第11競走" are read too.
+    const RaceNumberReading reading = ReadRaceNumberText(t);
+    const bool byLetter = !RaceNumberDigits(t).empty() || reading.digits.empty();
+    if (!ContainsRaceLetter(t) && reading.digits.empty())
+        return Fail(ctx, "レース番号の区切り文字（R、Ｒ）がありません");
 
-    rec.m_strRaceNo = RaceNumberDigits(t);
+    rec.m_strRaceNo = reading.digits;
     ctx.m_strEditRaceNo = rec.m_strRaceNo;
     if (interactive) {
         rec.m_nRaceCol = cell.col;
         rec.m_nRaceRow[0] = cell.row;
-        rec.m_strRaceLabel = ContainsText(t, "R") ? "R" : "Ｒ";
+        if (byLetter) rec.m_strRaceLabel = ContainsText(t, "R") ? "R" : "Ｒ";
+        else rec.m_strRaceLabel = reading.marker;
     }
 
     // Where the "馬番" header stands next to the race cell.
@@ -404,28 +340,32 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
     static const struct {
         int colOffset, rowOffset;
     } kPlaces[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}};
-    bool found = false;
-    for (const auto& p : kPlaces) {
-        if (ContainsText(Cell(ctx, r + p.rowOffset, c + p.colOffset), "馬番")) {
-            rec.m_nHorseHeadColOffset = p.colOffset;
-            rec.m_nHorseHeadRowOffset = p.rowOffset;
-            found = true;
-            break;
+    const std::string breakText = CellBreakText(rec);
+    auto findHeader = [&](auto isHeader) {
+        for (const auto& p : kPlaces) {
+            if (isHeader(Cell(ctx, r + p.rowOffset, c + p.colOffset))) {
+                rec.m_nHorseHeadColOffset = p.colOffset;
+                rec.m_nHorseHeadRowOffset = p.rowOffset;
+                return true;
+            }
         }
-    }
-    if (!found) return Fail(ctx, "レース番号を処理できるフォーマットではありません");
+        return false;
+    };
+    bool found = findHeader([](const std::string& u) { return ContainsText(u, "馬番"); }) ||
+                 findHeader([&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
+    // A single race needs no offset: no further race rows are looked for.
+    if (!found && rec.m_nRaceMode == kMultiple) return Fail(ctx, "レース番号を処理できるフォーマットではありません");
     rec.m_nRaceCount = 1;
 
-    if (rec.m_nRaceMode != 2) return true;
-    for (long long row = ScanStart(r); row <= LastRow(ctx); ++row) {
-        if (rec.m_strRaceLabel != "R" && rec.m_strRaceLabel != "Ｒ") return Fail(ctx, kMsgNotProcessable);
-        if (!ContainsRaceLetter(Cell(ctx, row, c))) continue;
-        if (!ContainsText(Cell(ctx, row + rec.m_nHorseHeadRowOffset, c + rec.m_nHorseHeadColOffset), "馬番"))
-            continue;
-        if (rec.m_nRaceCount >= kMaxRaces) return Fail(ctx, "レース番号検出エラーしました");
-        rec.m_nRaceRow[rec.m_nRaceCount++] = static_cast<int>(row);
-    }
-    return true;
+    if (rec.m_nRaceMode != kMultiple) return true;
+    return ScanFurtherRows(
+        ctx, r, rec.m_nRaceRow, rec.m_nRaceCount, "レース番号検出エラーしました",
+        [&](long long row) {
+            return ContainsRaceMarker(Cell(ctx, row, c), rec.m_strRaceLabel) &&
+                   ContainsHorseHeader(Cell(ctx, row + rec.m_nHorseHeadRowOffset, c + rec.m_nHorseHeadColOffset),
+                                       breakText);
+        },
+        IsRaceMarker(rec.m_strRaceLabel));
 }
 
 // ---- horse numbers --------------------------------------------------------------
@@ -440,12 +380,12 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         CellPos release = ctx.selection.GetReleaseCell();
         int dir, row, col;
         if (press.col == release.col) {
-            dir = 1;
+            dir = kDownColumn;
             n = std::llabs(static_cast<long long>(release.row) - press.row) + 1;
             row = std::min(press.row, release.row);
             col = press.col;
         } else if (press.row == release.row) {
-            dir = 2;
+            dir = kAlongRow;
             n = std::llabs(static_cast<long long>(release.col) - press.col) + 1;
             row = press.row;
             col = std::min(press.col, release.col);
@@ -459,7 +399,7 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         rec.m_nHorseRow = row;
     }
 
-    const bool down = rec.m_nHorseDir == 1;
+    const bool down = rec.m_nHorseDir == kDownColumn;
     auto cellText = [&](long long k) -> const std::string& {
         return down ? Cell(ctx, rec.m_nHorseRow + k, rec.m_nHorseCol) : Cell(ctx, rec.m_nHorseRow, rec.m_nHorseCol + k);
     };
@@ -491,27 +431,30 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     rec.m_nHorseHeadCol = rec.m_nHorseCol;
     rec.m_nHorseHeadRow[0] = rec.m_nHorseRow;
     rec.m_strHorseLabel = "無";
-    for (int back = 0; back <= 3; ++back) {
-        long long row = down ? rec.m_nHorseRow - back : rec.m_nHorseRow;
-        long long col = down ? rec.m_nHorseCol : rec.m_nHorseCol - back;
-        if (row < 0 || col < 0) break;
-        if (ContainsText(Cell(ctx, row, col), "馬番")) {
-            rec.m_strHorseLabel = "馬番";
-            if (down) rec.m_nHorseHeadRow[0] = static_cast<int>(row);
-            else rec.m_nHorseHeadCol = static_cast<int>(col);
-            break;
+    const std::string breakText = CellBreakText(rec);
+    auto findHeader = [&](auto isHeader) {
+        for (int back = 0; back <= 3; ++back) {
+            long long row = down ? rec.m_nHorseRow - back : rec.m_nHorseRow;
+            long long col = down ? rec.m_nHorseCol : rec.m_nHorseCol - back;
+            if (row < 0 || col < 0) break;
+            if (isHeader(Cell(ctx, row, col))) {
+                rec.m_strHorseLabel = "馬番";
+                if (down) rec.m_nHorseHeadRow[0] = static_cast<int>(row);
+                else rec.m_nHorseHeadCol = static_cast<int>(col);
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    if (!findHeader([](const std::string& u) { return ContainsText(u, "馬番"); }))
+        findHeader([&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
     rec.m_nHorseHeadCount = 1;
 
-    if (rec.m_nRaceMode != 2 && rec.m_nCourseMode != 2) return true;
-    for (long long row = ScanStart(rec.m_nHorseHeadRow[0]); row <= LastRow(ctx); ++row) {
-        if (rec.m_strHorseLabel != "馬番") return Fail(ctx, kMsgNotProcessable);
-        if (!ContainsText(Cell(ctx, row, rec.m_nHorseHeadCol), "馬番")) continue;
-        if (rec.m_nHorseHeadCount >= kMaxRaces) return Fail(ctx, "馬番検出エラーしました");
-        rec.m_nHorseHeadRow[rec.m_nHorseHeadCount++] = static_cast<int>(row);
-    }
-    return true;
+    if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) return true;
+    return ScanFurtherRows(
+        ctx, rec.m_nHorseHeadRow[0], rec.m_nHorseHeadRow, rec.m_nHorseHeadCount, "馬番検出エラーしました",
+        [&](long long row) { return ContainsHorseHeader(Cell(ctx, row, rec.m_nHorseHeadCol), breakText); },
+        rec.m_strHorseLabel == "馬番");
 }
 
 // ---- index cells ----------------------------------------------------------------
@@ -525,11 +468,11 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         CellPos press = ctx.selection.GetPressCell();
         CellPos release = ctx.selection.GetReleaseCell();
         if (press.col == release.col) {
-            rec.m_nIndexDir[slot] = 1;
+            rec.m_nIndexDir[slot] = kDownColumn;
             rec.m_nIndexCol[slot] = press.col;
             rec.m_nIndexRow[slot] = std::min(press.row, release.row);
         } else if (press.row == release.row) {
-            rec.m_nIndexDir[slot] = 2;
+            rec.m_nIndexDir[slot] = kAlongRow;
             rec.m_nIndexCol[slot] = std::min(press.col, release.col);
             rec.m_nIndexRow[slot] = press.row;
         } else {
@@ -537,7 +480,7 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         }
     }
 
-    const bool down = rec.m_nIndexDir[slot] == 1;
+    const bool down = rec.m_nIndexDir[slot] == kDownColumn;
     const long long firstRow = rec.m_nIndexRow[slot];
     const long long firstCol = rec.m_nIndexCol[slot];
     rec.m_strIndexLabel[slot] = "無";
@@ -557,15 +500,12 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     }
     rec.m_nIndexHeadCount[slot] = 1;
 
-    if (rec.m_nRaceMode != 2 && rec.m_nCourseMode != 2) return true;
+    if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) return true;
     const long long headCol = rec.m_nIndexHeadCol[slot];
-    for (long long row = ScanStart(rec.m_nIndexHeadRow[slot][0]); row <= LastRow(ctx); ++row) {
-        if (rec.m_strIndexLabel[slot] == "無") return Fail(ctx, kMsgNotProcessable);
-        if (Cell(ctx, row, headCol) != rec.m_strIndexLabel[slot]) continue;
-        if (rec.m_nIndexHeadCount[slot] >= kMaxRaces) return Fail(ctx, "指数検出エラーしました");
-        rec.m_nIndexHeadRow[slot][rec.m_nIndexHeadCount[slot]++] = static_cast<int>(row);
-    }
-    return true;
+    return ScanFurtherRows(
+        ctx, rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadRow[slot], rec.m_nIndexHeadCount[slot], "指数検出エラーしました",
+        [&](long long row) { return Cell(ctx, row, headCol) == rec.m_strIndexLabel[slot]; },
+        rec.m_strIndexLabel[slot] != "無");
 }
 
 // ---- the whole project ------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/cell_readings.h"
 #include "project/message_sink.h"
 #include "project/project_record.h"
 #include "settings/selection.h"
@@ -95,25 +96,6 @@ bool DesignateRaceNumber(DesignationContext& ctx);
 bool DesignateHorseNumbers(DesignationContext& ctx);
 // slot 0..4 (index 1..5).
 bool DesignateIndex(DesignationContext& ctx, int slot);
-
-// The run of digits standing immediately before the last "R" or "Ｒ" that
-// follows a digit; "" when no such letter follows a digit. "11R" and "第11Ｒ"
-// give 11, "R11" gives "".
-std::string RaceNumberDigits(std::string_view text);
-
-// The meeting number of a cell text: the last run of digits before the first
-// "回" that stands at or after the first digit; "" when there is none.
-std::string KaiDigits(std::string_view text);
-
-// The day number of a cell text: the last run of digits between the first
-// "回" and the first "日" after it. A text without "回", or without "日" after
-// its "回", gives "" (the same reading Execute applies to day cells).
-std::string NichiDigits(std::string_view text);
-
-// A meeting or day cell text reduced to its shape, for finding the cells of the
-// other racecourse blocks: digits, racecourse names and the weekday kanji
-// "日月火水木金土" removed.
-std::string NormaliseKaiNichiText(std::string_view text);
 
 // ---- the whole project ------------------------------------------------------
 

@@ -23,6 +23,36 @@ std::size_t FindText(std::string_view hay, std::string_view needle, std::size_t 
     return std::string_view::npos;
 }
 
+std::size_t FirstDigit(std::string_view s) {
+    for (std::size_t pos = 0; pos < s.size(); pos += CharLen(s, pos))
+        if (IsDigit(s[pos])) return pos;
+    return std::string_view::npos;
+}
+
+std::string RemoveDigits(std::string_view s) {
+    std::string out;
+    for (std::size_t pos = 0; pos < s.size();) {
+        std::size_t n = CharLen(s, pos);
+        if (!(n == 1 && IsDigit(s[pos]))) out.append(s.data() + pos, n);
+        pos += n;
+    }
+    return out;
+}
+
+std::string RemoveAll(std::string_view s, std::string_view needle) {
+    if (needle.empty()) return std::string(s);
+    std::string out;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t hit = FindText(s, needle, pos);
+        if (hit == std::string_view::npos) break;
+        out.append(s.data() + pos, hit - pos);
+        pos = hit + needle.size();
+    }
+    out.append(s.data() + pos, s.size() - pos);
+    return out;
+}
+
 std::string ReverseText(std::string_view s) {
     std::string out(s.size(), '\0');
     std::size_t end = s.size();

@@ -30,6 +30,17 @@ inline bool ContainsText(std::string_view hay, std::string_view needle) {
     return FindText(hay, needle) != std::string_view::npos;
 }
 
+// Position of the first ASCII digit of s; npos when there is none.
+std::size_t FirstDigit(std::string_view s);
+inline bool HasDigit(std::string_view s) { return FirstDigit(s) != std::string_view::npos; }
+
+// s without its ASCII digits.
+std::string RemoveDigits(std::string_view s);
+
+// s with every occurrence of needle removed (occurrences start on character
+// boundaries only; an empty needle removes nothing).
+std::string RemoveAll(std::string_view s, std::string_view needle);
+
 // The text with its characters in reverse order (double-byte characters stay whole).
 std::string ReverseText(std::string_view s);
 

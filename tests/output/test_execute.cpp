@@ -222,7 +222,9 @@ TEST_F(ExecuteTest, FilesPerRacecourse) {
 }
 
 TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseWithFilesPerRacecourse) {
+    // Several racecourses, the first racecourse row below two races.
     Session run(dir);
+    run.rec.m_nCourseMode = kMultiple;
     run.rec.m_bIndexDesignated[0] = 1;
     run.rec.m_strOutDayTemplate[0] = "%P2.csv";
     run.rec.m_nCourseRow = {13, 1, 1};
@@ -242,6 +244,26 @@ TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseWithFilesPerRacecourse) {
     EXPECT_TRUE(single.Execute());
     EXPECT_TRUE(single.sink.messages.empty());
     EXPECT_EQ(ReadFile(Path("one.csv")), "2024052601,52,48.5,0\r\n2024052602,60,55,,61\r\n202405260711,70,-\r\n");
+}
+
+TEST_F(ExecuteTest, OneRacecourseHoldsEveryRaceWhateverItsRow) {
+    // One racecourse whose cell stands below the first races: its block is
+    // every race's, in one file and in files per racecourse.
+    for (const char* tmpl : {"%P2.csv", "one.csv"}) {
+        Session run(dir);
+        run.rec.m_bIndexDesignated[0] = 1;
+        run.rec.m_strOutDayTemplate[0] = tmpl;
+        run.rec.m_nCourseRow = {13, 1, 1};
+        run.rec.m_nCourseCount = 1;
+        run.rec.m_nKaiRow = {13, 1, 1};
+        run.rec.m_nNichiRow = {13, 1, 1};
+        run.rec.m_nIdFormat[0] = 3;
+        EXPECT_TRUE(run.Execute());
+        EXPECT_TRUE(run.sink.messages.empty());
+        const std::string name = std::string(tmpl) == "one.csv" ? "one.csv" : u8"中京.csv";
+        EXPECT_EQ(ReadFile(Path(name)),
+                  "2024052607030501,52,48.5,0\r\n2024052607030502,60,55,,61\r\n2024052607030511,70,-\r\n");
+    }
 }
 
 TEST_F(ExecuteTest, SecondRunAppendsWhileTheViewShowsOneRun) {

@@ -51,16 +51,19 @@ TEST(RaceId, CellReadings) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CourseCodeOfCell(c.text), c.course) << c.text;
-        EXPECT_EQ(KaiNumberOfCell(c.text, "回"), c.kai) << c.text;
-        EXPECT_EQ(NichiNumberOfCell(c.text, "日"), c.nichi) << c.text;
+        EXPECT_EQ(KaiNumberOfCell(c.text), c.kai) << c.text;
+        EXPECT_EQ(NichiNumberOfCell(c.text), c.nichi) << c.text;
     }
 }
 
 TEST(RaceId, RaceNumberCells) {
     struct Case { const char* text; int race; };
     const Case cases[] = {
-        {"11R", 11}, {"第3Ｒ", 3}, {"R", 0}, {"2回東京11R", 2}, {"11", 0}, {"", 0},
-        {"1R 12R", 1}, {"Ｒ5", 0}, {"r11", 0},
+        // The digits right before the letter, as the race designation shows them.
+        {"11R", 11}, {"第3Ｒ", 3}, {"R", 0}, {"2回東京11R", 11}, {"11", 0}, {"", 0},
+        {"1R 12R", 12}, {"Ｒ5", 0}, {"r11", 0}, {"2026年3月22日 11R", 11},
+        // Where no letter follows a digit: other markers, spaces before them.
+        {"11レース", 11}, {"11 R", 11}, {"第11競走", 11}, {"2回中山8日 11　レース", 11},
         // The second byte of "コ" is the byte of "R": no letter.
         {"コ11R", 11}, {"コ11", 0},
     };

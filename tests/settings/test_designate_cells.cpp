@@ -326,6 +326,7 @@ TEST(DesignateRaceNumber, RefusesCellsWithoutNumberOrLetter) {
 
 TEST(DesignateRaceNumber, NoHeaderKeepsNumberAndPositionButNotTheOffsets) {
     DesignationFixture f({{"", ""}, {"", "R11"}});
+    f.rec.m_nRaceMode = kMultiple;
     f.rec.m_nHorseHeadColOffset = 1;
     f.rec.m_nHorseHeadRowOffset = -1;
     f.Press(2, 1);  // the last column: the cells to the right are outside
@@ -335,6 +336,20 @@ TEST(DesignateRaceNumber, NoHeaderKeepsNumberAndPositionButNotTheOffsets) {
     EXPECT_EQ(f.rec.m_nRaceRow[0], 2);
     EXPECT_EQ(f.rec.m_nRaceCol, 1);
     EXPECT_EQ(f.rec.m_strRaceLabel, "R");
+    EXPECT_EQ(f.rec.m_nHorseHeadColOffset, 1);
+    EXPECT_EQ(f.rec.m_nHorseHeadRowOffset, -1);
+}
+
+TEST(DesignateRaceNumber, OneRaceNeedsNoHeader) {
+    // A single race looks for no further race rows, so it needs no offset to
+    // the "馬番" header: the designation succeeds and the offsets stay.
+    DesignationFixture f({{"", ""}, {"", "11R"}});
+    f.rec.m_nHorseHeadColOffset = 1;
+    f.rec.m_nHorseHeadRowOffset = -1;
+    f.Press(2, 1);
+    EXPECT_TRUE(DesignateRaceNumber(f.ctx));
+    EXPECT_EQ(f.rec.m_strRaceNo, "11");
+    EXPECT_EQ(f.rec.m_nRaceCount, 1);
     EXPECT_EQ(f.rec.m_nHorseHeadColOffset, 1);
     EXPECT_EQ(f.rec.m_nHorseHeadRowOffset, -1);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "output/racecourse.h"
+#include "project/racecourse.h"
 
 using namespace tessellan;
 

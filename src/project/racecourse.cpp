@@ -1,4 +1,4 @@
-#include "output/racecourse.h"
+#include "project/racecourse.h"
 
 namespace tessellan {
 

@@ -1,0 +1,29 @@
+// Index values: the horses of one race and the index value beside each.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "output/run_context.h"
+#include "project/message_sink.h"
+#include "project/project_record.h"
+#include "table/grid.h"
+
+namespace tessellan {
+
+// Piece `ordinal` (1-based) of text split at delim; the last piece stands for
+// every later one; ordinal 0 gives "".
+std::string ChoosePiece(std::string_view text, std::string_view delim, int ordinal);
+// A value text cleaned for a numeric (valueType 1) or symbol (2) slot.
+std::string CleanValue(std::string_view value, int valueType);
+
+// Reads race `race`'s horses and index `slot`'s values into doc. On failure it has
+// shown its message and returns false.
+bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
+                        MessageSink& sink);
+
+extern const char kMsgIndexFailed[];        // "指数処理に失敗しました"
+extern const char kMsgHorseDelimMissing[];  // "馬番セル中の指定位置に区切り文字がありません！"
+
+}  // namespace tessellan

@@ -1,0 +1,38 @@
+// The working values of Execute: race identifier components, the current
+// race's index values and the horse count of every race.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "project/project_record.h"
+
+namespace tessellan {
+
+constexpr int kHorseSlots = 18;
+
+// The working values of Execute. The document owns one; the values stay from one
+// race, block and run to the next.
+struct RunContext {
+    // 1 = "処理実行" is enabled (set when the project settings are confirmed or a
+    // project file is opened).
+    int m_bCanExecute = 0;
+
+    // Race identifier components, code page 932 text.
+    std::string m_strIdYear;    // "%04d"
+    std::string m_strIdMonth;   // "%02d"
+    std::string m_strIdDay;     // "%02d"
+    std::string m_strIdYear2;   // two-digit year
+    std::string m_strIdCourse;  // racecourse code of the current block, "%02d"
+    std::string m_strIdKai;     // meeting number of the current block, "%02d"
+    std::string m_strIdNichi;   // day number of the current block, "%02d"
+    std::string m_strIdRace;    // race number of the current race, "%02d"
+
+    // Index values of the current race: slot n-1 holds the value of horse n.
+    std::array<std::string, kHorseSlots> m_strHorseValue;
+    // Number of horses of each race row.
+    std::array<int, kMaxRaces> m_nHorseCount{};
+};
+
+}  // namespace tessellan
