@@ -61,8 +61,19 @@ public:
     Extractor(const HtmlDocument& doc, const ExtractOptions& options) : doc_(doc), options_(options) {}
 
     std::string Run() {
+        const bool extended = options_.extended;
         for (int e = 0; e < doc_.ElementCount(); ++e) {
             HtmlKind kind = doc_.Kind(e);
+            if (extended && kind != HtmlKind::Cell && kind != HtmlKind::Other) {
+                // What a hidden element holds is not read, unless it is part of
+                // the table being read, whose cells keep their places.
+                if (!(tableOpen_ && e < tableEnd_) && doc_.IsHidden(e, true)) {
+                    e = doc_.End(e) - 1;
+                    continue;
+                }
+                // A cell's text holds everything inside it.
+                if (e < cellEnd_) continue;
+            }
             switch (kind) {
                 case HtmlKind::Table: OnTable(e); break;
                 case HtmlKind::Cell:
@@ -72,19 +83,25 @@ public:
                     EndPendingRecord();
                     pendingLf_ = true;
                     break;
-                case HtmlKind::ListItem: {
-                    std::string text = Text(e);
-                    text.erase(std::remove_if(text.begin(), text.end(),
-                                              [](char ch) { return ch == '\r' || ch == '\n'; }),
-                               text.end());
-                    AppendField(out_, text);
-                    out_ += ',';
+                case HtmlKind::Term:
+                    if (extended) OnListItem(e);
                     break;
-                }
+                case HtmlKind::ListItem: OnListItem(e); break;
                 case HtmlKind::Paragraph:
                     EndPendingRecord();
                     AppendField(out_, Text(e));
                     out_ += '\n';
+                    writtenEnd_ = std::max(writtenEnd_, doc_.End(e));
+                    break;
+                case HtmlKind::TextBlock:
+                    // A block of text no other element writes reads like a paragraph.
+                    if (extended && e >= writtenEnd_) {
+                        std::string text = Text(e);
+                        if (text.empty()) break;
+                        EndPendingRecord();
+                        AppendField(out_, text);
+                        out_ += '\n';
+                    }
                     break;
                 case HtmlKind::Other: break;
             }
@@ -93,7 +110,20 @@ public:
     }
 
 private:
-    std::string Text(int e) const { return Utf8ToCp932(doc_.InnerText(e)); }
+    std::string Text(int e) const {
+        TextOptions text;
+        text.imageAlt = text.markedHidden = options_.extended;
+        return Utf8ToCp932(doc_.InnerText(e, text));
+    }
+
+    void OnListItem(int e) {
+        std::string text = Text(e);
+        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; }),
+                   text.end());
+        AppendField(out_, text);
+        out_ += ',';
+        writtenEnd_ = std::max(writtenEnd_, doc_.End(e));
+    }
 
     void EndPendingRecord() {
         if (pendingLf_) out_ += '\n';
@@ -126,6 +156,7 @@ private:
         EndPendingRecord();
         if (doc_.ContainsTable(e)) return;  // an outer table is not extracted
         tableOpen_ = true;
+        tableEnd_ = doc_.End(e);
         std::vector<int> rows = doc_.Rows(e);
         rows_ = static_cast<int>(rows.size());
         cellCounts_.assign(rows.size(), 0);
@@ -150,6 +181,7 @@ private:
     void OnCell(int e) {
         EndPendingRecord();
         if (doc_.ContainsTable(e)) return;
+        cellEnd_ = doc_.End(e);
         const int rs = doc_.RowSpan(e);
         const int cs = doc_.ColSpan(e);
         if (rs > 1) {
@@ -220,6 +252,9 @@ private:
     std::string out_;
     bool pendingLf_ = false;
     bool tableOpen_ = false;
+    int tableEnd_ = 0;    // one past the open table's last element
+    int cellEnd_ = 0;     // one past the last element of the cell read last
+    int writtenEnd_ = 0;  // one past the last element inside a list item or paragraph written
     int width_ = 0;
     int rows_ = 0;
     std::vector<int> cellCounts_;

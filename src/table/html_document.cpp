@@ -33,6 +33,7 @@ HtmlKind KindOf(const GumboNode* n) {
         case GUMBO_TAG_MENU: return HtmlKind::List;
         case GUMBO_TAG_LI:
         case GUMBO_TAG_DD: return HtmlKind::ListItem;
+        case GUMBO_TAG_DT: return HtmlKind::Term;
         case GUMBO_TAG_P:
         case GUMBO_TAG_H1:
         case GUMBO_TAG_H2:
@@ -61,6 +62,41 @@ bool HidesElement(const char* style) {
         }
     }
     return false;
+}
+
+bool IsUnrendered(const GumboNode* n);
+bool IsBlock(const GumboNode* n);
+
+// The value of an attribute; nullptr when the element lacks it. The parser
+// gives attribute names in lower case.
+const char* Attribute(const GumboNode* n, const char* name) {
+    if (n->type != GUMBO_NODE_ELEMENT) return nullptr;
+    const GumboVector& attrs = n->v.element.attributes;
+    for (unsigned i = 0; i < attrs.length; ++i) {
+        auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
+        if (std::strcmp(a->name, name) == 0) return a->value;
+    }
+    return nullptr;
+}
+
+// Elements whose content is never rendered.
+bool IsUnrendered(const GumboNode* n, bool markedHidden) {
+    if (markedHidden && Attribute(n, kHiddenMark)) return true;
+    return IsUnrendered(n);
+}
+
+// Blocks that write a record of their own in the extended reading when they
+// hold only text and inline elements.
+bool IsTextBlockTag(const GumboNode* n) {
+    switch (HtmlTag(n)) {
+        case GUMBO_TAG_DIV: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER:
+        case GUMBO_TAG_FOOTER: case GUMBO_TAG_NAV: case GUMBO_TAG_ASIDE: case GUMBO_TAG_MAIN:
+        case GUMBO_TAG_CENTER: case GUMBO_TAG_ADDRESS: case GUMBO_TAG_BLOCKQUOTE:
+        case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_CAPTION: case GUMBO_TAG_SUMMARY: case GUMBO_TAG_LEGEND:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Elements whose content is never rendered.
@@ -268,9 +304,11 @@ HtmlDocument::HtmlDocument(std::string_view utf8) {
         const GumboNode* node;
         std::size_t next;
         int index;
+        bool noscript;  // inside a NOSCRIPT
+        bool block;     // a block element lies inside
     };
     std::vector<Frame> stack;
-    stack.push_back({output_->document, 0, -1});
+    stack.push_back({output_->document, 0, -1, false, false});
     while (!stack.empty()) {
         Frame& f = stack.back();
         const GumboVector* children = f.node->type == GUMBO_NODE_DOCUMENT
@@ -279,8 +317,16 @@ HtmlDocument::HtmlDocument(std::string_view utf8) {
         // Template contents belong to a separate fragment, not to the document.
         bool descend = f.node->type == GUMBO_NODE_DOCUMENT || f.node->type == GUMBO_NODE_ELEMENT;
         if (!descend || f.next >= children->length) {
-            if (f.index >= 0) elements_[static_cast<std::size_t>(f.index)].end = ElementCount();
+            if (f.index >= 0) {
+                Element& done = elements_[static_cast<std::size_t>(f.index)];
+                done.end = ElementCount();
+                if (done.kind == HtmlKind::Other && !f.noscript && !f.block && IsTextBlockTag(f.node))
+                    done.kind = HtmlKind::TextBlock;
+            }
+            const bool block = f.block || (f.index >= 0 && (IsBlock(f.node) || HtmlTag(f.node) == GUMBO_TAG_TD ||
+                                                            HtmlTag(f.node) == GUMBO_TAG_TH));
             stack.pop_back();
+            if (!stack.empty()) stack.back().block = stack.back().block || block;
             continue;
         }
         // The tree is much larger than the caches: fetch the next siblings early.
@@ -291,10 +337,13 @@ HtmlDocument::HtmlDocument(std::string_view utf8) {
         if (child->type == GUMBO_NODE_ELEMENT && child->v.element.children.length > 0)
             __builtin_prefetch(child->v.element.children.data[0]);
         int index = ElementCount();
-        HtmlKind kind = KindOf(child);
+        // What a NOSCRIPT holds is shown only where scripts are off; the
+        // browser runs them, so none of it is read.
+        const bool noscript = f.noscript || HtmlTag(f.node) == GUMBO_TAG_NOSCRIPT;
+        HtmlKind kind = noscript ? HtmlKind::Other : KindOf(child);
         elements_.push_back({child, 0, tableCount_, kind});
         if (kind == HtmlKind::Table) ++tableCount_;
-        stack.push_back({child, 0, index});
+        stack.push_back({child, 0, index, noscript, false});
     }
 }
 
@@ -338,7 +387,24 @@ bool HtmlDocument::ContainsTable(int e) const {
     return TablesBefore(At(e).end) > TablesBefore(e + 1);
 }
 
-std::string HtmlDocument::InnerText(int e) const {
+bool HtmlDocument::IsHidden(int e, bool markedHidden) const { return IsUnrendered(At(e).node, markedHidden); }
+
+std::string HtmlDocument::Title() const {
+    for (const Element& el : elements_) {
+        if (!IsHtml(el.node, GUMBO_TAG_TITLE)) continue;
+        TextBuilder b;
+        const GumboVector& children = el.node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            auto* child = static_cast<const GumboNode*>(children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+                b.Text(child->v.text.text, std::char_traits<char>::length(child->v.text.text));
+        }
+        return b.Take();
+    }
+    return std::string();
+}
+
+std::string HtmlDocument::InnerText(int e, const TextOptions& options) const {
     TextBuilder b;
     struct Frame {
         const GumboNode* node;
@@ -376,9 +442,13 @@ std::string HtmlDocument::InnerText(int e) const {
             }
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE: {
-                if (IsUnrendered(child)) break;
+                if (IsUnrendered(child, options.markedHidden)) break;
                 if (IsHtml(child, GUMBO_TAG_BR)) {
                     b.Break();
+                    break;
+                }
+                if (options.imageAlt && IsHtml(child, GUMBO_TAG_IMG)) {
+                    if (const char* alt = Attribute(child, "alt")) b.Text(alt, std::strlen(alt));
                     break;
                 }
                 if (IsCellNode(child)) {

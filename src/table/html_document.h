@@ -23,7 +23,18 @@ enum class HtmlKind : std::uint8_t {
     List,       // UL, OL, DL, DIR, MENU
     ListItem,   // LI, DD
     Paragraph,  // P, H1..H6
+    Term,       // DT
+    TextBlock,  // a block (DIV, SECTION, ...) holding only text and inline elements
 };
+
+// How inner text is rendered beyond the classic rules.
+struct TextOptions {
+    bool imageAlt = false;      // an image's alt text stands where the image stands
+    bool markedHidden = false;  // elements the browser marked hidden are left out
+};
+
+// The attribute the browser side puts on elements its style sheets hide.
+constexpr char kHiddenMark[] = "data-tessellan-hidden";
 
 class HtmlDocument {
 public:
@@ -52,8 +63,19 @@ public:
     // Whether a TABLE element lies inside the element.
     bool ContainsTable(int e) const;
 
+    // One past the element's last descendant.
+    int End(int e) const { return At(e).end; }
+
+    // Whether the element itself is not rendered: script-like elements, the
+    // hidden attribute, an inline display:none; with markedHidden also the
+    // browser's mark.
+    bool IsHidden(int e, bool markedHidden) const;
+
     // Rendered text of the element, UTF-8, every line break as CR LF.
-    std::string InnerText(int e) const;
+    std::string InnerText(int e, const TextOptions& options = {}) const;
+
+    // The text of the page's first TITLE element, white space collapsed, UTF-8.
+    std::string Title() const;
 
 private:
     GumboInternalOutput* output_ = nullptr;

@@ -116,7 +116,7 @@ TEST(HtmlDocument, ElementKindsInDocumentOrder) {
         if (doc.Kind(e) != HtmlKind::Other) kinds.push_back(doc.Kind(e));
     using K = HtmlKind;
     // The P after the SVG is an HTML paragraph the parser moves out of the SVG.
-    EXPECT_EQ(kinds, (std::vector<K>{K::List, K::ListItem, K::List, K::List, K::ListItem, K::List, K::List,
+    EXPECT_EQ(kinds, (std::vector<K>{K::List, K::ListItem, K::List, K::List, K::Term, K::ListItem, K::List, K::List,
                                      K::Paragraph, K::Paragraph, K::Paragraph, K::Paragraph}));
 }
 
