@@ -110,10 +110,18 @@ public:
     }
 
 private:
+    // In the extended reading images stand for their alt text where the element
+    // shows no text of its own; beside text they are decoration (an icon next to
+    // a horse number must not change the number).
     std::string Text(int e) const {
         TextOptions text;
-        text.imageAlt = text.markedHidden = options_.extended;
-        return Utf8ToCp932(doc_.InnerText(e, text));
+        text.markedHidden = options_.extended;
+        std::string utf8 = doc_.InnerText(e, text);
+        if (utf8.empty() && options_.extended) {
+            text.imageAlt = true;
+            utf8 = doc_.InnerText(e, text);
+        }
+        return Utf8ToCp932(utf8);
     }
 
     void OnListItem(int e) {
