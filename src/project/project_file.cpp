@@ -117,7 +117,6 @@ public:
     }
 
 private:
-
     // A length prefix; sets utf16 when it is the UTF-16 marker 0xFF 0xFFFE.
     std::uint64_t ReadLength(bool& utf16) {
         utf16 = false;
@@ -208,12 +207,10 @@ struct ExtensionEntry {
     std::uint32_t type;
     const std::string& value;
     std::vector<std::string>& seen;
-    bool known = false;
     bool ok = true;
 
     void Int(const char* option, int& member, int lo, int hi) {
         if (name != option) return;
-        known = true;
         if (std::find(seen.begin(), seen.end(), name) != seen.end() || type != kExtensionInt || value.size() != 4) {
             ok = false;
             return;
@@ -249,8 +246,7 @@ bool ReadExtensionBlock(Reader& r, ProjectRecord& rec) {
         r.TakeBytes(nameLength, name);
         r.Take(1, type);
         r.Take(4, valueLength);
-        if (!r.ok || valueLength > r.Remaining()) return false;
-        r.TakeBytes(valueLength, value);
+        if (!r.TakeBytes(valueLength, value)) return false;
         ExtensionEntry entry{name, type, value, seen};
         VisitExtensionMembers(rec, entry);
         if (!entry.ok) return false;
