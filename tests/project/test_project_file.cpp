@@ -150,7 +150,8 @@ TEST(ProjectFile, DamagedBlocksMakeTheFileInvalid) {
     // A block cut anywhere.
     for (std::size_t n = 4; n < good.size(); ++n) bad.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
 
-    const ProjectRecord before = EveryMemberChanged();
+    ProjectRecord before = EveryMemberChanged();
+    before.m_nReadingMode = kReadingExtended;  // a failed load does not reset it either
     for (const auto& [what, tail] : bad) {
         ProjectRecord r = before;
         EXPECT_EQ(LoadProjectBytes(DefaultBytes() + tail, r), ProjectLoad::Invalid) << what;
