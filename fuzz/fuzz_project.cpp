@@ -1,9 +1,10 @@
 // Project file bytes to the record: loading is all or nothing; a record that
 // loads saves back to the very same bytes when the file was written the way
-// saving writes (every text narrow, with its shortest length prefix, nothing
-// after the last member), and otherwise (texts stored as UTF-16 or with longer
-// prefixes, or bytes after the end, which loading accepts) to bytes that load
-// to the same record.
+// saving writes (every text narrow, with its shortest length prefix, after the
+// last member nothing or an extension block holding every option once, in
+// order, one of them off its default), and otherwise (texts stored as UTF-16
+// or with longer prefixes, blocks in other forms, or bytes after the end,
+// which loading accepts) to bytes that load to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,28 @@ struct CanonicalCheck {
     void Strs(const char*, std::string* p, int n) {
         for (int i = 0; i < n; ++i) Str(nullptr, p[i]);
     }
+
+    // The extension block, visited with the default of each option.
+    int options = 0;
+    bool offDefault = false;
+    void Int(const char* name, const int& defaultValue, int, int) {
+        ++options;
+        const std::string n(name);
+        if (Take(1) != n.size() || pos > b.size() || b.compare(pos, n.size(), n) != 0) canonical = false;
+        pos += n.size();
+        if (Take(1) != 1 || Take(4) != 4) canonical = false;
+        if (static_cast<int>(static_cast<std::uint32_t>(Take(4))) != defaultValue) offDefault = true;
+    }
+    void Block() {
+        if (!canonical || pos >= b.size()) return;
+        if (b.compare(pos, 4, "TSPX") != 0) return;  // trailing bytes: pos stays short of the end
+        pos += 4;
+        if (Take(2) != 1) canonical = false;
+        const std::uint64_t count = Take(2);
+        const tessellan::ProjectRecord defaults;
+        tessellan::VisitExtensionMembers(defaults, *this);
+        if (count != static_cast<std::uint64_t>(options) || !offDefault) canonical = false;
+    }
 };
 
 }  // namespace
@@ -60,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessellan::ProjectRecord scratch;
     CanonicalCheck check{bytes};
     tessellan::VisitStoredMembers(scratch, check);
+    check.Block();
     if (check.canonical && check.pos == bytes.size() && saved != bytes) std::abort();
     tessellan::ProjectRecord again;
     if (tessellan::LoadProjectBytes(saved, again) != tessellan::ProjectLoad::Loaded) std::abort();

@@ -71,6 +71,7 @@ public:
         (r.m_nRaceMode == 1 ? m_radioRaceSingle : m_radioRaceMulti)->setChecked(true);
         (r.m_nCourseMode == 1 ? m_radioCourseSingle : m_radioCourseMulti)->setChecked(true);
         (r.m_nCellBreakMode == 1 ? m_radioBreakOff : m_radioBreakOn)->setChecked(true);
+        (r.m_nReadingMode == kReadingExtended ? m_radioReadingExtended : m_radioReadingClassic)->setChecked(true);
         m_comboCellBreak->setEditText(ToQ(c.m_strComboCellBreak));
         m_checkKaiNichi->setChecked(c.m_bCheckKaiNichi);
         m_checkHorseMulti->setChecked(c.m_bCheckHorseMulti);
@@ -236,6 +237,16 @@ private:
         connect(m_radioBreakOn, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = 2; });
         m_comboCellBreak = Combo(1077, kDelimItems, 7, 118, 283, 30);
 
+        // How the page is read: the classic rules or the extended reading.
+        Group(QStringLiteral("読み取り方式"), 162, 272, 94, 40);
+        auto* reading = new QButtonGroup(this);
+        m_radioReadingClassic = Radio(1134, QStringLiteral("従来"), reading, 168, 284, 36);
+        m_radioReadingExtended = Radio(1135, QStringLiteral("拡張"), reading, 208, 284, 36);
+        connect(m_radioReadingClassic, &QRadioButton::clicked, this,
+                [this] { Rec().m_nReadingMode = kReadingClassic; });
+        connect(m_radioReadingExtended, &QRadioButton::clicked, this,
+                [this] { Rec().m_nReadingMode = kReadingExtended; });
+
         // The whole project.
         connect(Button(1074, QStringLiteral("プロジェクトの更新"), 262, 222, 144), &QPushButton::clicked, this, [this] {
             m_owner.UpdateProject();
@@ -310,7 +321,7 @@ private:
     QCheckBox *m_checkKaiNichi, *m_checkHorseMulti;
     QComboBox *m_comboHorseDelim, *m_comboHorseOrdinal, *m_comboCellBreak;
     QRadioButton *m_radioRaceSingle, *m_radioRaceMulti, *m_radioCourseSingle, *m_radioCourseMulti,
-        *m_radioBreakOff, *m_radioBreakOn;
+        *m_radioBreakOff, *m_radioBreakOn, *m_radioReadingClassic, *m_radioReadingExtended;
     IndexRow m_index[kIndexCount];
 };
 

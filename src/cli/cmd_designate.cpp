@@ -31,6 +31,7 @@ const char kUsage[] =
     "usage: tessellan-cli designate PROJECT PAGE [options]\n"
     "  --races single|multi        --courses single|multi\n"
     "  --kai-nichi on|off          --cell-break off|CHAR\n"
+    "  --reading classic|extended\n"
     "  --date R,C  --course R,C  --kai R,C  --nichi R,C  --race R,C\n"
     "  --horse R1,C1[:R2,C2]       --horse-multi DELIM,ORDINAL\n"
     "  per index N (1..5):\n"
@@ -120,6 +121,7 @@ struct Options {
     std::string page;
     std::optional<int> raceMode;
     std::optional<int> courseMode;
+    std::optional<int> readingMode;
     std::optional<bool> kaiNichi;
     std::optional<std::string> cellBreak;  // "off" or the replacement, code page 932
     bool cellBreakOff = false;
@@ -159,6 +161,9 @@ bool ParseOptions(const Args& args, Options& o) {
         } else if (a == "--courses") {
             if (!ParseMode(v, "single", "multi", mode)) return false;
             o.courseMode = mode;
+        } else if (a == "--reading") {
+            if (!ParseMode(v, "classic", "extended", mode)) return false;
+            o.readingMode = mode;
         } else if (a == "--kai-nichi") {
             if (v != "on" && v != "off") return false;
             o.kaiNichi = v == "on";
@@ -257,6 +262,7 @@ int DesignateCommand(const Args& args) {
     // Radio buttons and check boxes write the record at once.
     if (o.raceMode) rec.m_nRaceMode = *o.raceMode;
     if (o.courseMode) rec.m_nCourseMode = *o.courseMode;
+    if (o.readingMode) rec.m_nReadingMode = *o.readingMode;  // the page below is read with it
     if (o.kaiNichi) OnCheckKaiNichi(ctx, *o.kaiNichi);
     if (o.cellBreak) {
         rec.m_nCellBreakMode = o.cellBreakOff ? 1 : 2;

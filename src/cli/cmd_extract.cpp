@@ -1,4 +1,4 @@
-// extract PAGE [--cell-break CHAR] [--json]
+// extract PAGE [--cell-break CHAR] [--reading classic|extended] [--json]
 #include <cstdio>
 #include <string>
 
@@ -13,7 +13,8 @@ namespace tessellan::cli {
 namespace {
 
 int Usage() {
-    std::fputs("usage: tessellan-cli extract PAGE [--cell-break CHAR] [--json]\n", stderr);
+    std::fputs("usage: tessellan-cli extract PAGE [--cell-break CHAR] [--reading classic|extended] [--json]\n",
+               stderr);
     return 2;
 }
 
@@ -46,6 +47,11 @@ int ExtractCommand(const Args& args) {
             if (i + 1 >= args.size()) return Usage();
             options.cellBreakMode = 2;
             options.cellBreakChar = Utf8ToCp932(args[++i]);
+        } else if (a == "--reading") {
+            if (i + 1 >= args.size()) return Usage();
+            const std::string& v = args[++i];
+            if (v != "classic" && v != "extended") return Usage();
+            options.extended = v == "extended";
         } else if (a.size() > 1 && a[0] == '-') {
             return Usage();
         } else if (!havePage) {

@@ -13,6 +13,7 @@ namespace {
 struct Printer {
     std::string out;
     void Int(const char* name, const int& v) { out += std::string(name) + "=" + std::to_string(v) + "\n"; }
+    void Int(const char* name, const int& v, int, int) { Int(name, v); }
     void Ints(const char* name, const int* p, int n) {
         out += std::string(name) + "=";
         for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(p[i]);
@@ -54,6 +55,7 @@ int ProjectCommand(const Args& args) {
         }
         Printer p;
         VisitStoredMembers(rec, p);
+        VisitExtensionMembers(rec, p);  // printed whether or not the file holds the block
         std::fwrite(p.out.data(), 1, p.out.size(), stdout);
         return 0;
     }

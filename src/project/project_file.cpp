@@ -1,11 +1,13 @@
 #include "project/project_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+#include <vector>
 
 #include "text/cp932.h"
 
@@ -86,10 +88,10 @@ public:
         for (int i = 0; i < n && ok; ++i) Str(nullptr, p[i]);
     }
 
-private:
     std::size_t Remaining() const { return b_.size() - pos_; }
     void Fail() { ok = false; }
 
+    // n bytes (1..4) as a little-endian number; fails at the end of the bytes.
     bool Take(int n, std::uint32_t& v) {
         if (!ok || Remaining() < static_cast<std::size_t>(n)) {
             Fail();
@@ -100,7 +102,21 @@ private:
         pos_ += static_cast<std::size_t>(n);
         return true;
     }
+    // The next n bytes as they stand; fails when fewer remain.
+    bool TakeBytes(std::size_t n, std::string& out) {
+        if (!ok || Remaining() < n) {
+            Fail();
+            return false;
+        }
+        out.assign(b_, pos_, n);
+        pos_ += n;
+        return true;
+    }
+    bool NextBytesAre(const char* text, std::size_t n) const {
+        return Remaining() >= n && b_.compare(pos_, n, text, n) == 0;
+    }
 
+private:
     // A length prefix; sets utf16 when it is the UTF-16 marker 0xFF 0xFFFE.
     std::uint64_t ReadLength(bool& utf16) {
         utf16 = false;
@@ -130,6 +146,114 @@ private:
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
+// The extension block (see project_file.h).
+constexpr char kExtensionTag[] = "TSPX";
+constexpr std::size_t kExtensionTagSize = 4;
+constexpr std::uint32_t kExtensionVersion = 1;
+constexpr std::uint32_t kExtensionInt = 1;  // entry type: a 4-byte signed int
+
+struct ExtensionValues {
+    std::vector<const char*> names;
+    std::vector<int> values;
+    void Int(const char* name, const int& v, int, int) {
+        names.push_back(name);
+        values.push_back(v);
+    }
+};
+
+ExtensionValues ExtensionValuesOf(const ProjectRecord& rec) {
+    ExtensionValues e;
+    VisitExtensionMembers(rec, e);
+    return e;
+}
+
+const std::vector<int>& ExtensionDefaults() {
+    static const std::vector<int> defaults = ExtensionValuesOf(ProjectRecord()).values;
+    return defaults;
+}
+
+// The block holding every option, or nothing when each has its default.
+std::string ExtensionBlock(const ProjectRecord& rec) {
+    const ExtensionValues now = ExtensionValuesOf(rec);
+    if (now.values == ExtensionDefaults()) return std::string();
+    std::string out(kExtensionTag, kExtensionTagSize);
+    PutU16(out, static_cast<std::uint16_t>(kExtensionVersion));
+    PutU16(out, static_cast<std::uint16_t>(now.names.size()));
+    for (std::size_t i = 0; i < now.names.size(); ++i) {
+        const std::string name = now.names[i];
+        out.push_back(static_cast<char>(name.size()));
+        out += name;
+        out.push_back(static_cast<char>(kExtensionInt));
+        PutU32(out, 4);
+        PutU32(out, static_cast<std::uint32_t>(now.values[i]));
+    }
+    return out;
+}
+
+// Every option back to its default: a file without the block means defaults,
+// whatever the record held before loading.
+void ResetExtensionMembers(ProjectRecord& rec) {
+    struct Assign {
+        const std::vector<int>& values;
+        std::size_t next = 0;
+        void Int(const char*, int& member, int, int) { member = values[next++]; }
+    } assign{ExtensionDefaults()};
+    VisitExtensionMembers(rec, assign);
+}
+
+// One entry read from a block: stores it in the option of its name, if any.
+struct ExtensionEntry {
+    const std::string& name;
+    std::uint32_t type;
+    const std::string& value;
+    std::vector<std::string>& seen;
+    bool ok = true;
+
+    void Int(const char* option, int& member, int lo, int hi) {
+        if (name != option) return;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end() || type != kExtensionInt || value.size() != 4) {
+            ok = false;
+            return;
+        }
+        std::uint32_t u = 0;
+        for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(value[i])) << (8 * i);
+        const int v = static_cast<int>(u);
+        if (!InRange(v, lo, hi)) {
+            ok = false;
+            return;
+        }
+        member = v;
+        seen.push_back(name);
+    }
+};
+
+// Reads the block that follows the last member, when there is one; false
+// when it is damaged.
+bool ReadExtensionBlock(Reader& r, ProjectRecord& rec) {
+    if (!r.NextBytesAre(kExtensionTag, kExtensionTagSize)) return true;  // other trailing bytes: ignored
+    std::string tag;
+    std::uint32_t version = 0, count = 0;
+    r.TakeBytes(kExtensionTagSize, tag);
+    r.Take(2, version);
+    r.Take(2, count);
+    if (!r.ok || version != kExtensionVersion) return false;
+    std::vector<std::string> seen;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t nameLength = 0, type = 0, valueLength = 0;
+        std::string name, value;
+        r.Take(1, nameLength);
+        if (!r.ok || nameLength == 0) return false;
+        r.TakeBytes(nameLength, name);
+        r.Take(1, type);
+        r.Take(4, valueLength);
+        if (!r.TakeBytes(valueLength, value)) return false;
+        ExtensionEntry entry{name, type, value, seen};
+        VisitExtensionMembers(rec, entry);
+        if (!entry.ok) return false;
+    }
+    return r.ok;
+}
+
 // Values that later code uses as array positions or counts.
 bool IndexesStayInside(const ProjectRecord& r) {
     if (!InRange(r.m_nCourseCount, 1, 3) || !InRange(r.m_nKaiCount, 1, 3) || !InRange(r.m_nNichiCount, 1, 3))
@@ -149,7 +273,7 @@ bool IndexesStayInside(const ProjectRecord& r) {
 std::string SaveProjectBytes(const ProjectRecord& rec) {
     Writer w;
     VisitStoredMembers(rec, w);
-    return std::move(w.out);
+    return std::move(w.out) + ExtensionBlock(rec);
 }
 
 ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
@@ -158,6 +282,8 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     Reader r(bytes);
     VisitStoredMembers(fresh, r);
     if (!r.ok || !IndexesStayInside(fresh)) return ProjectLoad::Invalid;
+    ResetExtensionMembers(fresh);
+    if (!ReadExtensionBlock(r, fresh)) return ProjectLoad::Invalid;
     rec = std::move(fresh);
     return ProjectLoad::Loaded;
 }

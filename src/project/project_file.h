@@ -1,5 +1,25 @@
 // The project file: the stored members of the record, one after the other,
-// little-endian, with nothing before, between or after them.
+// little-endian, with nothing before or between them. Our own options follow
+// the last member in an extension block, written only when one of them
+// differs from its default (so a file of defaults has nothing after the last
+// member, and readers that stop there still open every file):
+//
+//   "TSPX"                  4 ASCII bytes, the tag
+//   version                 2 bytes, 1
+//   count                   2 bytes, the number of entries
+//   count entries, each:
+//     name length           1 byte, 1..255
+//     name                  that many ASCII bytes (the member's name)
+//     type                  1 byte: 1 = a 4-byte signed int
+//     value length          4 bytes
+//     value                 that many bytes
+//
+// A reader skips entries whose name it does not know, whatever their type, so
+// options can be added under version 1. Bytes after the last member that do
+// not begin with the tag are ignored, as are bytes after the block. A block
+// that is cut short, names a version other than 1, or holds a known name with
+// another type, length or an out-of-range value, or twice, makes the file
+// invalid.
 #pragma once
 
 #include <string>
@@ -78,6 +98,13 @@ void VisitStoredMembers(Rec& r, V& v) {
     v.Int("m_nKaiCount", r.m_nKaiCount);
     v.Int("m_nNichiCount", r.m_nNichiCount);
     v.Ints("m_nIndexValueType", r.m_nIndexValueType.data(), 5);
+}
+
+// Every option of the extension block, in the order the block is written, with
+// the values a file may hold: v.Int(name, int&, lowest, highest).
+template <class Rec, class V>
+void VisitExtensionMembers(Rec& r, V& v) {
+    v.Int("m_nReadingMode", r.m_nReadingMode, kReadingClassic, kReadingExtended);
 }
 
 // The file bytes of a record (the caller makes m_strDocType "tsp" first).

@@ -141,6 +141,24 @@ private slots:
         QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QString());
     }
 
+    void readingRadiosWriteTheRecordAtOnce() {
+        FakeHost host;
+        host.rec.m_nReadingMode = kReadingExtended;
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        QCOMPARE(Control<QRadioButton>(dlg, 1134)->text(), QStringLiteral("従来"));
+        QCOMPARE(Control<QRadioButton>(dlg, 1135)->text(), QStringLiteral("拡張"));
+        QVERIFY(Control<QRadioButton>(dlg, 1135)->isChecked());
+        Control<QRadioButton>(dlg, 1134)->click();
+        QCOMPARE(host.rec.m_nReadingMode, kReadingClassic);
+        Control<QRadioButton>(dlg, 1135)->click();
+        QCOMPARE(host.rec.m_nReadingMode, kReadingExtended);
+        QVERIFY(Control<QRadioButton>(dlg, 1075)->isChecked());  // a group of its own
+        Control<QPushButton>(dlg, 1107)->click();  // Clear: back to the classic reading
+        QCOMPARE(host.rec.m_nReadingMode, kReadingClassic);
+        QVERIFY(Control<QRadioButton>(dlg, 1134)->isChecked());
+    }
+
     void indexButtonsNeedTheirBox() {
         FakeHost host;
         CDialogPset dlg(host);

@@ -171,6 +171,25 @@ TEST(CliDesignate, CellBreakAppliesBeforeThePageIsExtracted) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+TEST(CliDesignate, ReadingIsStoredInTheProject) {
+    std::string dir = MakeTempDir();
+    std::string page = dir + "/page.html";
+    WriteFile(page, u8"<meta charset=\"utf-8\"><table><tr><td>2024年5月26日</td></tr></table>");
+    std::string project = dir + "/p.tsp";
+    CliResult r = RunCli(Args(project, page, {"--reading", "extended"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Load(project).m_nReadingMode, kReadingExtended);
+    // Kept by a later run that does not name it; classic gives the file without the block.
+    r = RunCli(Args(project, page, {"--races", "single"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Load(project).m_nReadingMode, kReadingExtended);
+    r = RunCli(Args(project, page, {"--reading", "classic"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Load(project).m_nReadingMode, kReadingClassic);
+    EXPECT_EQ(ReadFile(project).size(), 1595u);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST(CliDesignate, RefusesFilesItCannotUse) {
     std::string dir = MakeTempDir();
     std::string notProject = dir + "/notes.tsp";
@@ -194,6 +213,7 @@ TEST(CliDesignate, MalformedOptionsPrintTheUsage) {
         {"p.tsp", "page.html", "--races"},
         {"p.tsp", "page.html", "--races", "many"},
         {"p.tsp", "page.html", "--kai-nichi", "yes"},
+        {"p.tsp", "page.html", "--reading", "new"},
         {"p.tsp", "page.html", "--date", "3"},
         {"p.tsp", "page.html", "--date", "3,x"},
         {"p.tsp", "page.html", "--date", "-1,0"},

@@ -31,6 +31,15 @@ TEST(CliExtract, CellBreakJoinsTheLinesOfACell) {
     EXPECT_NE(slash.out.find("枠,馬／番,馬名,\n"), std::string::npos);
 }
 
+TEST(CliExtract, ReadingTakesClassicOrExtended) {
+    CliResult plain = RunCli({"extract", kPage});
+    CliResult classic = RunCli({"extract", kPage, "--reading", "classic"});
+    ASSERT_EQ(classic.status, 0) << classic.err;
+    EXPECT_EQ(classic.out, plain.out);
+    CliResult extended = RunCli({"extract", "--reading", "extended", kPage, "--json"});
+    EXPECT_EQ(extended.status, 0) << extended.err;
+}
+
 TEST(CliExtract, JsonGivesTheFilledGridInUtf8) {
     CliResult r = RunCli({"extract", kPage, "--json", "--cell-break", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -56,6 +65,8 @@ TEST(CliExtract, UnreadablePagesAndBadArguments) {
     EXPECT_EQ(RunCli({"extract"}).status, 2);
     EXPECT_EQ(RunCli({"extract", kPage, "--cell-break"}).status, 2);
     EXPECT_EQ(RunCli({"extract", kPage, "--bogus"}).status, 2);
+    EXPECT_EQ(RunCli({"extract", kPage, "--reading"}).status, 2);
+    EXPECT_EQ(RunCli({"extract", kPage, "--reading", "Extended"}).status, 2);
     EXPECT_EQ(RunCli({"extract", kPage, kPage}).status, 2);
     std::system(("rm -rf '" + dir + "'").c_str());
 }

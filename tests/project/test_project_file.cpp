@@ -37,6 +37,19 @@ ProjectRecord EveryMemberChanged() {
     return r;
 }
 
+std::string U16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string U32(unsigned v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+
+// Extension block pieces, written out by hand.
+std::string Entry(const std::string& name, int type, const std::string& value) {
+    return std::string(1, static_cast<char>(name.size())) + name + std::string(1, static_cast<char>(type)) +
+           U32(static_cast<unsigned>(value.size())) + value;
+}
+std::string ReadingEntry(int mode) { return Entry("m_nReadingMode", 1, U32(static_cast<unsigned>(mode))); }
+std::string Block(unsigned version, unsigned count, const std::string& entries) {
+    return "TSPX" + U16(version) + U16(count) + entries;
+}
+
 }  // namespace
 
 TEST(ProjectFile, DefaultFileIs1595Bytes) {
@@ -66,6 +79,84 @@ TEST(ProjectFile, RoundTripOfEveryMember) {
     EXPECT_EQ(loaded.m_strKai, "own");
     EXPECT_EQ(loaded.m_nIndexHeadRow[4][35], changed.m_nIndexHeadRow[4][35]);
     EXPECT_EQ(loaded.m_strOutSingleName[2], changed.m_strOutSingleName[2]);
+}
+
+TEST(ProjectFile, OptionsOffTheirDefaultFollowTheLastItemInABlock) {
+    // The block's bytes, in full.
+    ProjectRecord extended = SavedDefaults();
+    extended.m_nReadingMode = kReadingExtended;
+    const std::string block = std::string("TSPX\x01\x00\x01\x00", 8) + "\x0Em_nReadingMode" +
+                              std::string("\x01\x04\x00\x00\x00\x02\x00\x00\x00", 9);
+    EXPECT_EQ(SaveProjectBytes(extended), DefaultBytes() + block);
+    EXPECT_EQ(Block(1, 1, ReadingEntry(2)), block);
+
+    // Both forms load back to the same bytes, whatever the loading record held:
+    // a file without the block means every option at its default.
+    for (ProjectRecord saved : {SavedDefaults(), EveryMemberChanged()}) {
+        for (int mode : {kReadingClassic, kReadingExtended}) {
+            saved.m_nReadingMode = mode;
+            const std::string bytes = SaveProjectBytes(saved);
+            EXPECT_EQ(bytes.find("TSPX") != std::string::npos, mode == kReadingExtended);
+            ProjectRecord loaded = EveryMemberChanged();
+            loaded.m_nReadingMode = mode == kReadingClassic ? kReadingExtended : kReadingClassic;
+            ASSERT_EQ(LoadProjectBytes(bytes, loaded), ProjectLoad::Loaded) << mode;
+            EXPECT_EQ(loaded.m_nReadingMode, mode);
+            EXPECT_EQ(SaveProjectBytes(loaded), bytes) << mode;
+            EXPECT_TRUE(loaded == saved) << mode;
+        }
+    }
+    ProjectRecord classic = SavedDefaults();
+    EXPECT_FALSE(classic == extended);
+}
+
+TEST(ProjectFile, BlocksThatLoad) {
+    struct Case { const char* what; std::string tail; int mode; };
+    const Case cases[] = {
+        {"nothing after the last item", "", kReadingClassic},
+        {"other trailing bytes", "tail", kReadingClassic},
+        {"a tag in other letters", "tspx" + U16(1) + U16(1) + ReadingEntry(2), kReadingClassic},
+        {"a piece of the tag only", "TSP", kReadingClassic},
+        {"an empty block", Block(1, 0, ""), kReadingClassic},
+        {"an unknown name of any type is skipped",
+         Block(1, 3, Entry("m_nLaterOption", 7, "xyz") + ReadingEntry(2) + Entry("m_strLater", 2, "")),
+         kReadingExtended},
+        {"bytes after the block", Block(1, 1, ReadingEntry(2)) + "more", kReadingExtended},
+        {"the default value written out", Block(1, 1, ReadingEntry(1)), kReadingClassic},
+    };
+    for (const Case& c : cases) {
+        ProjectRecord r;
+        r.m_nReadingMode = c.mode == kReadingClassic ? kReadingExtended : kReadingClassic;
+        EXPECT_EQ(LoadProjectBytes(DefaultBytes() + c.tail, r), ProjectLoad::Loaded) << c.what;
+        EXPECT_EQ(r.m_nReadingMode, c.mode) << c.what;
+    }
+}
+
+TEST(ProjectFile, DamagedBlocksMakeTheFileInvalid) {
+    const std::string good = Block(1, 1, ReadingEntry(2));
+    std::vector<std::pair<std::string, std::string>> bad = {
+        {"version 0", Block(0, 1, ReadingEntry(2))},
+        {"version 2", Block(2, 1, ReadingEntry(2))},
+        {"reading mode 0", Block(1, 1, ReadingEntry(0))},
+        {"reading mode 3", Block(1, 1, ReadingEntry(3))},
+        {"reading mode -1", Block(1, 1, ReadingEntry(-1))},
+        {"reading mode as text", Block(1, 1, Entry("m_nReadingMode", 2, U32(2)))},
+        {"reading mode of 2 bytes", Block(1, 1, Entry("m_nReadingMode", 1, U16(2)))},
+        {"reading mode twice", Block(1, 2, ReadingEntry(2) + ReadingEntry(2))},
+        {"an empty name", Block(1, 1, Entry("", 1, U32(2)))},
+        {"more entries counted than written", Block(1, 2, ReadingEntry(2))},
+        {"value length beyond the end", Block(1, 1, std::string("\x08m_nLater\x01") + U32(100) + "abc")},
+        {"value length of 2^32 - 1", Block(1, 1, std::string("\x01x\x01") + U32(0xFFFFFFFFu))},
+    };
+    // A block cut anywhere.
+    for (std::size_t n = 4; n < good.size(); ++n) bad.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
+
+    ProjectRecord before = EveryMemberChanged();
+    before.m_nReadingMode = kReadingExtended;  // a failed load does not reset it either
+    for (const auto& [what, tail] : bad) {
+        ProjectRecord r = before;
+        EXPECT_EQ(LoadProjectBytes(DefaultBytes() + tail, r), ProjectLoad::Invalid) << what;
+        EXPECT_TRUE(r == before) << what;
+    }
 }
 
 TEST(ProjectFile, StringPrefixesByLength) {
@@ -175,6 +266,7 @@ TEST(ProjectRecord, ClearKeepsWhatItMustAndEmptiesTemplates) {
     ProjectRecord r = EveryMemberChanged();
     r.m_strDocType = "html";
     r.m_strKai = "3";
+    r.m_nReadingMode = kReadingExtended;
     ProjectRecord kept = r;
     ClearProject(r);
     EXPECT_EQ(r.m_strDocType, "html");
@@ -184,6 +276,7 @@ TEST(ProjectRecord, ClearKeepsWhatItMustAndEmptiesTemplates) {
     EXPECT_EQ(r.m_nKaiCount, kept.m_nKaiCount);
     EXPECT_EQ(r.m_nNichiCount, kept.m_nNichiCount);
     EXPECT_EQ(r.m_strKai, "");
+    EXPECT_EQ(r.m_nReadingMode, kReadingClassic);
     for (const auto& t : r.m_strOutDayTemplate) EXPECT_EQ(t, "");
     // Everything else is back at its default.
     ProjectRecord expect;
