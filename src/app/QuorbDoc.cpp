@@ -167,6 +167,8 @@ void CQuorbDoc::RunExecute() {
     FrameState& st = frame_.State();
     ExecuteEnv env{frame_.Project(),       frame_.CsvGrid(),   st.m_nViewMode,         st.m_bPageChanged,
                    st.m_strIndexCsv,       st.m_bEnableIndexView, st.m_bIndexOutputReady, frame_.Messages()};
+    // The title dates a page whose date is written without a year.
+    env.page.title = FromQ(frame_.BrowserView()->title());
     tessellan::RunExecute(m_run, env);
     frame_.UpdateCommandStates();
 }

@@ -112,7 +112,8 @@ int RunCommand(const Args& args) {
             continue;
         }
         Grid grid;
-        FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptionsOf(rec)));
+        std::string title;
+        FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptionsOf(rec), &title));
 
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);
@@ -122,6 +123,7 @@ int RunCommand(const Args& args) {
             continue;
         }
         ExecuteEnv env{rec, grid, 2, 0, outputs.indexCsv, outputs.enableIndexView, outputs.indexOutputReady, sink};
+        env.page.title = title;
         if (!RunExecute(doc, env)) allOk = false;
         if (views) PrintViews(rec, outputs);
     }

@@ -64,7 +64,7 @@ public:
         const bool extended = options_.extended;
         for (int e = 0; e < doc_.ElementCount(); ++e) {
             HtmlKind kind = doc_.Kind(e);
-            if (extended && kind != HtmlKind::Cell && kind != HtmlKind::Other) {
+            if (extended && kind != HtmlKind::Cell) {
                 // What a hidden element holds is not read, unless it is part of
                 // the table being read, whose cells keep their places.
                 if (!(tableOpen_ && e < tableEnd_) && doc_.IsHidden(e, true)) {
@@ -72,7 +72,7 @@ public:
                     continue;
                 }
                 // A cell's text holds everything inside it.
-                if (e < cellEnd_) continue;
+                if (e < cellEnd_ && kind != HtmlKind::Other) continue;
             }
             switch (kind) {
                 case HtmlKind::Table: OnTable(e); break;
@@ -295,8 +295,9 @@ std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& 
     return ExtractCsvFromUtf8(Utf16ToUtf8(html), options);
 }
 
-std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options) {
+std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options, std::string* title) {
     HtmlDocument doc(DecodePageToUtf8(bytes));
+    if (title) *title = Utf8ToCp932(doc.Title());
     return ExtractTablesToCsv(doc, options);
 }
 

@@ -27,7 +27,9 @@ struct ExtractOptions {
 std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options);
 
 // Page bytes as read from a file (any charset; detected): the CSV text, code page 932.
-std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options);
+// title, when given, receives the page's title (code page 932).
+std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
+                                    std::string* title = nullptr);
 
 // The browser's serialised current document.
 std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options);
