@@ -1,9 +1,9 @@
-// extract PAGE [--cell-break CHAR] [--json]
+// extract PAGE [--cell-break CHAR] [--json] [page options]
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
-#include "project/project_file.h"
+#include "cli/pages.h"
 #include "table/csv_grid.h"
 #include "table/extract.h"
 #include "text/cp932.h"
@@ -14,6 +14,7 @@ namespace {
 
 int Usage() {
     std::fputs("usage: tessellan-cli extract PAGE [--cell-break CHAR] [--json]\n", stderr);
+    std::fputs(kPageOptionsUsage, stderr);
     return 2;
 }
 
@@ -38,9 +39,12 @@ int ExtractCommand(const Args& args) {
     bool havePage = false;
     bool json = false;
     ExtractOptions options;
+    PageOptions pageOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
+        if (const int taken = ParsePageOption(args, i, pageOptions)) {
+            if (taken < 0) return Usage();
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--cell-break") {
             if (i + 1 >= args.size()) return Usage();
@@ -57,12 +61,19 @@ int ExtractCommand(const Args& args) {
     }
     if (!havePage) return Usage();
 
-    std::string bytes;
-    if (!ReadFileBytes(page, bytes)) {
-        std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
+    PageSource source(pageOptions);
+    std::string message;
+    if (!source.Start(message)) {
+        PrintError(message);
+        return 2;
+    }
+    PageText text;
+    if (!source.Read(page, text, message)) {
+        if (IsAddress(page)) PrintPageError(page, message);
+        else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
         return 1;
     }
-    std::string csv = ExtractCsvFromPageBytes(bytes, options);
+    std::string csv = ExtractCsv(text, options);
     std::string out;
     if (json) {
         Grid grid;

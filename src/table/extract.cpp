@@ -253,7 +253,12 @@ std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& 
 }
 
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options) {
-    HtmlDocument doc(DecodePageToUtf8(bytes));
+    return ExtractCsvFromPageBytes(bytes, options, std::string_view());
+}
+
+std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
+                                    std::string_view transportLabel) {
+    HtmlDocument doc(DecodePageToUtf8(bytes, transportLabel));
     return ExtractTablesToCsv(doc, options);
 }
 

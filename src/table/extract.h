@@ -27,6 +27,9 @@ std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& op
 
 // Page bytes as read from a file (any charset; detected): the CSV text, code page 932.
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options);
+// Page bytes fetched from a server, with the charset label of its response ("" for none).
+std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
+                                    std::string_view transportLabel);
 
 // The browser's serialised current document.
 std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options);
