@@ -87,8 +87,9 @@ HeadlessPage::HeadlessPage() : page_(std::make_unique<QWebEnginePage>()) {}
 
 HeadlessPage::~HeadlessPage() = default;
 
-HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& httpStatus) {
+HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error) {
     httpStatus = 0;
+    error.clear();
     QEventLoop loop;
     bool finished = false;
     bool ok = false;
@@ -96,6 +97,8 @@ HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& ht
                                          [&](const QWebEngineLoadingInfo& info) {
                                              if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                                                  httpStatus = 0;
+                                             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                                                 error = info.errorString();
                                              if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
                                                  httpStatus = info.errorCode();
                                          });

@@ -37,8 +37,9 @@ public:
     enum class Outcome { Loaded, Failed, TimedOut };
     // Loads url and waits until it has loaded (its scripts have run up to the
     // load event), at most timeoutMs. httpStatus is the final response's HTTP
-    // status where there was one (0 otherwise).
-    Outcome Load(const QUrl& url, int timeoutMs, int& httpStatus);
+    // status where there was one (0 otherwise); error the browser's words for a
+    // load that failed.
+    Outcome Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error);
 
     QWebEnginePage& Page() { return *page_; }
 

@@ -8,6 +8,7 @@
 #include "AppEnvironment.h"
 #include "BrowserPage.h"
 #include "cli/render.h"
+#include "text/cp932.h"
 
 namespace tessellan::cli {
 
@@ -20,6 +21,11 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
         const QByteArray utf8 = text.toUtf8();
         std::fprintf(stderr, "tessellan-cli: %s\n", utf8.constData());
     }
+}
+
+std::string FromUtf16(const QString& text) {
+    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())));
 }
 
 class QtRenderer : public Renderer {
@@ -51,14 +57,16 @@ public:
         }
         const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
         int status = 0;
-        switch (page_->Load(url, timeoutMs, status)) {
+        QString error;
+        switch (page_->Load(url, timeoutMs, status, error)) {
             case browser::HeadlessPage::Outcome::TimedOut:
                 message = "no answer within " + std::to_string(timeoutSeconds) + " s (--timeout)";
                 return false;
             case browser::HeadlessPage::Outcome::Failed:
                 if (status >= 400) message = "HTTP status " + std::to_string(status);
                 else if (url.isLocalFile()) message = "指定したファイルに誤りがあります";
-                else message = "the browser could not load the page";
+                else if (error.isEmpty()) message = "the browser could not load the page";
+                else message = "the browser could not load the page: " + FromUtf16(error);
                 return false;
             case browser::HeadlessPage::Outcome::Loaded:
                 break;
