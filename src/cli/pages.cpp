@@ -10,6 +10,7 @@
 #include "cli/fetch.h"
 #include "cli/render.h"
 #include "project/project_file.h"
+#include "text/cp932.h"
 
 namespace tessellan::cli {
 
@@ -115,7 +116,10 @@ PageSource::~PageSource() = default;
 bool PageSource::Start(std::string& message) {
     if (options_.render && !renderer_) {
         renderer_ = StartRenderer(message);
-        if (!renderer_) return false;
+        if (!renderer_) {
+            message = Utf8ToCp932(message);
+            return false;
+        }
     }
     return true;
 }
@@ -135,6 +139,7 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
         const bool ok =
             renderer_->Read(page, options_.timeoutSeconds, MarkStyleHiddenForReading(), text.html, message);
         if (address) pacer_.After(page);
+        if (!ok) message = Utf8ToCp932(message);
         return ok;
     }
     if (!address) {

@@ -1,6 +1,8 @@
 // The browser in batch: Qt WebEngine on the offscreen platform, through the
-// browser unit the window uses.
+// browser unit the window uses. Built as a module of its own that tessellan-cli
+// loads only for --render, so that the batch without it starts without Qt.
 #include <QCoreApplication>
+#include <cstdio>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QWebEnginePage>
@@ -8,11 +10,13 @@
 #include "AppEnvironment.h"
 #include "BrowserPage.h"
 #include "cli/render.h"
-#include "text/cp932.h"
 
 namespace tessellan::cli {
 
 namespace {
+
+// The batch's words for a page that cannot be read, as UTF-8.
+const char kMsgBadFile[] = u8"指定したファイルに誤りがあります";
 
 // Qt's and the browser's own diagnostics would mix with the batch's messages
 // on standard error; only fatal ones are let through.
@@ -23,10 +27,6 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
     }
 }
 
-std::string FromUtf16(const QString& text) {
-    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<std::size_t>(text.size())));
-}
 
 class QtRenderer : public Renderer {
 public:
@@ -52,7 +52,7 @@ public:
         const QUrl url = browser::AddressToUrl(address);
         // A file the batch cannot read is refused as it is without the browser.
         if (!url.isValid() || (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile())) {
-            message = "指定したファイルに誤りがあります";
+            message = kMsgBadFile;
             return false;
         }
         const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
@@ -64,9 +64,9 @@ public:
                 return false;
             case browser::HeadlessPage::Outcome::Failed:
                 if (status >= 400) message = "HTTP status " + std::to_string(status);
-                else if (url.isLocalFile()) message = "指定したファイルに誤りがあります";
+                else if (url.isLocalFile()) message = kMsgBadFile;
                 else if (error.isEmpty()) message = "the browser could not load the page";
-                else message = "the browser could not load the page: " + FromUtf16(error);
+                else message = "the browser could not load the page: " + error.toStdString();
                 return false;
             case browser::HeadlessPage::Outcome::Loaded:
                 break;
@@ -91,6 +91,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Renderer> StartRenderer(std::string&) { return std::make_unique<QtRenderer>(); }
-
 }  // namespace tessellan::cli
+
+extern "C" tessellan::cli::Renderer* TessellanStartRenderer() { return new tessellan::cli::QtRenderer(); }

@@ -43,7 +43,7 @@ TEST_F(CliWeb, ExtractAddresses) {
     ASSERT_NE(file.out, "");
     // Shift_JIS bytes whose charset only the response header names; and the
     // same page behind a redirect.
-    for (const std::string& path : {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html"}) {
+    for (const char* path : {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html"}) {
         const CliResult r = RunCli({"extract", Url(path)});
         EXPECT_EQ(r.status, 0) << path << r.err;
         EXPECT_EQ(r.out, file.out) << path;
