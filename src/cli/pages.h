@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "table/extract.h"
@@ -34,15 +35,14 @@ bool IsAddress(const std::string& page);
 // a line, surrounding blanks and blank lines dropped. False when it cannot be read.
 bool ReadPageList(const std::string& path, std::vector<std::string>& pages);
 
-// Loads pages in the browser; see render.h.
-class Renderer;
-class Fetcher;
+class Renderer;  // the browser, render.h
+class Fetcher;   // HTTP, fetch.h
 
 // Keeps the pause between two requests to the same host.
 class HostPacer {
 public:
     explicit HostPacer(double waitSeconds) : wait_(waitSeconds) {}
-    // Sleeps until the host of address may be asked again, then notes the request.
+    // Sleeps until the host of address may be asked again.
     void Before(const std::string& address);
     // Notes when the answer ended: the pause runs from there.
     void After(const std::string& address);

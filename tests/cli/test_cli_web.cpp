@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "cli_run.h"
 #include "http_server.h"
@@ -150,4 +151,17 @@ TEST_F(CliWeb, WaitBetweenRequestsToOneHost) {
     EXPECT_NE(run.err.find("tessellan-cli: 2 pages read, "), std::string::npos) << run.err;
     EXPECT_GE(seconds, 1.5);
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A build without the desktop program has no browser: --render says so and
+// ends with status 2 before any page is read.
+TEST(CliRender, WithoutTheBrowserModule) {
+    const std::string cli = TESSELLAN_CLI;
+    const std::string module = cli.substr(0, cli.rfind('/') + 1) + "libtessellan_render.so";
+    if (std::ifstream(module).good()) GTEST_SKIP() << "this build has the browser";
+    const CliResult r = RunCli({"extract", kFixtures + "/web/script_race.html", "--render"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tessellan-cli: --render needs the browser, which this build does not include", 0), 0u)
+        << r.err;
 }
