@@ -37,6 +37,27 @@ private slots:
         QVERIFY(!bytesOnly.contains("ミナトカゼ"));
     }
 
+    // Pages the browser cannot have are reported like those fetched without it.
+    void unreachablePagesAreReported() {
+        const struct {
+            const char* path;
+            const char* timeout;
+            const char* message;
+        } cases[] = {
+            {"/missing.html", "30", "HTTP status 404"},
+            {"/never", "1", "no answer within 1 s (--timeout)"},
+        };
+        for (const auto& c : cases) {
+            const QString url = QString::fromStdString(server_->Url(c.path));
+            QProcess p;
+            p.start(QStringLiteral(TESSELLAN_CLI), {QStringLiteral("extract"), url, QStringLiteral("--render"),
+                                                    QStringLiteral("--timeout"), QLatin1String(c.timeout)});
+            QVERIFY(p.waitForFinished(120000));
+            QCOMPARE(p.exitCode(), 1);
+            QCOMPARE(QString::fromUtf8(p.readAllStandardError()), url + QStringLiteral(": ") + QLatin1String(c.message) + QLatin1Char('\n'));
+        }
+    }
+
     // Elements the style sheets hide are marked in the serialised document only
     // when asked; the element hidden by its own attribute is left to the extraction.
     void styleHiddenElementsAreMarkedWhenAsked() {
