@@ -23,6 +23,9 @@ ROOT = os.path.abspath(sys.argv[1])
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, Nagle's
+    # algorithm and delayed acknowledgements hold each answer back ~40 ms.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
