@@ -497,10 +497,12 @@ void CMainFrame::FillGridFromCsv(int n) {
 
 void CMainFrame::ExtractTablesToCsv() {
     QString html;
+    const ExtractOptions options = ExtractOptionsOf(m_project);
     // A page that does not hand over its document in time extracts as empty.
-    m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs);
+    // The extended reading leaves out what the page's style sheets hide.
+    m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended);
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
-    m_state.m_strCsvText = ExtractCsvFromUtf16(source, ExtractOptionsOf(m_project));
+    m_state.m_strCsvText = ExtractCsvFromUtf16(source, options);
 }
 
 void CMainFrame::OnViewCsvList() {

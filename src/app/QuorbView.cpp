@@ -1,11 +1,9 @@
 #include "QuorbView.h"
 
-#include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <memory>
 
+#include "BrowserPage.h"
 #include "MainFrame.h"
 #include "TextConv.h"
 #include "ViewPsetHost.h"
@@ -48,9 +46,7 @@ void CQuorbView::OnNavigateComplete2(const QString& url) {
 }
 
 void CQuorbView::Navigate(const std::string& address) {
-    const QString text = ToQ(address).trimmed();
-    if (text.isEmpty()) return;
-    const QUrl url = QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile);
+    const QUrl url = tessellan::browser::AddressToUrl(ToQ(address));
     if (url.isValid()) load(url);
 }
 
@@ -73,29 +69,6 @@ void CQuorbView::OnProjectSettings() {
 
 void CQuorbView::OnUpdateAndExecute() { m_pDlgPset->UpdateAndExecute(frame_); }
 
-bool CQuorbView::PageSource(QString& html, int timeoutMs) {
-    html.clear();
-    // The answer may come after this call gave up; it then lands in the shared
-    // state and is dropped.
-    struct Answer {
-        bool done = false;
-        QString text;
-        QEventLoop loop;
-    };
-    auto answer = std::make_shared<Answer>();
-    std::weak_ptr<Answer> weak = answer;
-    page()->toHtml([weak](const QString& text) {
-        if (auto a = weak.lock()) {
-            a->text = text;
-            a->done = true;
-            a->loop.quit();
-        }
-    });
-    if (!answer->done) {
-        QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
-        answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!answer->done) return false;
-    html = answer->text;
-    return true;
+bool CQuorbView::PageSource(QString& html, int timeoutMs, bool markStyleHidden) {
+    return tessellan::browser::SerialiseDocument(*page(), html, timeoutMs, markStyleHidden);
 }

@@ -32,9 +32,10 @@ public:
     // The top-level address of the page shown.
     std::string CurrentLocation() const;
     // The page's current document, serialised as the browser holds it now
-    // (scripts' changes included). Waits at most timeoutMs; a page that does
-    // not answer in time gives false and an empty text.
-    bool PageSource(QString& html, int timeoutMs);
+    // (scripts' changes included), read the way the batch reads it. Waits at
+    // most timeoutMs; a page that does not answer in time gives false and an
+    // empty text. markStyleHidden: see tessellan::browser::SerialiseDocument.
+    bool PageSource(QString& html, int timeoutMs, bool markStyleHidden = false);
     bool IsLoading() const { return loading_; }
 
     // The view's own project settings dialog.

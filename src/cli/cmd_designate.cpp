@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/pages.h"
 #include "output/execute.h"
 #include "project/project_file.h"
 #include "settings/designation.h"
@@ -42,6 +43,7 @@ const char kUsage[] =
 
 int Usage() {
     std::fputs(kUsage, stderr);
+    std::fputs(kPageOptionsUsage, stderr);
     return 2;
 }
 
@@ -119,6 +121,7 @@ struct IndexOptions {
 struct Options {
     std::string project;
     std::string page;
+    PageOptions pageOptions;
     std::optional<int> raceMode;
     std::optional<int> courseMode;
     std::optional<int> readingMode;
@@ -145,6 +148,10 @@ bool ParseOptions(const Args& args, Options& o) {
         const std::string& a = args[i];
         if (a.size() < 3 || a.compare(0, 2, "--") != 0) {
             positional.push_back(a);
+            continue;
+        }
+        if (const int taken = ParsePageOption(args, i, o.pageOptions)) {
+            if (taken < 0) return false;
             continue;
         }
         if (i + 1 >= args.size()) return false;
@@ -235,6 +242,12 @@ int DesignateCommand(const Args& args) {
     if (!ParseOptions(args, o)) return Usage();
 
     ErrorSink sink;
+    PageSource source(o.pageOptions);
+    std::string message;
+    if (!source.Start(message)) {
+        PrintError(message);
+        return 2;
+    }
     // The project as stored, or every default when there is none yet.
     // A file that exists must be a project this program reads (an empty file
     // counts as none); anything else is left alone.
@@ -247,9 +260,12 @@ int DesignateCommand(const Args& args) {
             return 1;
         }
     }
-    std::string pageBytes;
-    if (!ReadFileBytes(o.page, pageBytes)) {
-        sink.Show("指定したファイルに誤りがあります");
+    source.SetExtendedReading((o.readingMode ? *o.readingMode : rec.m_nReadingMode) == kReadingExtended);
+    PageText page;
+    if (!source.Read(o.page, page, message)) {
+        // A file keeps the window's message; an address is named with what went wrong.
+        if (IsAddress(o.page)) PrintPageError(o.page, message);
+        else sink.Show(message);
         return 1;
     }
 
@@ -273,7 +289,7 @@ int DesignateCommand(const Args& args) {
     }
 
     // The CSV list of the page.
-    FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptionsOf(rec)));
+    FillGridFromCsv(grid, ExtractCsv(page, ExtractOptionsOf(rec)));
 
     // The designation buttons, each pressed with its cells selected; every one
     // runs, as separate presses would, whatever the ones before did.

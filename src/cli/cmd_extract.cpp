@@ -1,9 +1,9 @@
-// extract PAGE [--cell-break CHAR] [--reading classic|extended] [--json]
+// extract PAGE [--cell-break CHAR] [--reading classic|extended] [--json] [page options]
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
-#include "project/project_file.h"
+#include "cli/pages.h"
 #include "table/csv_grid.h"
 #include "table/extract.h"
 #include "text/cp932.h"
@@ -15,6 +15,7 @@ namespace {
 int Usage() {
     std::fputs("usage: tessellan-cli extract PAGE [--cell-break CHAR] [--reading classic|extended] [--json]\n",
                stderr);
+    std::fputs(kPageOptionsUsage, stderr);
     return 2;
 }
 
@@ -39,9 +40,12 @@ int ExtractCommand(const Args& args) {
     bool havePage = false;
     bool json = false;
     ExtractOptions options;
+    PageOptions pageOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
+        if (const int taken = ParsePageOption(args, i, pageOptions)) {
+            if (taken < 0) return Usage();
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--cell-break") {
             if (i + 1 >= args.size()) return Usage();
@@ -63,12 +67,20 @@ int ExtractCommand(const Args& args) {
     }
     if (!havePage) return Usage();
 
-    std::string bytes;
-    if (!ReadFileBytes(page, bytes)) {
-        std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
+    pageOptions.markStyleHidden = options.extended;
+    PageSource source(pageOptions);
+    std::string message;
+    if (!source.Start(message)) {
+        PrintError(message);
+        return 2;
+    }
+    PageText text;
+    if (!source.Read(page, text, message)) {
+        if (IsAddress(page)) PrintPageError(page, message);
+        else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
         return 1;
     }
-    std::string csv = ExtractCsvFromPageBytes(bytes, options);
+    std::string csv = ExtractCsv(text, options);
     std::string out;
     if (json) {
         Grid grid;

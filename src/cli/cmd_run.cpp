@@ -1,14 +1,19 @@
-// run PROJECT PAGE... [--out-dir DIR] [--views]
+// run PROJECT PAGE... [--urls FILE] [--out-dir DIR] [--views] [--dry-run] [page options]
 //
 // For each page in order, what the window does after "処理実行": extract the
 // page with the project's settings, fill the grid, update the project on it and
 // execute. The project file itself is never written.
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/pages.h"
 #include "output/execute.h"
 #include "project/project_file.h"
 #include "settings/designation.h"
@@ -23,22 +28,118 @@ namespace {
 
 int Usage() {
     std::fputs("usage: tessellan-cli run PROJECT PAGE... [--out-dir DIR] [--views]\n", stderr);
+    std::fputs("  --urls FILE       read further pages from FILE, one a line (- for standard input)\n"
+               "  --dry-run         print the lines each index would get instead of writing them\n",
+               stderr);
+    std::fputs(kPageOptionsUsage, stderr);
     return 2;
 }
+
+// The progress line, on a terminal only: rewritten in place, and wiped before
+// a message so that messages stay whole lines.
+class Progress {
+public:
+    Progress() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    void Show(const std::string& utf8) {
+        if (!shown_) return;
+        std::string line = "\r\x1b[K" + utf8;
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        visible_ = true;
+    }
+    void Wipe() {
+        if (!visible_) return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        visible_ = false;
+    }
+
+private:
+    bool shown_;
+    bool visible_ = false;
+};
 
 // Messages on standard error in UTF-8, each after the path it concerns as given.
 class PrefixedSink : public MessageSink {
 public:
-    explicit PrefixedSink(std::string prefix) : prefix_(std::move(prefix)) {}
+    PrefixedSink(std::string prefix, Progress& progress) : prefix_(std::move(prefix)), progress_(progress) {}
     void Show(const std::string& text) override {
-        std::string line = prefix_ + ": " + Cp932ToUtf8(text) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
+        progress_.Wipe();
+        PrintPageError(prefix_, text);
     }
 
 private:
     std::string prefix_;
+    Progress& progress_;
 };
+
+// Where Execute's lines go in a run: the files, or, in a dry run, a list of
+// what each file would get. Counts the lines of each index either way.
+class BatchWriter : public IndexWriter {
+public:
+    struct Appended {
+        int slot;
+        std::string path;   // code page 932
+        std::string lines;  // code page 932, "\n" line ends
+    };
+
+    explicit BatchWriter(bool dryRun) : dryRun_(dryRun), file_(NewFileAppender()) {}
+
+    bool Open(int slot, const std::string& path) override {
+        slot_ = slot;
+        if (!dryRun_) return file_->Open(slot, path);
+        // The file would be created in its folder: the folder must be there.
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::path(NativePath(path)).parent_path();
+        if (folder.empty()) folder = ".";
+        if (!std::filesystem::is_directory(folder, ec)) return false;
+        if (appended_.empty() || appended_.back().slot != slot || appended_.back().path != path)
+            appended_.push_back({slot, path, std::string()});
+        open_ = true;
+        return true;
+    }
+    bool IsOpen() const override { return dryRun_ ? open_ : file_->IsOpen(); }
+    bool WriteBlock(std::string_view lines) override {
+        if (dryRun_) {
+            if (!open_) return false;
+            appended_.back().lines += lines;
+        } else if (!file_->WriteBlock(lines)) {
+            return false;
+        }
+        lines_[slot_] += std::count(lines.begin(), lines.end(), '\n');
+        ++blocks_;
+        return true;
+    }
+    bool Close() override {
+        if (!dryRun_) return file_->Close();
+        open_ = false;
+        return true;
+    }
+
+    // What a dry run collected since the last call.
+    std::vector<Appended> TakeAppended() { return std::move(appended_); }
+    long long LinesOf(int slot) const { return lines_[slot]; }
+    long long Blocks() const { return blocks_; }
+
+private:
+    bool dryRun_;
+    std::unique_ptr<IndexWriter> file_;
+    bool open_ = false;
+    int slot_ = 0;
+    std::vector<Appended> appended_;
+    std::array<long long, kIndexCount> lines_{};
+    long long blocks_ = 0;
+};
+
+void PrintAppended(const std::vector<BatchWriter::Appended>& appended) {
+    std::string out;
+    for (const BatchWriter::Appended& a : appended) {
+        out += "[index " + std::to_string(a.slot + 1) + "] " + Cp932ToUtf8(a.path) + "\n";
+        out += Cp932ToUtf8(a.lines);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
 
 // The frame members Execute writes, kept from one page to the next.
 struct FrameOutputs {
@@ -65,17 +166,27 @@ void PrintViews(const ProjectRecord& rec, const FrameOutputs& outputs) {
 int RunCommand(const Args& args) {
     std::string projectPath;
     std::vector<std::string> pages;
+    std::vector<std::string> lists;
     bool haveOutDir = false;
     std::string outDir;
     bool views = false;
+    bool dryRun = false;
+    PageOptions pageOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--out-dir") {
+        if (const int taken = ParsePageOption(args, i, pageOptions)) {
+            if (taken < 0) return Usage();
+        } else if (a == "--out-dir") {
             if (i + 1 >= args.size()) return Usage();
             haveOutDir = true;
             outDir = args[++i];
+        } else if (a == "--urls") {
+            if (i + 1 >= args.size()) return Usage();
+            lists.push_back(args[++i]);
         } else if (a == "--views") {
             views = true;
+        } else if (a == "--dry-run") {
+            dryRun = true;
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             return Usage();
         } else if (projectPath.empty()) {
@@ -84,49 +195,109 @@ int RunCommand(const Args& args) {
             pages.push_back(a);
         }
     }
-    if (projectPath.empty() || pages.empty()) return Usage();
+    if (projectPath.empty() || (pages.empty() && lists.empty())) return Usage();
 
+    Progress progress;
     ProjectRecord rec;
     std::string bytes;
     if (!ReadFileBytes(projectPath, bytes) || LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
-        PrefixedSink(projectPath).Show(kMsgNotForThisApp);
+        PrefixedSink(projectPath, progress).Show(kMsgNotForThisApp);
         return 1;
+    }
+    for (const std::string& list : lists) {
+        if (!ReadPageList(list, pages)) {
+            PrefixedSink(list, progress).Show("指定したファイルに誤りがあります");
+            return 1;
+        }
     }
     // The folder given replaces every index's folder for this run only.
     if (haveOutDir)
         for (std::string& folder : rec.m_strOutFolder) folder = Utf8ToCp932(outDir);
+
+    pageOptions.markStyleHidden = rec.m_nReadingMode == kReadingExtended;
+    PageSource source(pageOptions);
+    std::string message;
+    if (!source.Start(message)) {
+        PrintError(message);
+        return 2;
+    }
 
     // What the window keeps from one page to the next: the record, Execute's
     // working values and the index outputs.
     RunContext doc;
     doc.m_bCanExecute = 1;
     FrameOutputs outputs;
+    BatchWriter writer(dryRun);
     bool allOk = true;
+    int pagesRead = 0;
+    int pagesFailed = 0;
+    long long racesWritten = 0;
+    long long horsesWritten = 0;
+    const std::string total = std::to_string(pages.size());
 
-    for (const std::string& page : pages) {
-        PrefixedSink sink(page);
-        std::string pageBytes;
-        if (!ReadFileBytes(page, pageBytes)) {
-            sink.Show("指定したファイルに誤りがあります");
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        const std::string& page = pages[n];
+        const std::string counter = "[" + std::to_string(n + 1) + "/" + total + "] ";
+        auto showProgress = [&] {
+            progress.Show(counter + page + "  " + std::to_string(racesWritten) + " races, " +
+                          std::to_string(horsesWritten) + " horses");
+        };
+        showProgress();
+        PrefixedSink sink(page, progress);
+        PageText text;
+        if (!source.Read(page, text, message)) {
+            sink.Show(message);
             allOk = false;
+            ++pagesFailed;
             continue;
         }
+        ++pagesRead;
         Grid grid;
         std::string title;
-        FillGridFromCsv(grid, ExtractCsvFromPageBytes(pageBytes, ExtractOptionsOf(rec), &title));
+        FillGridFromCsv(grid, ExtractCsv(text, ExtractOptionsOf(rec), &title));
 
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);
         ctx.m_nViewMode = 2;
         if (!UpdateProject(ctx, nullptr)) {
             allOk = false;
+            ++pagesFailed;
             continue;
         }
-        ExecuteEnv env{rec, grid, 2, 0, outputs.indexCsv, outputs.enableIndexView, outputs.indexOutputReady, sink};
+        ExecuteEnv env{rec,  grid,          2,      0, outputs.indexCsv, outputs.enableIndexView, outputs.indexOutputReady,
+                       sink};
         env.page.title = title;
-        if (!RunExecute(doc, env)) allOk = false;
+        env.writer = &writer;
+        const long long blocksBefore = writer.Blocks();
+        if (!RunExecute(doc, env)) {
+            allOk = false;
+            ++pagesFailed;
+        }
+        if (writer.Blocks() > blocksBefore) {
+            const int races = std::clamp(rec.m_nRaceCount, 0, kMaxRaces);
+            racesWritten += races;
+            for (int r = 0; r < races; ++r) horsesWritten += std::clamp(doc.m_nHorseCount[r], 0, kHorseSlots);
+        }
+        showProgress();
+        if (dryRun) PrintAppended(writer.TakeAppended());
         if (views) PrintViews(rec, outputs);
     }
+
+    // The closing summary: always, on standard error.
+    progress.Wipe();
+    std::string summary = "tessellan-cli: " + std::to_string(pagesRead) + " pages read, " +
+                          std::to_string(pagesFailed) + " failed; " +
+                          (dryRun ? "lines to append (dry run, nothing written):" : "lines written:");
+    bool anyIndex = false;
+    for (int slot = 0; slot < kIndexCount; ++slot) {
+        if (rec.m_bIndexDesignated[slot] != 1) continue;
+        summary += std::string(anyIndex ? "," : "") + " index " + std::to_string(slot + 1) + " " +
+                   std::to_string(writer.LinesOf(slot));
+        anyIndex = true;
+    }
+    if (!anyIndex) summary += " none";
+    summary += "\n";
+    std::fwrite(summary.data(), 1, summary.size(), stderr);
     return allOk ? 0 : 1;
 }
 

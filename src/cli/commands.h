@@ -16,6 +16,9 @@ int RunCommand(const Args& args);
 
 // Writes a code page 932 text to standard error as UTF-8, with a line end.
 void PrintError(const std::string& cp932);
+// Writes "PAGE: message" to standard error: the page as given, the message
+// (code page 932) as UTF-8.
+void PrintPageError(const std::string& page, const std::string& cp932);
 
 // A code page 932 text as a JSON string literal in UTF-8: only the double quote,
 // the backslash and control characters are escaped.

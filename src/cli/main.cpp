@@ -14,6 +14,12 @@ void PrintError(const std::string& cp932) {
     std::fputc('\n', stderr);
 }
 
+void PrintPageError(const std::string& page, const std::string& cp932) {
+    std::string line = page + ": " + Cp932ToUtf8(cp932) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 // A code page 932 text as a JSON string literal in UTF-8.
 std::string JsonString(const std::string& cp932) {
     std::string utf8 = Cp932ToUtf8(cp932);

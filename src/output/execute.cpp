@@ -73,25 +73,25 @@ bool CutFileTo(std::FILE* f, long long length) {
 // block of lines goes out in one write; a block that cannot be written whole
 // (a full disk, a size limit) is cut off again, so the file never ends in a
 // half-written race.
-class OutputFile {
+class OutputFile : public IndexWriter {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { Close(); }
+    ~OutputFile() override { Close(); }
 
     // path is code page 932; the file system sees it as a native path.
-    bool Open(const std::string& path) {
+    bool Open(int, const std::string& path) override {
         Close();
         file_ = std::fopen(NativePath(path).c_str(), "ab");
         if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
         ok_ = file_ != nullptr;
         return ok_;
     }
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const override { return file_ != nullptr; }
 
     // Appends a block of lines whole, or not at all (false, and Ok() turns false).
-    bool WriteBlock(std::string_view text) {
+    bool WriteBlock(std::string_view text) override {
         if (!file_ || !ok_) return false;
         std::string out;
         out.reserve(text.size() + text.size() / 8 + 8);
@@ -110,7 +110,7 @@ public:
     bool Ok() const { return ok_; }
 
     // Closes the file; false when the file was open and a write or the close failed.
-    bool Close() {
+    bool Close() override {
         if (!file_) return true;
         bool ok = std::fclose(file_) == 0 && ok_;
         file_ = nullptr;
@@ -123,11 +123,20 @@ private:
     bool ok_ = true;
 };
 
+// Closes a writer Execute was handed when an index stops early; the writer
+// Execute owns closes itself.
+struct CloseOnExit {
+    IndexWriter& writer;
+    ~CloseOnExit() { writer.Close(); }
+};
+
 bool NamesPerBlock(std::string_view path) {
     return ContainsText(path, "%P") || ContainsText(path, "%K") || ContainsText(path, "%N");
 }
 
 }  // namespace
+
+std::unique_ptr<IndexWriter> NewFileAppender() { return std::make_unique<OutputFile>(); }
 
 bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     if (slot < 0 || slot >= kIndexCount) return false;
@@ -154,11 +163,13 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     const std::string base = JoinPath(folder, name);
     const bool perBlock = NamesPerBlock(base);
 
-    OutputFile file;
+    OutputFile ownFile;
+    IndexWriter& file = env.writer ? *env.writer : ownFile;
+    CloseOnExit closeOnExit{file};
     // An empty folder would put the file at the root of the file system: it is
     // refused like a folder that cannot be opened.
     auto open = [&](const std::string& path) {
-        if (folder.empty() || !file.Open(path)) {
+        if (folder.empty() || !file.Open(slot, path)) {
             sink.Show(kMsgBadFileOrFolder);
             return false;
         }

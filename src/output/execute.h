@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,28 @@
 #include "table/grid.h"
 
 namespace tessellan {
+
+// Where Execute's lines go. Execute opens the file of an index (a second time
+// when file names change with the racecourse), writes each race's lines as one
+// block with "\n" line ends and closes it. Unless told otherwise it appends to
+// the files themselves (NewFileAppender); a batch may pass another writer, for
+// instance one that collects the lines instead.
+class IndexWriter {
+public:
+    virtual ~IndexWriter() = default;
+    // Opens index slot's file at path (code page 932) for appending; false when it cannot.
+    virtual bool Open(int slot, const std::string& path) = 0;
+    virtual bool IsOpen() const = 0;
+    // Appends one block of lines whole, or not at all (false).
+    virtual bool WriteBlock(std::string_view lines) = 0;
+    // False when the file was open and a write or the close failed; closing a
+    // closed writer does nothing and gives true.
+    virtual bool Close() = 0;
+};
+
+// The files themselves: opened for appending (created when missing, never
+// truncated), every "\n" written as CR LF.
+std::unique_ptr<IndexWriter> NewFileAppender();
 
 // What one Execute works on: the project record, the grid of the CSV list, the
 // frame's display mode and page-changed flag, the frame's index outputs (the
@@ -32,7 +55,8 @@ struct ExecuteEnv {
     std::array<int, kIndexCount>& enableIndexView;   // the frame's m_bEnableIndexView
     int& indexOutputReady;                           // the frame's m_bIndexOutputReady
     MessageSink& sink;
-    PageFacts page = {};  // the page's title and today, for dates without a year
+    PageFacts page = {};            // the page's title and today, for dates without a year
+    IndexWriter* writer = nullptr;  // null: the files themselves
 };
 
 // ---- Execute ---------------------------------------------------------------

@@ -286,17 +286,19 @@ std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& op
     return Extractor(doc, options).Run();
 }
 
-std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options) {
+std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options, std::string* title) {
     HtmlDocument doc(WithoutBom(html));
+    if (title) *title = Utf8ToCp932(doc.Title());
     return ExtractTablesToCsv(doc, options);
 }
 
-std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options) {
-    return ExtractCsvFromUtf8(Utf16ToUtf8(html), options);
+std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options, std::string* title) {
+    return ExtractCsvFromUtf8(Utf16ToUtf8(html), options, title);
 }
 
-std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options, std::string* title) {
-    HtmlDocument doc(DecodePageToUtf8(bytes));
+std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
+                                    std::string_view transportLabel, std::string* title) {
+    HtmlDocument doc(DecodePageToUtf8(bytes, transportLabel));
     if (title) *title = Utf8ToCp932(doc.Title());
     return ExtractTablesToCsv(doc, options);
 }

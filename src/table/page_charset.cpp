@@ -289,11 +289,17 @@ std::string PrescanMetaCharset(std::string_view bytes) {
     return "";
 }
 
-std::string DetectPageCharset(std::string_view bytes) {
+std::string CharsetFromContentType(std::string_view contentType) { return CharsetFromContent(contentType); }
+
+std::string DetectPageCharset(std::string_view bytes) { return DetectPageCharset(bytes, std::string_view()); }
+
+std::string DetectPageCharset(std::string_view bytes, std::string_view transportLabel) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return kUtf8;
     if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
     if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
-    std::string declared = PrescanMetaCharset(bytes);
+    // The charset the server names comes before the page's own declaration.
+    std::string declared = CharsetFromLabel(transportLabel);
+    if (declared.empty()) declared = PrescanMetaCharset(bytes);
     if (!declared.empty()) {
         // A declaration the bytes plainly contradict gives way to what the bytes are.
         bool clean = true;
@@ -315,8 +321,10 @@ std::string DetectPageCharset(std::string_view bytes) {
     return IsValidUtf8(bytes) ? kUtf8 : "CP932";
 }
 
-std::string DecodePageToUtf8(std::string_view bytes) {
-    std::string charset = DetectPageCharset(bytes);
+std::string DecodePageToUtf8(std::string_view bytes) { return DecodePageToUtf8(bytes, std::string_view()); }
+
+std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportLabel) {
+    std::string charset = DetectPageCharset(bytes, transportLabel);
     if (charset == kUtf8) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         return RepairUtf8(bytes);

@@ -27,7 +27,8 @@ TEST(CliRun, UnreadableProjectAndPages) {
     CliResult pages = RunCli({"run", dir + "/p.tsp", dir + "/missing1.htm", dir + "/missing2.htm"});
     EXPECT_EQ(pages.status, 1);
     EXPECT_EQ(pages.err, dir + u8"/missing1.htm: 指定したファイルに誤りがあります\n" + dir +
-                             u8"/missing2.htm: 指定したファイルに誤りがあります\n");
+                             u8"/missing2.htm: 指定したファイルに誤りがあります\n"
+                             "tessellan-cli: 0 pages read, 2 failed; lines written: none\n");
     EXPECT_EQ(pages.out, "");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -103,7 +104,7 @@ TEST(CliRun, PageToIndexFiles) {
 
     CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir, "--views"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "tessellan-cli: 1 pages read, 0 failed; lines written: index 1 3, index 2 8\n");
     const std::string tokyo = "202405260501,52,48.5,0\r\n202405260502,61,,0\r\n";
     const std::string chukyo = "202405260711,70,-\r\n";
     const std::string marks =
@@ -152,7 +153,7 @@ TEST(CliRun, MultiRacePageByteForByte) {
 
     CliResult r = RunCli({"run", project, page, "--out-dir", dir + "/", "--views"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err.rfind("tessellan-cli: 1 pages read, 0 failed; lines written: index 1 ", 0), 0u) << r.err;
     EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), ReadFile(fixtures + "/run/multi_race_tokyo.csv"));
     EXPECT_EQ(ReadFile(dir + u8"/20240526_京都.csv"), ReadFile(fixtures + "/run/multi_race_kyoto.csv"));
     EXPECT_EQ(ReadFile(dir + u8"/20240526_新潟.csv"), ReadFile(fixtures + "/run/multi_race_niigata.csv"));

@@ -60,6 +60,6 @@ TEST(ExtendedReading, EachPatternInBothReadings) {
 TEST(ExtendedReading, PageTitleComesWithTheBytes) {
     std::string title;
     ExtractCsvFromPageBytes(u8"<html><head><title> 2026年6月1日  出馬表 </title></head><body><p>x</p></body></html>",
-                            ExtractOptions{}, &title);
+                            ExtractOptions{}, {}, &title);
     EXPECT_EQ(Cp932ToUtf8(title), u8"2026年6月1日 出馬表");
 }

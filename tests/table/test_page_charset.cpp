@@ -91,3 +91,31 @@ TEST(PageCharset, UndecodableBytesNeverStopTheRead) {
     EXPECT_EQ(ExtractCsvFromPageBytes("", {}), "");
     EXPECT_EQ(ExtractCsvFromPageBytes("<meta charset=shift_jis><p>\x82", {}), "?\n");
 }
+
+// A charset named by the server's response: after a byte order mark, before the
+// page's own declaration, and checked against the bytes like that declaration.
+TEST(PageCharset, ServerLabelComesBeforeThePagesOwn) {
+    const std::string expected = "本日の中山競馬場は晴れ、芝コースは良馬場で行われました。馬番と指数を確認してください。\n"
+                                 "馬番,馬名,\n１,テストホース,\n";
+    const std::string body = kJapanese;
+    const std::string sjis = Encode(body, "CP932");
+    struct Case {
+        std::string bytes;
+        std::string label;
+        const char* charset;
+    } cases[] = {
+        {sjis, "Shift_JIS", "CP932"},
+        {"<meta charset=euc-jp>" + sjis, "shift_jis", "CP932"},
+        {"<meta charset=euc-jp>" + Encode(body, "EUC-JP"), "nonsense", "EUC-JP-MS"},
+        {"\xEF\xBB\xBF" + body, "Shift_JIS", "UTF-8"},
+        {sjis, "utf-8", "SHIFT_JIS"},
+        {Encode(body, "EUC-JP"), "", "EUC-JP"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharsetFromLabel(DetectPageCharset(c.bytes, c.label)), CharsetFromLabel(c.charset)) << c.label;
+        EXPECT_EQ(ExtractCsvFromPageBytes(c.bytes, {}, c.label), expected) << c.label;
+    }
+    EXPECT_EQ(CharsetFromContentType("text/html; charset=\"Shift_JIS\""), "Shift_JIS");
+    EXPECT_EQ(CharsetFromContentType("text/html;charset=EUC-JP;x=y"), "EUC-JP");
+    EXPECT_EQ(CharsetFromContentType("text/html"), "");
+}

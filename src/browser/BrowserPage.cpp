@@ -1,0 +1,128 @@
+#include "BrowserPage.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <functional>
+#include <memory>
+
+namespace tessellan::browser {
+
+const char kStyleHiddenAttribute[] = "data-tessellan-hidden";
+
+namespace {
+
+// Marks the body's elements that computed style hides. It runs in a world of
+// its own, so the page's scripts cannot change what it calls.
+const char kMarkStyleHidden[] =
+    "(function () {"
+    "  var body = document.body;"
+    "  if (!body) return 0;"
+    "  var all = body.getElementsByTagName('*'), n = 0;"
+    "  for (var i = 0; i < all.length; ++i) {"
+    "    var s = window.getComputedStyle(all[i]);"
+    "    if (s && (s.display === 'none' || s.visibility === 'hidden')) {"
+    "      all[i].setAttribute('data-tessellan-hidden', ''); ++n;"
+    "    }"
+    "  }"
+    "  return n;"
+    "})()";
+
+// Starts an asynchronous request and waits at most timeoutMs for its answer.
+// An answer coming after the wait gave up lands in the shared state and is
+// dropped.
+template <class T>
+bool AwaitAnswer(const std::function<void(std::function<void(const T&)>)>& ask, T& result, int timeoutMs) {
+    struct Answer {
+        bool done = false;
+        T value;
+        QEventLoop loop;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::weak_ptr<Answer> weak = answer;
+    ask([weak](const T& value) {
+        if (auto a = weak.lock()) {
+            a->value = value;
+            a->done = true;
+            a->loop.quit();
+        }
+    });
+    if (!answer->done) {
+        QTimer::singleShot(timeoutMs, &answer->loop, &QEventLoop::quit);
+        answer->loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!answer->done) return false;
+    result = answer->value;
+    return true;
+}
+
+}  // namespace
+
+QUrl AddressToUrl(const QString& address) {
+    const QString text = address.trimmed();
+    if (text.isEmpty()) return QUrl();
+    return QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile);
+}
+
+bool SerialiseDocument(QWebEnginePage& page, QString& html, int timeoutMs, bool markStyleHidden) {
+    html.clear();
+    if (markStyleHidden) {
+        QVariant marked;
+        const bool answered = AwaitAnswer<QVariant>(
+            [&page](std::function<void(const QVariant&)> done) {
+                page.runJavaScript(QString::fromLatin1(kMarkStyleHidden), QWebEngineScript::ApplicationWorld, done);
+            },
+            marked, timeoutMs);
+        if (!answered) return false;
+    }
+    return AwaitAnswer<QString>([&page](std::function<void(const QString&)> done) { page.toHtml(done); }, html,
+                                timeoutMs);
+}
+
+HeadlessPage::HeadlessPage() : page_(std::make_unique<QWebEnginePage>()) {}
+
+HeadlessPage::~HeadlessPage() = default;
+
+HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error) {
+    httpStatus = 0;
+    error.clear();
+    QEventLoop loop;
+    bool finished = false;
+    bool ok = false;
+    const auto onInfo = QObject::connect(page_.get(), &QWebEnginePage::loadingChanged, &loop,
+                                         [&](const QWebEngineLoadingInfo& info) {
+                                             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                                                 httpStatus = 0;
+                                             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                                                 error = info.errorString();
+                                             if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                                                 httpStatus = info.errorCode();
+                                         });
+    const auto onFinished = QObject::connect(page_.get(), &QWebEnginePage::loadFinished, &loop, [&](bool success) {
+        finished = true;
+        ok = success;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    page_->load(url);
+    if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(onInfo);
+    QObject::disconnect(onFinished);
+    if (!finished) {
+        // Stopped, the page reports its end; that report must not be taken for
+        // the end of the next page's load.
+        QEventLoop stopped;
+        QObject::connect(page_.get(), &QWebEnginePage::loadFinished, &stopped, &QEventLoop::quit);
+        QTimer::singleShot(2000, &stopped, &QEventLoop::quit);
+        page_->triggerAction(QWebEnginePage::Stop);
+        stopped.exec(QEventLoop::ExcludeUserInputEvents);
+        return Outcome::TimedOut;
+    }
+    return ok && httpStatus < 400 ? Outcome::Loaded : Outcome::Failed;
+}
+
+}  // namespace tessellan::browser

@@ -1,0 +1,50 @@
+// The browser's side of reading a page, shared by the window's browser view and
+// the batch: turning an address into what the browser loads, loading a page
+// without a window, and reading the document the browser holds once the page's
+// scripts have run.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QWebEnginePage;
+
+namespace tessellan::browser {
+
+// An address as typed or given on a command line: a web address, or a file
+// path (relative to the current folder).
+QUrl AddressToUrl(const QString& address);
+
+// The page's current document, serialised as the browser holds it now (scripts'
+// changes included). With markStyleHidden, every element of the body that the
+// page's style sheets hide (computed display none or visibility hidden) is first
+// given the attribute data-tessellan-hidden="" in the live document. Waits at
+// most timeoutMs; a page that does not answer in time gives false and an empty text.
+bool SerialiseDocument(QWebEnginePage& page, QString& html, int timeoutMs, bool markStyleHidden);
+
+// The name of the attribute that marks elements hidden by style sheets.
+extern const char kStyleHiddenAttribute[];
+
+// One browser page without a window, loaded with page after page.
+class HeadlessPage {
+public:
+    HeadlessPage();
+    ~HeadlessPage();
+    HeadlessPage(const HeadlessPage&) = delete;
+    HeadlessPage& operator=(const HeadlessPage&) = delete;
+
+    enum class Outcome { Loaded, Failed, TimedOut };
+    // Loads url and waits until it has loaded (its scripts have run up to the
+    // load event), at most timeoutMs. httpStatus is the final response's HTTP
+    // status where there was one (0 otherwise); error the browser's words for a
+    // load that failed.
+    Outcome Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error);
+
+    QWebEnginePage& Page() { return *page_; }
+
+private:
+    std::unique_ptr<QWebEnginePage> page_;
+};
+
+}  // namespace tessellan::browser

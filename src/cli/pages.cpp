@@ -1,0 +1,153 @@
+#include "cli/pages.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "cli/fetch.h"
+#include "cli/render.h"
+#include "project/project_file.h"
+#include "text/cp932.h"
+
+namespace tessellan::cli {
+
+const char kPageOptionsUsage[] =
+    "  PAGE is a file or an http:// or https:// address\n"
+    "  --render          load each page in the browser and read it after its scripts ran\n"
+    "  --timeout SECONDS time-out per page (30)\n"
+    "  --wait SECONDS    pause between two requests to the same host (1)\n"
+    "  --max-size MB     refuse a larger page (64)\n";
+
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+    if (s.empty() || s.size() > 12) return false;
+    for (char c : s)
+        if (!(c >= '0' && c <= '9') && c != '.') return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    for (std::size_t i = 0; prefix[i]; ++i) {
+        if (i >= s.size()) return false;
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options) {
+    const std::string& a = args[i];
+    if (a == "--render") {
+        options.render = true;
+        return 1;
+    }
+    if (a != "--timeout" && a != "--wait" && a != "--max-size") return 0;
+    double v = 0;
+    if (i + 1 >= args.size() || !ParseNumber(args[i + 1], v)) return -1;
+    ++i;
+    if (a == "--timeout") {
+        // Whole seconds, at least one: 0 would mean no time-out at all.
+        if (v < 1 || v > 86400 || v != std::floor(v)) return -1;
+        options.timeoutSeconds = static_cast<long>(v);
+    } else if (a == "--wait") {
+        if (v > 3600) return -1;
+        options.waitSeconds = v;
+    } else {
+        if (v < 1 || v > 4096 || v != std::floor(v)) return -1;
+        options.maxMegabytes = static_cast<long long>(v);
+    }
+    return 1;
+}
+
+bool IsAddress(const std::string& page) {
+    return StartsWithNoCase(page, "http://") || StartsWithNoCase(page, "https://");
+}
+
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) return false;
+        in = &file;
+    }
+    std::string line;
+    while (std::getline(*in, line)) {
+        const char* blanks = " \t\r\n\f\v";
+        const std::size_t first = line.find_first_not_of(blanks);
+        if (first == std::string::npos) continue;
+        const std::size_t last = line.find_last_not_of(blanks);
+        pages.push_back(line.substr(first, last - first + 1));
+    }
+    return !in->bad();
+}
+
+void HostPacer::Before(const std::string& address) {
+    const std::string host = HostOf(address);
+    auto it = last_.find(host);
+    if (it != last_.end() && wait_ > 0) {
+        const auto until = it->second + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(wait_));
+        std::this_thread::sleep_until(until);
+    }
+}
+
+void HostPacer::After(const std::string& address) { last_[HostOf(address)] = std::chrono::steady_clock::now(); }
+
+PageSource::PageSource(const PageOptions& options) : options_(options), pacer_(options.waitSeconds) {}
+
+PageSource::~PageSource() = default;
+
+bool PageSource::Start(std::string& message) {
+    if (options_.render && !renderer_) {
+        renderer_ = StartRenderer(message);
+        if (!renderer_) {
+            message = Utf8ToCp932(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std::string* title) {
+    if (page.fromBrowser) return ExtractCsvFromUtf16(page.html, options, title);
+    return ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title);
+}
+
+bool PageSource::Read(const std::string& page, PageText& text, std::string& message) {
+    text = PageText();
+    const bool address = IsAddress(page);
+    if (options_.render) {
+        if (!Start(message)) return false;
+        text.fromBrowser = true;
+        if (address) pacer_.Before(page);
+        const bool ok =
+            renderer_->Read(page, options_.timeoutSeconds, options_.markStyleHidden, text.html, message);
+        if (address) pacer_.After(page);
+        if (!ok) message = Utf8ToCp932(message);
+        return ok;
+    }
+    if (!address) {
+        if (ReadFileBytes(page, text.bytes)) return true;
+        message = "指定したファイルに誤りがあります";
+        return false;
+    }
+    if (!fetcher_)
+        fetcher_ = std::make_unique<Fetcher>(FetchLimits{options_.timeoutSeconds, options_.maxMegabytes * 1024 * 1024});
+    pacer_.Before(page);
+    const bool ok = fetcher_->Fetch(page, text.bytes, text.charsetLabel, message);
+    pacer_.After(page);
+    return ok;
+}
+
+}  // namespace tessellan::cli

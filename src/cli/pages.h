@@ -1,0 +1,93 @@
+// Where the batch gets its pages: files, addresses fetched over HTTP, or either
+// one loaded in the browser (--render). Shared by extract, designate and run.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "table/extract.h"
+
+namespace tessellan::cli {
+
+// The options every command taking a PAGE accepts.
+struct PageOptions {
+    bool render = false;
+    long timeoutSeconds = 30;  // per page
+    double waitSeconds = 1;    // between two requests to the same host
+    long long maxMegabytes = 64;
+    // With --render, the browser marks the elements its style sheets hide, for
+    // the extended reading to leave out; the reading mode decides.
+    bool markStyleHidden = false;
+};
+
+// The usage lines of the page options, for the commands' usage texts.
+extern const char kPageOptionsUsage[];
+
+// Reads the page option at args[i], advancing i past its value. 1 when it was
+// one, 0 when args[i] is not a page option, -1 when its value is missing or bad.
+int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options);
+
+// True for an http:// or https:// address (any letter case).
+bool IsAddress(const std::string& page);
+
+// The lines of an address list (--urls FILE, "-" for standard input): one page
+// a line, surrounding blanks and blank lines dropped. False when it cannot be read.
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages);
+
+class Renderer;  // the browser, render.h
+class Fetcher;   // HTTP, fetch.h
+
+// Keeps the pause between two requests to the same host.
+class HostPacer {
+public:
+    explicit HostPacer(double waitSeconds) : wait_(waitSeconds) {}
+    // Sleeps until the host of address may be asked again.
+    void Before(const std::string& address);
+    // Notes when the answer ended: the pause runs from there.
+    void After(const std::string& address);
+
+private:
+    double wait_;
+    std::map<std::string, std::chrono::steady_clock::time_point> last_;
+};
+
+// A page as read: its bytes (with the server's charset label) or, from the
+// browser, its serialised document.
+struct PageText {
+    bool fromBrowser = false;
+    std::string bytes;
+    std::string charsetLabel;
+    std::u16string html;
+};
+
+// The page's CSV text, extracted as the window extracts it; title, when given,
+// receives the page's title.
+std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std::string* title = nullptr);
+
+// Reads pages as the command's options say, keeping one HTTP session and one
+// browser for every page of the run.
+class PageSource {
+public:
+    explicit PageSource(const PageOptions& options);
+    ~PageSource();
+    // Starts what the options need (the browser for --render). False, with a
+    // message for standard error, when it cannot.
+    bool Start(std::string& message);
+    // Reads page (a file path or an address); false with a message (code page
+    // 932, shown as "PAGE: message") when the page cannot be had.
+    bool Read(const std::string& page, PageText& text, std::string& message);
+    // Whether pages read from now on are read for the extended reading.
+    void SetExtendedReading(bool on) { options_.markStyleHidden = on; }
+
+private:
+    PageOptions options_;
+    HostPacer pacer_;
+    std::unique_ptr<Fetcher> fetcher_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace tessellan::cli

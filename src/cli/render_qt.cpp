@@ -1,0 +1,96 @@
+// The browser in batch: Qt WebEngine on the offscreen platform, through the
+// browser unit the window uses. Built as a module of its own that tessellan-cli
+// loads only for --render, so that the batch without it starts without Qt.
+#include <QCoreApplication>
+#include <cstdio>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QWebEnginePage>
+
+#include "AppEnvironment.h"
+#include "BrowserPage.h"
+#include "cli/render.h"
+
+namespace tessellan::cli {
+
+namespace {
+
+// The batch's words for a page that cannot be read, as UTF-8.
+const char kMsgBadFile[] = u8"指定したファイルに誤りがあります";
+
+// Qt's and the browser's own diagnostics would mix with the batch's messages
+// on standard error; only fatal ones are let through.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QByteArray utf8 = text.toUtf8();
+        std::fprintf(stderr, "tessellan-cli: %s\n", utf8.constData());
+    }
+}
+
+
+class QtRenderer : public Renderer {
+public:
+    QtRenderer() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        PrepareWebEngineEnvironment();
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--log-level")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --log-level=3");
+        qInstallMessageHandler(QuietMessages);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        page_ = std::make_unique<browser::HeadlessPage>();
+    }
+    ~QtRenderer() override {
+        page_.reset();
+        app_.reset();
+    }
+
+    bool Read(const std::string& page, long timeoutSeconds, bool markStyleHidden, std::u16string& html,
+              std::string& message) override {
+        html.clear();
+        const QString address = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+        const QUrl url = browser::AddressToUrl(address);
+        // A file the batch cannot read is refused as it is without the browser.
+        if (!url.isValid() || (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile())) {
+            message = kMsgBadFile;
+            return false;
+        }
+        const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
+        int status = 0;
+        QString error;
+        switch (page_->Load(url, timeoutMs, status, error)) {
+            case browser::HeadlessPage::Outcome::TimedOut:
+                message = "no answer within " + std::to_string(timeoutSeconds) + " s (--timeout)";
+                return false;
+            case browser::HeadlessPage::Outcome::Failed:
+                if (status >= 400) message = "HTTP status " + std::to_string(status);
+                else if (url.isLocalFile()) message = kMsgBadFile;
+                else if (error.isEmpty()) message = "the browser could not load the page";
+                else message = "the browser could not load the page: " + error.toStdString();
+                return false;
+            case browser::HeadlessPage::Outcome::Loaded:
+                break;
+        }
+        QString text;
+        if (!browser::SerialiseDocument(page_->Page(), text, timeoutMs, markStyleHidden)) {
+            message = "the browser did not hand over the document within " + std::to_string(timeoutSeconds) +
+                      " s (--timeout)";
+            return false;
+        }
+        html.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+        return true;
+    }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "tessellan-cli";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+    std::unique_ptr<browser::HeadlessPage> page_;
+};
+
+}  // namespace
+
+}  // namespace tessellan::cli
+
+extern "C" tessellan::cli::Renderer* TessellanStartRenderer() { return new tessellan::cli::QtRenderer(); }

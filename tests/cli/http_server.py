@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""A web server for the batch tests, on the loopback address only.
+
+Usage: http_server.py DIR
+Serves the files of DIR and a few special addresses, and prints the port it
+listens on as its first line of output. Stop it with a signal.
+
+  /FILE                 the file's bytes, Content-Type text/html (no charset)
+  /sjis/FILE            the file (UTF-8) re-encoded as Shift_JIS, the charset
+                        named only in the Content-Type header
+  /redirect/FILE        302 to /FILE
+  /never                accepts the request and never answers
+  /big                  an endless-looking body of 8 MB, streamed in pieces
+  anything else         404
+"""
+import http.server
+import os
+import sys
+import time
+
+ROOT = os.path.abspath(sys.argv[1])
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, Nagle's
+    # algorithm and delayed acknowledgements hold each answer back ~40 ms.
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, content_type="text/html"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path == "/never":
+            time.sleep(3600)
+            return
+        if path == "/big":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.end_headers()  # no length: the client cannot refuse it up front
+            chunk = b"<p>" + b"x" * 65530 + b"</p>"
+            try:
+                for _ in range(128):
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if path.startswith("/redirect/"):
+            self.send_response(302)
+            self.send_header("Location", "/" + path[len("/redirect/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        sjis = path.startswith("/sjis/")
+        name = path[len("/sjis/"):] if sjis else path[1:]
+        full = os.path.abspath(os.path.join(ROOT, name))
+        if not full.startswith(ROOT + os.sep) or not os.path.isfile(full):
+            self.send_body(404, b"<html><body><p>Not Found</p></body></html>")
+            return
+        with open(full, "rb") as f:
+            body = f.read()
+        if sjis:
+            self.send_body(200, body.decode("utf-8").encode("cp932"), "text/html; charset=Shift_JIS")
+        else:
+            self.send_body(200, body)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()

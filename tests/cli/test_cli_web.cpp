@@ -1,0 +1,167 @@
+// The batch over addresses: a real web server on the loopback address serves
+// invented pages; nothing leaves this machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "cli_run.h"
+#include "http_server.h"
+
+namespace {
+
+const std::string kFixtures = TESSELLAN_FIXTURES;
+
+std::string WithoutCr(std::string s) {
+    std::string out;
+    for (char c : s)
+        if (c != '\r') out += c;
+    return out;
+}
+
+class CliWeb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new TestHttpServer(kFixtures); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server_->Ok()); }
+    static std::string Url(const std::string& path) { return server_->Url(path); }
+    static TestHttpServer* server_;
+};
+TestHttpServer* CliWeb::server_ = nullptr;
+
+}  // namespace
+
+// An address reads as the same page saved to a file; failures name the address
+// and what went wrong, and end with status 1.
+TEST_F(CliWeb, ExtractAddresses) {
+    const CliResult file = RunCli({"extract", kFixtures + "/web/header_charset.html"});
+    ASSERT_EQ(file.status, 0);
+    ASSERT_NE(file.out, "");
+    // Shift_JIS bytes whose charset only the response header names; and the
+    // same page behind a redirect.
+    for (const char* path : {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html"}) {
+        const CliResult r = RunCli({"extract", Url(path)});
+        EXPECT_EQ(r.status, 0) << path << r.err;
+        EXPECT_EQ(r.out, file.out) << path;
+        EXPECT_EQ(r.err, "") << path;
+    }
+
+    struct Failure {
+        std::vector<std::string> args;
+        std::string path;
+        std::string message;
+    };
+    const Failure failures[] = {
+        {{}, "/missing.html", "HTTP status 404"},
+        {{"--timeout", "1"}, "/never", "no answer within 1 s (--timeout)"},
+        {{"--max-size", "1"}, "/big", "larger than 1 MB (--max-size)"},
+    };
+    for (const Failure& f : failures) {
+        std::vector<std::string> args = {"extract", Url(f.path)};
+        args.insert(args.end(), f.args.begin(), f.args.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 1) << f.path;
+        EXPECT_EQ(r.out, "") << f.path;
+        EXPECT_EQ(r.err, Url(f.path) + ": " + f.message + "\n");
+    }
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--timeout", "0"}, {"--timeout", "x"}, {"--max-size", "0"}, {"--wait", "-1"}, {"--wait"}}) {
+        std::vector<std::string> args = {"extract", Url("/web/header_charset.html")};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(RunCli(args).status, 2) << bad[0];
+    }
+}
+
+// run over addresses writes what run over the saved pages writes; a page that
+// cannot be had is reported and the others still run; the summary closes the run.
+TEST_F(CliWeb, RunOverAddressesMatchesFiles) {
+    const std::string page = kFixtures + "/multi_race.html";
+    const std::string dir = MakeTempDir();
+    const std::string project = dir + "/site.tsp";
+    const CliResult made = RunCli({"designate", project, Url("/multi_race.html"), "--races", "multi", "--courses",
+                                   "multi", "--kai-nichi", "on", "--date", "3,0", "--course", "4,0", "--kai", "4,0",
+                                   "--nichi", "4,0", "--race", "6,0", "--horse", "7,1:15,1", "--index",
+                                   "1=7,3:15,3", "--index", "2=7,4:15,4", "--template", "1=%Y3%M1%D1_%P2.csv",
+                                   "--single", "2=all.csv", "--format", "2=4"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::system(("mkdir '" + dir + "/fromfiles' '" + dir + "/fromweb' '" + dir + "/dry'").c_str());
+
+    const CliResult files = RunCli({"run", project, page, page, "--out-dir", dir + "/fromfiles"});
+    ASSERT_EQ(files.status, 0) << files.err;
+
+    // Addresses from a list: the page, a missing one, the page behind a redirect.
+    WriteFile(dir + "/day.txt", Url("/multi_race.html") + "\r\n\n  " + Url("/gone.html") + "\n" +
+                                    Url("/redirect/multi_race.html") + "\n");
+    const CliResult web =
+        RunCli({"run", project, "--urls", dir + "/day.txt", "--out-dir", dir + "/fromweb", "--wait", "0"});
+    EXPECT_EQ(web.status, 1);
+    long long index1Lines = 0;
+    for (const char* name : {u8"/20240526_東京.csv", u8"/20240526_京都.csv", u8"/20240526_新潟.csv", "/all.csv"}) {
+        const std::string want = ReadFile(dir + "/fromfiles" + name);
+        EXPECT_NE(want, "") << name;
+        EXPECT_EQ(ReadFile(dir + "/fromweb" + name), want) << name;
+        if (std::string(name) != "/all.csv") index1Lines += std::count(want.begin(), want.end(), '\n');
+    }
+    const std::string all = ReadFile(dir + "/fromweb/all.csv");
+    const std::string summary = "tessellan-cli: 2 pages read, 1 failed; lines written: index 1 " +
+                                std::to_string(index1Lines) + ", index 2 " +
+                                std::to_string(std::count(all.begin(), all.end(), '\n')) + "\n";
+    EXPECT_EQ(web.err, Url("/gone.html") + ": HTTP status 404\n" + summary);
+
+    // A dry run prints each file's name and the lines it would get, and writes nothing.
+    const CliResult dry = RunCli({"run", project, Url("/multi_race.html"), "--out-dir", dir + "/dry", "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(ReadFile(dir + "/dry/all.csv"), "");
+    EXPECT_EQ(std::system(("rmdir '" + dir + "/dry'").c_str()), 0) << "the dry run wrote into its folder";
+    const std::string once = [&] {
+        std::string s = ReadFile(dir + "/fromfiles/all.csv");
+        return WithoutCr(s.substr(0, s.size() / 2));
+    }();
+    EXPECT_NE(dry.out.find("[index 2] " + dir + "/dry/all.csv\n" + once), std::string::npos) << dry.out;
+    const std::string tokyo = ReadFile(dir + u8"/fromfiles/20240526_東京.csv");
+    EXPECT_NE(dry.out.find(u8"[index 1] " + dir + u8"/dry/20240526_東京.csv\n" +
+                           WithoutCr(tokyo.substr(0, tokyo.size() / 2)) + "[index 1] "),
+              std::string::npos)
+        << dry.out;
+    EXPECT_EQ(dry.err.rfind("tessellan-cli: 1 pages read, 0 failed; lines to append (dry run, nothing written): "
+                            "index 1 ",
+                            0),
+              0u)
+        << dry.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Two requests to one host are spaced by --wait.
+TEST_F(CliWeb, WaitBetweenRequestsToOneHost) {
+    const std::string dir = MakeTempDir();
+    const std::string url = Url("/web/header_charset.html");
+    WriteFile(dir + "/list.txt", url + "\n" + url + "\n");
+    // The page has no race in it: every page fails, but each is fetched.
+    const CliResult made = RunCli({"project", "new", dir + "/p.tsp"});
+    ASSERT_EQ(made.status, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult run = RunCli({"run", dir + "/p.tsp", "--urls", dir + "/list.txt", "--wait", "1.5"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(run.err.find("tessellan-cli: 2 pages read, "), std::string::npos) << run.err;
+    EXPECT_GE(seconds, 1.5);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A build without the desktop program has no browser: --render says so and
+// ends with status 2 before any page is read.
+TEST(CliRender, WithoutTheBrowserModule) {
+    const std::string cli = TESSELLAN_CLI;
+    const std::string module = cli.substr(0, cli.rfind('/') + 1) + "libtessellan_render.so";
+    if (std::ifstream(module).good()) GTEST_SKIP() << "this build has the browser";
+    const CliResult r = RunCli({"extract", kFixtures + "/web/script_race.html", "--render"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tessellan-cli: --render needs the browser, which this build does not include", 0), 0u)
+        << r.err;
+}
