@@ -225,20 +225,24 @@ bool DateAt(std::string_view s, std::size_t pos, DateReading& d) {
         return ReadNumber(s, p, 2, d.month, digits) && Accept(s, p, "月") && ReadNumber(s, p, 2, d.day, digits) &&
                Accept(s, p, "日") && InRange(d);
     }
-    // yyyy/m/d and its kin
-    if (firstDigits == 4) {
+    // yyyy/m/d and its kin, yy/m/d
+    if (firstDigits == 4 || firstDigits == 2) {
         for (const char* sep : {"/", "-", "."}) {
+            if (firstDigits == 2 && std::string_view(sep) != "/") continue;
             p = afterFirst;
             if (Accept(s, p, sep) && ReadNumber(s, p, 2, d.month, digits) && Accept(s, p, sep) &&
                 ReadNumber(s, p, 2, d.day, digits)) {
                 d.year = first;
-                d.yearDigits = 4;
+                d.yearDigits = firstDigits;
                 return InRange(d);
             }
         }
-        return false;
+        if (firstDigits == 4) return false;
+        d = DateReading{};
     }
     if (firstDigits > 2) return false;
+    // Not the end of a longer date such as 1/2/3.
+    if (pos > 0 && s[pos - 1] == '/') return false;
     // m月d日 and m/d
     d.month = first;
     p = afterFirst;

@@ -456,3 +456,29 @@ TEST_F(ExecuteTest, FullDiskLeavesNoHalfWrittenRace) {
         EXPECT_EQ(ReadFile(Path(c.file)), c.before + c.firstRace);
     }
 }
+
+TEST_F(ExecuteTest, HeadersTheDesignationDidNotFindAreNotChecked) {
+    // A horse run designated without a "馬番" header (label "無") and an index
+    // without one run as any other; a header written 馬/番 by the in-cell break
+    // character still counts as the header.
+    Session run(dir);
+    run.rec.m_bIndexDesignated[0] = 1;
+    run.rec.m_nRaceCount = 1;
+    run.rec.m_strHorseLabel = "無";
+    run.rec.m_strIndexLabel[0] = "無";
+    ASSERT_TRUE(run.Execute());
+    EXPECT_EQ(ReadFile(Path("FileName240526.csv")), "202405260501,52,48.5,0\r\n");
+
+    Session broken(dir);
+    broken.rec.m_bIndexDesignated[0] = 1;
+    broken.rec.m_nRaceCount = 1;
+    broken.rec.m_strOutDayTemplate[0] = "broken.csv";
+    broken.grid.SetItemText(4, 0, "馬/番");
+    EXPECT_FALSE(broken.Execute());  // "/" is not the project's break character
+    broken.rec.m_nCellBreakMode = kCellBreakReplace;
+    broken.rec.m_strCellBreakChar = "/";
+    broken.sink.messages.clear();
+    EXPECT_TRUE(broken.Execute());
+    EXPECT_TRUE(broken.sink.messages.empty());
+    EXPECT_EQ(ReadFile(Path("broken.csv")), "202405260501,52,48.5,0\r\n");
+}

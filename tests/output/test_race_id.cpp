@@ -2,6 +2,7 @@
 
 #include "output/execute.h"
 #include "output_fixture.h"
+#include "../settings/designation_fixture.h"
 
 using namespace tessellan;
 
@@ -144,4 +145,38 @@ TEST(RaceId, MeetingAndDayNeverRead) {
     doc.m_strIdRace = "11";
     EXPECT_EQ(BuildRaceId(doc, 1), "05240011");
     EXPECT_EQ(BuildRaceId(doc, 4), "2024052605000011");
+}
+
+TEST(RaceId, DatesMadeWhole) {
+    const CalendarDay december{2026, 12, 15};
+    const CalendarDay january{2027, 1, 10};
+    const struct {
+        const char* what;
+        const char* dateCell;
+        const char* title;
+        const char* otherCell;
+        CalendarDay today;
+        const char* id;  // year, month, day
+    } cases[] = {
+        {"four-digit year: the record's texts", "2010年1月5日", "", "", december, "20100105"},
+        {"month and day: the title's year", "6月1日(日)", "2025年6月1日 東京11R", "", december, "20250601"},
+        {"month and day: a date on the page with the same day", "5/31(日)", "",
+         "前走 2025年4月20日 今回 2024年5月31日", december, "20240531"},
+        {"month and day: else the first date on the page", "5/31(日)", "", "2023年1月8日", december, "20230531"},
+        {"month and day: else this year", "12月1日", "", "", december, "20261201"},
+        {"month and day more than a month ahead: last year", "12月20日", "", "", january, "20261220"},
+        {"month and day less than a month ahead: this year", "1月31日", "", "", january, "20270131"},
+        {"two-digit year", "22/5/3", "", "", december, "20220503"},
+        {"era year", "平成22年1月5日(土)", "", "", december, "20100105"},
+    };
+    for (const auto& c : cases) {
+        Grid g = outtest::MakeGrid({{c.dateCell}, {c.otherCell}});
+        // What the date designation reads from the cell.
+        tessellan::test::DesignationFixture f({{c.dateCell}});
+        f.Press(1, 0);
+        ASSERT_TRUE(DesignateDate(f.ctx)) << c.what;
+        RunContext doc;
+        PrepareDateStrings(doc, f.rec, g, PageFacts{c.title, c.today});
+        EXPECT_EQ(doc.m_strIdYear + doc.m_strIdMonth + doc.m_strIdDay, c.id) << c.what;
+    }
 }

@@ -539,3 +539,32 @@ TEST(DesignateKai, OneRacecourseFormsNoPatternAndScansNothing) {
     EXPECT_EQ(f.rec.m_nKaiCount, 1);
     EXPECT_EQ(f.ctx.m_strKaiPattern, "");
 }
+
+TEST(DesignateRaceNumber, OtherRaceMarkersAndSplitHeaders) {
+    // "1レース" has no R after a digit: the marker is stored as the label and
+    // marks the further races; the header reads 馬/番 with the break character.
+    DesignationFixture f({{"1レース", "馬/番"},
+                          {"", "1"},
+                          {"2 レース", "馬/番"},
+                          {"レース結果", "馬/番"},  // no number before the marker: still a race row
+                          {"3レース", "馬名"}});
+    f.rec.m_nRaceMode = kMultiple;
+    f.rec.m_nCellBreakMode = kCellBreakReplace;
+    f.rec.m_strCellBreakChar = "/";
+    f.Press(1, 0);
+    ASSERT_TRUE(DesignateRaceNumber(f.ctx)) << f.Message();
+    EXPECT_EQ(f.rec.m_strRaceNo, "1");
+    EXPECT_EQ(f.rec.m_strRaceLabel, "レース");
+    EXPECT_EQ(f.rec.m_nHorseHeadColOffset, 1);
+    EXPECT_EQ(f.rec.m_nHorseHeadRowOffset, 0);
+    EXPECT_EQ(f.rec.m_nRaceCount, 3);
+    EXPECT_EQ(f.rec.m_nRaceRow[1], 3);
+    EXPECT_EQ(f.rec.m_nRaceRow[2], 4);
+
+    // The horse designation finds the same header above its run.
+    f.Drag(2, 1, 2, 1);
+    ASSERT_TRUE(DesignateHorseNumbers(f.ctx)) << f.Message();
+    EXPECT_EQ(f.rec.m_strHorseLabel, "馬番");
+    EXPECT_EQ(f.rec.m_nHorseHeadRow[0], 1);
+    EXPECT_EQ(f.rec.m_nHorseHeadCount, 3);
+}
