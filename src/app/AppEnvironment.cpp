@@ -1,6 +1,8 @@
 #include "AppEnvironment.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -11,4 +13,17 @@ void PrepareWebEngineEnvironment() {
         flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+}
+
+#ifndef TESSELLAN_DATA_FROM_BIN
+#define TESSELLAN_DATA_FROM_BIN "../share/tessellan"
+#endif
+
+QString SupportPageFile(const QString& programDir) {
+    const QString page = QStringLiteral("support/index.html");
+    const QString beside = QDir(programDir).filePath(page);
+    if (QFileInfo(beside).isFile()) return beside;
+    const QString installed =
+        QDir::cleanPath(QDir(QDir(programDir).filePath(QStringLiteral(TESSELLAN_DATA_FROM_BIN))).filePath(page));
+    return QFileInfo(installed).isFile() ? installed : beside;
 }
