@@ -19,11 +19,14 @@ void PrepareWebEngineEnvironment() {
 #define TESSELLAN_DATA_FROM_BIN "../share/tessellan"
 #endif
 
+QString InstalledDataDir(const QString& programDir) {
+    return QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(TESSELLAN_DATA_FROM_BIN)));
+}
+
 QString SupportPageFile(const QString& programDir) {
     const QString page = QStringLiteral("support/index.html");
     const QString beside = QDir(programDir).filePath(page);
     if (QFileInfo(beside).isFile()) return beside;
-    const QString installed =
-        QDir::cleanPath(QDir(QDir(programDir).filePath(QStringLiteral(TESSELLAN_DATA_FROM_BIN))).filePath(page));
+    const QString installed = QDir(InstalledDataDir(programDir)).filePath(page);
     return QFileInfo(installed).isFile() ? installed : beside;
 }
