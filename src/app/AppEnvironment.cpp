@@ -15,10 +15,8 @@ void PrepareWebEngineEnvironment() {
     }
 }
 
-#ifndef TESSELLAN_DATA_FROM_BIN
-#define TESSELLAN_DATA_FROM_BIN "../share/tessellan"
-#endif
-
+// TESSELLAN_DATA_FROM_BIN: the data folder relative to the program's, set by
+// the build from the install layout ("../share/tessellan").
 QString InstalledDataDir(const QString& programDir) {
     return QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(TESSELLAN_DATA_FROM_BIN)));
 }
