@@ -1,5 +1,6 @@
 #include "AppIcons.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -113,11 +114,12 @@ QIcon MakeButtonIcon(ButtonImage which) {
     return QIcon(pm);
 }
 
-QIcon MakeAppIcon() {
-    QPixmap pm(64, 64);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+QImage DrawAppIcon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);  // the art is drawn on a 64-pixel canvas
     p.setPen(QPen(QColor(30, 70, 40), 2));
     p.setBrush(QColor(70, 150, 90));
     p.drawRoundedRect(QRectF(3, 3, 58, 58), 8, 8);
@@ -127,5 +129,7 @@ QIcon MakeAppIcon() {
         p.drawLine(QPointF(8 + i * 12, 8), QPointF(8 + i * 12, 56));
     }
     p.end();
-    return QIcon(pm);
+    return img;
 }
+
+QIcon MakeAppIcon() { return QIcon(QPixmap::fromImage(DrawAppIcon(64))); }

@@ -25,6 +25,7 @@
 #include <QWebEnginePage>
 
 #include "AboutDlg.h"
+#include "AppEnvironment.h"
 #include "AppIcons.h"
 #include "CommandIds.h"
 #include "GridCtrl.h"
@@ -359,8 +360,7 @@ void CMainFrame::UpdateLockPanes() {
 // ---- settings ------------------------------------------------------------------
 
 QString CMainFrame::SupportPageAddress() {
-    const QString fallback =
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/support/index.html")).toString();
+    const QString fallback = QUrl::fromLocalFile(SupportPageFile(QCoreApplication::applicationDirPath())).toString();
     return Profile().value(kSupportKey, fallback).toString();
 }
 

@@ -12,6 +12,8 @@ CQuorbApp::~CQuorbApp() = default;
 bool CQuorbApp::InitInstance(const QStringList& arguments) {
     QApplication::setOrganizationName(QStringLiteral("Orrisfield"));
     QApplication::setApplicationName(QStringLiteral("Tessellan"));
+    // Ties the window to the installed menu entry (its icon and name on the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessellan"));
     QApplication::setWindowIcon(MakeAppIcon());
     const int show = tessellan::StartShowState(CMainFrame::ReadPlacement().show);
     m_pMainWnd = std::make_unique<CMainFrame>();

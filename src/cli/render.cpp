@@ -21,7 +21,12 @@ std::string ProgramFolder() {
 }  // namespace
 
 std::unique_ptr<Renderer> StartRenderer(std::string& message) {
-    const std::string module = ProgramFolder() + "libtessellan_render.so";
+    // Beside the program in a build folder; in lib/tessellan once installed.
+    std::string module = ProgramFolder() + "libtessellan_render.so";
+    if (::access(module.c_str(), F_OK) != 0) {
+        const std::string installed = ProgramFolder() + "../lib/tessellan/libtessellan_render.so";
+        if (::access(installed.c_str(), F_OK) == 0) module = installed;
+    }
     // Kept loaded to the end: Qt does not unload.
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

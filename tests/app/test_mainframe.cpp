@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "AboutDlg.h"
+#include "AppEnvironment.h"
 #include "CommandIds.h"
 #include "MainFrame.h"
 #include "QuorbApp.h"
@@ -216,6 +217,27 @@ private slots:
         Stored().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
         f.Command(cmd::SupportPage)->trigger();
         QCOMPARE(messages->messages, std::vector<std::string>({"ウェブ起動ができません."}));
+    }
+
+    // Without the setting, the page beside the program (the build folder) comes
+    // first, then the one in the installed data folder; with neither, the path
+    // beside the program.
+    void supportPageBesideTheProgramThenInTheDataFolder() {
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        const QString beside = bin + QStringLiteral("/support/index.html");
+        const QString installed = InstalledDataDir(bin) + QStringLiteral("/support/index.html");
+        QVERIFY(installed.startsWith(root.path() + QLatin1Char('/')));
+        const auto place = [](const QString& file) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        QCOMPARE(SupportPageFile(bin), beside);
+        place(installed);
+        QCOMPARE(SupportPageFile(bin), installed);
+        place(beside);
+        QCOMPARE(SupportPageFile(bin), beside);
     }
 };
 
