@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/message_sink.h"
 #include "project/project_record.h"
@@ -15,6 +16,16 @@
 namespace tessellan {
 
 constexpr int kHorseSlots = 18;
+
+// What the last Execute did with one index, for the window to tell the user.
+struct IndexRunResult {
+    enum class State { NotRun, Written, Failed };
+    State state = State::NotRun;
+    int races = 0;                    // races whose lines were written
+    int horses = 0;                   // horse values written, over every race
+    std::vector<std::string> files;   // the files written to, in order (code page 932 paths)
+    std::vector<std::string> messages;  // the messages the index showed, in order
+};
 
 // The working values of Execute. The document owns one; the values stay from one
 // race, block and run to the next.
@@ -37,6 +48,9 @@ struct RunContext {
     std::array<std::string, kHorseSlots> m_strHorseValue;
     // Number of horses of each race row.
     std::array<int, kMaxRaces> m_nHorseCount{};
+
+    // What the last Execute did with each index; every slot NotRun before it.
+    std::array<IndexRunResult, kIndexCount> m_indexResult{};
 };
 
 // What one Execute works on: the project record, the grid of the CSV list, the
@@ -79,6 +93,18 @@ int RaceNumberOfCell(std::string_view text);
 void ReadBlockValues(RunContext& doc, const ProjectRecord& rec, const GridReader& grid, int block);
 // Race 0..35 (its position in m_nRaceRow): m_strIdRace.
 void ReadRaceNumber(RunContext& doc, const ProjectRecord& rec, const GridReader& grid, int race);
+// One step of Execute's walk over the race rows: the race (its position in
+// m_nRaceRow) and the racecourse block whose values are read before it, -1
+// when the race stays in the block of the race before.
+struct RaceStep {
+    int race;
+    int enteredBlock;
+};
+// Every race of the record in order, with the blocks entered: a block is entered
+// at the first race whose row lies at or below the block's racecourse row, the
+// racecourse row lying at or below the row of the race before.
+std::vector<RaceStep> RaceWalk(const ProjectRecord& rec);
+
 // The race identifier of the current race in save format 1..6 (without the horse
 // number of formats 2, 4 and 6); "" for any other format.
 std::string BuildRaceId(const RunContext& doc, int format);
@@ -103,6 +129,23 @@ std::string ChoosePiece(std::string_view text, std::string_view delim, int ordin
 // A value text cleaned for a numeric (valueType 1) or symbol (2) slot.
 std::string CleanValue(std::string_view value, int valueType);
 
+// Whether race `race`'s header cell of the horse numbers holds the horse label,
+// and index `slot`'s header cell of that race the index label.
+bool HorseHeadMatches(const ProjectRecord& rec, const GridReader& grid, int race);
+bool IndexHeadMatches(const ProjectRecord& rec, const GridReader& grid, int slot, int race);
+
+// One horse of a race as Execute reads it: the number, the cell it was read
+// from and the cell of index `slot`'s value beside it.
+struct RaceHorse {
+    int number;  // 1..18
+    long long horseRow, horseCol;
+    long long valueRow, valueCol;
+};
+// Race `race`'s horse cells in order, up to the first cell that holds no horse
+// number. False when a multi-number horse cell lacks its delimiter.
+bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,
+                    std::vector<RaceHorse>& horses);
+
 // Reads race `race`'s horses and index `slot`'s values into doc. On failure it has
 // shown its message and returns false.
 bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
@@ -117,6 +160,11 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot);
 // Runs every designated index. Returns true when Execute ran and every designated
 // index was written (the window ignores the result; the batch command reports it).
 bool RunExecute(RunContext& doc, const ExecuteEnv& env);
+
+// The status-bar text of the last Execute: for each index it ran, the races
+// and horses written and the files, or the message it stopped with. "" when no
+// index ran.
+std::string ExecuteSummary(const RunContext& doc);
 
 // Messages.
 extern const char kMsgSwitchToCsvView[];    // "CSVビューに切り替えてください"
