@@ -114,6 +114,7 @@ bool CQuorbDoc::OpenDocumentFile(const QString& path) {
     // HTML file, the grid takes over a CSV file.
     frame_.BrowserView()->OnInitialUpdate();
     if (CGridViewDemoView* grid = frame_.GridView()) grid->OnInitialUpdate();
+    frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
     return true;
 }
@@ -168,6 +169,8 @@ void CQuorbDoc::RunExecute() {
     ExecuteEnv env{frame_.Project(),       frame_.CsvGrid(),   st.m_nViewMode,         st.m_bPageChanged,
                    st.m_strIndexCsv,       st.m_bEnableIndexView, st.m_bIndexOutputReady, frame_.Messages()};
     tessellan::RunExecute(m_run, env);
+    frame_.ShowExecuteResult(ExecuteSummary(m_run));
+    frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
 }
 

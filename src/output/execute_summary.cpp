@@ -35,8 +35,9 @@ std::string ExecuteSummary(const RunContext& doc) {
         if (r.state == IndexRunResult::State::NotRun) continue;
         std::string part = std::string(kIndexNames[slot]) + ": ";
         const std::string written = Format("%dレース %d頭", r.races, r.horses);
-        std::string files;
-        for (const std::string& f : r.files) files += (files.empty() ? "" : "、") + FileNameOf(f);
+        // The first file by name; with files per racecourse, how many more.
+        std::string files = r.files.empty() ? std::string() : FileNameOf(r.files.front());
+        if (r.files.size() > 1) files += Format(" ほか%dファイル", static_cast<int>(r.files.size() - 1));
         if (r.state == IndexRunResult::State::Written) {
             part += written + " → " + (files.empty() ? std::string("（出力ファイルなし）") : files);
         } else {

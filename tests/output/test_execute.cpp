@@ -223,7 +223,7 @@ TEST_F(ExecuteTest, ResultsTellWhatEachIndexWroteWhere) {
     EXPECT_EQ(run.doc.m_indexResult[2].messages, std::vector<std::string>{kMsgBadFileOrFolder});
     EXPECT_EQ(run.doc.m_indexResult[3].state, State::NotRun);
     EXPECT_EQ(ExecuteSummary(run.doc),
-              "指数１: 3レース 9頭 → 20240526_東京.csv、20240526_中京.csv ／ "
+              "指数１: 3レース 9頭 → 20240526_東京.csv ほか1ファイル ／ "
               "指数２: 3レース 9頭 → index2.csv ／ "
               "指数３: 失敗 指定したファイルまたはフォルダに誤りがあります");
 
