@@ -40,6 +40,16 @@ std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 double Ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+// Three jumps, each repainted: to the end, to the middle, back to the top.
+void ScrollJumps(CGridCtrl& grid) {
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    grid.viewport()->repaint();
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+    grid.viewport()->repaint();
+    grid.verticalScrollBar()->setValue(0);
+    grid.viewport()->repaint();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,12 +78,7 @@ int main(int argc, char** argv) {
         const std::size_t heapAfter = HeapInUse();
 
         t.restart();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(0);
-        grid.viewport()->repaint();
+        ScrollJumps(grid);
         const double scrollMs = Ms(t) / 3;
 
         std::printf("round %d: %d rows x %d columns (%zu bytes of CSV)\n", round + 1, grid.GetGrid().GetRowCount(),
@@ -102,12 +107,7 @@ int main(int argc, char** argv) {
         grid.viewport()->repaint();
         const double markPaintMs = Ms(t);
         t.restart();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(0);
-        grid.viewport()->repaint();
+        ScrollJumps(grid);
         std::printf("marks on %zu cells: set %.1f ms, + repaint %.1f ms (total); one scroll jump and repaint: %.2f ms\n",
                     cells.size(), markMs, markPaintMs, Ms(t) / 3);
     }
@@ -121,12 +121,7 @@ int main(int argc, char** argv) {
         grid.viewport()->repaint();
         const double onMs = Ms(t);
         t.restart();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(0);
-        grid.viewport()->repaint();
+        ScrollJumps(grid);
         std::printf("row heights fitted: turning on %.1f ms; one scroll jump and repaint: %.2f ms\n", onMs,
                     Ms(t) / 3);
     }

@@ -231,10 +231,12 @@ void CMainFrame::CreateMenus() {
     view->addSeparator();
     view->addAction(Command(cmd::ViewHtml));
     view->addAction(Command(cmd::ViewCsvList));
-    view->addAction(Command(cmd::ViewFitRows));
-    view->addAction(Command(cmd::ViewCellMarks));
     view->addSeparator();
     for (int n = 1; n <= kIndexCount; ++n) view->addAction(Command(cmd::ViewIndex1 + n - 1));
+    // Our own view settings of the grid, after the menu's own items.
+    view->addSeparator();
+    view->addAction(Command(cmd::ViewFitRows));
+    view->addAction(Command(cmd::ViewCellMarks));
 
     QMenu* run = bar->addMenu(QStringLiteral("処理"));
     run->addAction(Command(cmd::Execute));

@@ -196,7 +196,8 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             sink.Show(kMsgBadFileOrFolder);
             return false;
         }
-        if (std::find(result.files.begin(), result.files.end(), path) == result.files.end()) result.files.push_back(path);
+        if (std::find(result.files.begin(), result.files.end(), path) == result.files.end())
+            result.files.push_back(path);
         return true;
     };
     if (!perBlock && !open(base)) return false;
