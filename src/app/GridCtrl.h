@@ -127,7 +127,6 @@ public:
     // texts need when it comes into view (fitting all rows of a large table
     // at once would take seconds); off puts the fitted rows back.
     void SetFitRowHeights(bool on);
-    bool FitsRowHeights() const { return fitRows_; }
     // Whether a cell's text does not fit in the cell as it is shown.
     bool IsClipped(const QModelIndex& index) const;
 

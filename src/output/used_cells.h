@@ -20,7 +20,6 @@ enum CellRole : std::uint32_t {
     kRoleHorse = 1u << 5,
     kRoleIndex1 = 1u << 6,  // index n (1..5) is kRoleIndex1 << (n - 1)
 };
-constexpr int kCellRoleCount = 6 + kIndexCount;
 
 struct UsedCell {
     int row;
