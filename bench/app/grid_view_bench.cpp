@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 #include "AppEnvironment.h"
 #include "GridCtrl.h"
@@ -39,6 +40,16 @@ std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 double Ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+// Three jumps, each repainted: to the end, to the middle, back to the top.
+void ScrollJumps(CGridCtrl& grid) {
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    grid.viewport()->repaint();
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+    grid.viewport()->repaint();
+    grid.verticalScrollBar()->setValue(0);
+    grid.viewport()->repaint();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,12 +78,7 @@ int main(int argc, char** argv) {
         const std::size_t heapAfter = HeapInUse();
 
         t.restart();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
-        grid.viewport()->repaint();
-        grid.verticalScrollBar()->setValue(0);
-        grid.viewport()->repaint();
+        ScrollJumps(grid);
         const double scrollMs = Ms(t) / 3;
 
         std::printf("round %d: %d rows x %d columns (%zu bytes of CSV)\n", round + 1, grid.GetGrid().GetRowCount(),
@@ -84,6 +90,40 @@ int main(int argc, char** argv) {
             std::printf("  heap held by the Grid: %.1f MiB (%.0f bytes per row)\n",
                         static_cast<double>(heapAfter - heapBefore) / (1024.0 * 1024.0),
                         static_cast<double>(heapAfter - heapBefore) / rows);
+    }
+
+    // Marked cells as a project marks them, far more of them: the horse and
+    // index columns of every row, and the first cell of every tenth row.
+    {
+        std::vector<tessellan::UsedCell> cells;
+        for (int r = 1; r < grid.GetGrid().GetRowCount(); ++r) {
+            cells.push_back({r, 0, r % 10 == 0 ? tessellan::kRoleRace : tessellan::kRoleHorse});
+            cells.push_back({r, 3, tessellan::kRoleIndex1});
+        }
+        QElapsedTimer t;
+        t.start();
+        grid.SetCellMarks(cells);
+        const double markMs = Ms(t);
+        grid.viewport()->repaint();
+        const double markPaintMs = Ms(t);
+        t.restart();
+        ScrollJumps(grid);
+        std::printf("marks on %zu cells: set %.1f ms, + repaint %.1f ms (total); one scroll jump and repaint: %.2f ms\n",
+                    cells.size(), markMs, markPaintMs, Ms(t) / 3);
+    }
+
+    // "行の高さを自動調整": the rows in view fitted at once, then as they come
+    // into view.
+    {
+        QElapsedTimer t;
+        t.start();
+        grid.SetFitRowHeights(true);
+        grid.viewport()->repaint();
+        const double onMs = Ms(t);
+        t.restart();
+        ScrollJumps(grid);
+        std::printf("row heights fitted: turning on %.1f ms; one scroll jump and repaint: %.2f ms\n", onMs,
+                    Ms(t) / 3);
     }
     return 0;
 }

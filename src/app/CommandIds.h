@@ -34,5 +34,7 @@ constexpr int WebForward = 32804;
 constexpr int WebRefresh = 32805;
 constexpr int SupportPage = 32809;       // サポートホームページ
 constexpr int UrlCombo = 32813;
+constexpr int ViewFitRows = 32820;       // 行の高さを自動調整
+constexpr int ViewCellMarks = 32821;     // 使用セルの色分け
 constexpr int UpdateAndExecute = 1106;
 }  // namespace cmd

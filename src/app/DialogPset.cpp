@@ -260,6 +260,10 @@ private:
         connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
         connect(Button(2, QStringLiteral("キャンセル"), 338, 296, 68), &QPushButton::clicked, this,
                 [this] { OnCancel(); });
+
+        // Connected last, so that it runs after each control's own handler.
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::clicked, this, [this] { m_owner.m_host.ProjectMayHaveChanged(); });
     }
 
     void OnOutputButton(int slot) {

@@ -33,6 +33,8 @@ public:
     // The dialog asks its owner, after the current event, to destroy its window
     // (code 1 after OK, 2 after Cancel).
     virtual void DialogPsetClosed(CDialogPset* dlg, int code) = 0;
+    // A button or box of the dialog was clicked: the record may have changed.
+    virtual void ProjectMayHaveChanged() {}
 };
 
 class CDialogPset {

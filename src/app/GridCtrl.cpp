@@ -5,9 +5,13 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "TextConv.h"
@@ -47,6 +51,10 @@ QVariant CGridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
             return ToQ(grid_.GetItemText(row, index.column()));
+        case Qt::BackgroundRole:
+            if (marks_.isEmpty()) return {};
+            if (const std::uint32_t roles = MarksAt(row, index.column())) return MarkColor(roles);
+            return {};
         case Qt::TextAlignmentRole:
             // Cells that wrap at word boundaries start at the top; the others
             // are single lines centred vertically.
@@ -134,6 +142,47 @@ int CGridModel::PasteText(const QString& text, int modelRow, int col) {
     return written;
 }
 
+void CGridModel::SetMarks(const std::vector<tessellan::UsedCell>& cells) {
+    QHash<quint64, std::uint32_t> marks;
+    marks.reserve(static_cast<qsizetype>(cells.size()));
+    for (const auto& c : cells) marks.insert(Key(c.row, c.col), c.roles);
+    if (marks == marks_) return;
+    marks_ = std::move(marks);
+    // Only the colours change; the views repaint what they show.
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+std::uint32_t CGridModel::MarksAt(int gridRow, int col) const { return marks_.value(Key(gridRow, col), 0); }
+
+QColor CGridModel::RoleColor(std::uint32_t role) {
+    using namespace tessellan;
+    switch (role) {
+        case kRoleDate: return QColor(0xff, 0xe0, 0xb2);
+        case kRoleRacecourse: return QColor(0xc8, 0xe6, 0xc9);
+        case kRoleKai: return QColor(0xdc, 0xed, 0xc8);
+        case kRoleNichi: return QColor(0xf0, 0xf4, 0xc3);
+        case kRoleRace: return QColor(0xff, 0xcd, 0xd2);
+        case kRoleHorse: return QColor(0xbb, 0xde, 0xfb);
+        case kRoleIndex1: return QColor(0xff, 0xf5, 0x9d);
+        case kRoleIndex1 << 1: return QColor(0xe1, 0xbe, 0xe7);
+        case kRoleIndex1 << 2: return QColor(0xb2, 0xeb, 0xf2);
+        case kRoleIndex1 << 3: return QColor(0xff, 0xcc, 0xbc);
+        case kRoleIndex1 << 4: return QColor(0xd7, 0xcc, 0xc8);
+        default: return {};
+    }
+}
+
+QColor CGridModel::MarkColor(std::uint32_t roles) {
+    using namespace tessellan;
+    static const std::uint32_t kOrder[] = {kRoleIndex1,      kRoleIndex1 << 1, kRoleIndex1 << 2, kRoleIndex1 << 3,
+                                           kRoleIndex1 << 4, kRoleHorse,       kRoleRace,        kRoleRacecourse,
+                                           kRoleKai,         kRoleNichi,       kRoleDate};
+    for (std::uint32_t role : kOrder)
+        if (roles & role) return RoleColor(role);
+    return {};
+}
+
 // ---- view -------------------------------------------------------------------
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent), model_(new CGridModel(grid_, this)) {
@@ -149,9 +198,21 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent), model_(new CGridMode
     setDragEnabled(false);
     setAcceptDrops(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Row numbers are grid rows, as the batch command counts them: the column
+    // header is row 0, the first data row is row 1. A double click on a row's
+    // lower edge fits the row to its texts.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(verticalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int row) { resizeRowToContents(row); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitRowsInView(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        // Narrower or wider columns wrap differently: every row is fitted anew.
+        if (!fitRows_ || settingWidths_) return;
+        fitted_.clear();
+        FitRowsInView();
+    });
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(8);
@@ -166,8 +227,12 @@ void CGridCtrl::BeginFill() { model_->BeginReset(); }
 
 void CGridCtrl::EndFill() {
     model_->EndReset();
+    // A new table starts with the default row heights.
+    fittedRows_.clear();
+    fitted_.clear();
     horizontalHeader()->setVisible(grid_.GetFixedRowCount() > 0);
     ApplyColumnWidths();
+    FitRowsInView();
 }
 
 void CGridCtrl::ApplyColumnWidths() {
@@ -263,6 +328,68 @@ void CGridCtrl::OnEditPaste() {
 }
 
 void CGridCtrl::OnEditSelectAll() { selectAll(); }
+
+void CGridCtrl::SetFitRowHeights(bool on) {
+    if (on == fitRows_) return;
+    fitRows_ = on;
+    if (on) {
+        FitRowsInView();
+        return;
+    }
+    const int height = verticalHeader()->defaultSectionSize();
+    for (int row : fittedRows_)
+        if (row < model_->rowCount()) setRowHeight(row, height);
+    fittedRows_.clear();
+    fitted_.clear();
+}
+
+void CGridCtrl::FitRowsInView() {
+    if (!fitRows_) return;
+    const int rows = model_->rowCount();
+    if (static_cast<int>(fitted_.size()) != rows) fitted_.assign(static_cast<std::size_t>(rows), false);
+    // Rows that grow push others out of view; rows that come in are fitted too.
+    for (bool grew = true; grew;) {
+        grew = false;
+        const int first = rowAt(0);
+        if (first < 0) return;
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0) last = rows - 1;
+        for (int row = first; row <= last; ++row) {
+            if (fitted_[static_cast<std::size_t>(row)]) continue;
+            fitted_[static_cast<std::size_t>(row)] = true;
+            fittedRows_.push_back(row);
+            const int before = rowHeight(row);
+            resizeRowToContents(row);
+            if (rowHeight(row) != before) grew = true;
+        }
+    }
+}
+
+bool CGridCtrl::IsClipped(const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return false;
+    // The room the cell gives its text: the cell less the item's text margins.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QRect room = visualRect(index).adjusted(margin, 0, -margin, 0);
+    const int flags = (wordWrap() ? Qt::TextWordWrap : 0) | Qt::AlignLeft | Qt::AlignTop;
+    const QRect need = fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, text);
+    return need.width() > room.width() || need.height() > room.height();
+}
+
+bool CGridCtrl::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && IsClipped(index))
+            QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(),
+                               visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (e->type() == QEvent::Resize) FitRowsInView();
+    return QTableView::viewportEvent(e);
+}
 
 void CGridCtrl::ClearCells(const QList<CellPos>& cells) {
     for (const CellPos& c : cells) grid_.SetItemText(c.row, c.col, {});

@@ -2,11 +2,19 @@
 // Grid cell store. Row 0 of the Grid is its fixed header row and is shown as
 // the column header; data rows 1.. are the table's rows. Texts are converted
 // from code page 932 only when a cell is painted or asked for.
+//
+// Cells the project uses can be marked: each marked cell is painted in the
+// colour of its role (date, racecourse, race, horse, index 1-5 ...). The marks
+// are a hash by cell, looked up only for the cells being painted.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
 #include <QTableView>
+#include <vector>
 
+#include "output/used_cells.h"
 #include "settings/selection.h"
 #include "table/grid.h"
 
@@ -50,11 +58,25 @@ public:
     // the grid's end are left out. Returns the number of cells written.
     int PasteText(const QString& text, int modelRow, int col);
 
+    // The marked cells (grid coordinates) and their roles (CellRole bits);
+    // an empty list removes every mark.
+    void SetMarks(const std::vector<tessellan::UsedCell>& cells);
+    std::uint32_t MarksAt(int gridRow, int col) const;
+    bool HasMarks() const { return !marks_.isEmpty(); }
+    // The colour of a single role bit, and of a cell holding several roles
+    // (the first of index, horse, race, racecourse, meeting, day, date).
+    static QColor RoleColor(std::uint32_t role);
+    static QColor MarkColor(std::uint32_t roles);
+
 private:
     int FixedRows() const { return grid_.GetFixedRowCount() > 0 ? 1 : 0; }
+    static quint64 Key(int gridRow, int col) {
+        return (static_cast<quint64>(static_cast<quint32>(gridRow)) << 32) | static_cast<quint32>(col);
+    }
 
     tessellan::Grid& grid_;
     bool editable_ = false;
+    QHash<quint64, std::uint32_t> marks_;
 };
 
 class CGridCtrl : public QTableView, public tessellan::Selection {
@@ -99,6 +121,15 @@ public:
     // selection, cells outside the selection empty.
     QString SelectionText() const;
 
+    // Marks the cells the project uses (see CGridModel::SetMarks).
+    void SetCellMarks(const std::vector<tessellan::UsedCell>& cells) { model_->SetMarks(cells); }
+    // "行の高さを自動調整": while on, every row is made as high as its wrapped
+    // texts need when it comes into view (fitting all rows of a large table
+    // at once would take seconds); off puts the fitted rows back.
+    void SetFitRowHeights(bool on);
+    // Whether a cell's text does not fit in the cell as it is shown.
+    bool IsClipped(const QModelIndex& index) const;
+
 signals:
     // The selection or the clipboard-related states changed.
     void commandStatesChanged();
@@ -109,16 +140,24 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dropEvent(QDropEvent* e) override;
+    // A tool tip shows the whole text of a cell whose text is cut off.
+    bool viewportEvent(QEvent* e) override;
 
 private:
     tessellan::CellPos CellOf(const QModelIndex& index) const;
     void ClearCells(const QList<tessellan::CellPos>& cells);
     void ApplyColumnWidths();
+    // Fits the rows in view that have not been fitted yet.
+    void FitRowsInView();
 
     tessellan::Grid grid_;
     CGridModel* model_;
     bool dragAndDrop_ = false;
     bool settingWidths_ = false;
+    bool fitRows_ = false;
+    // The rows fitted while fitting is on (table rows), and each one's flag.
+    std::vector<int> fittedRows_;
+    std::vector<bool> fitted_;
     bool leftDown_ = false;
     // The cells a drag from this grid carries, and whether a move within the
     // grid has already emptied them.

@@ -1,7 +1,10 @@
 #include "GridViewDemoView.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QVBoxLayout>
 
+#include "CommandIds.h"
 #include "GridCtrl.h"
 #include "MainFrame.h"
 #include "ViewPsetHost.h"
@@ -14,12 +17,19 @@ CGridViewDemoView::CGridViewDemoView(CMainFrame& frame, QWidget* parent) : QWidg
 
 void CGridViewDemoView::OnInitialUpdate() {
     if (!m_pGridCtrl) {
+        m_pLegend = new QLabel(this);
+        m_pLegend->setObjectName(QStringLiteral("marks_legend"));
+        m_pLegend->setTextFormat(Qt::RichText);
+        m_pLegend->setContentsMargins(4, 2, 4, 2);
+        m_pLegend->hide();
+        layout()->addWidget(m_pLegend);
         m_pGridCtrl = new CGridCtrl(this);
         m_pGridCtrl->setObjectName(QStringLiteral("grid_100"));
         m_pGridCtrl->SetEditable(true);
         m_pGridCtrl->EnableDragAndDrop(true);
         layout()->addWidget(m_pGridCtrl);
         connect(m_pGridCtrl, &CGridCtrl::commandStatesChanged, &frame_, &CMainFrame::UpdateCommandStates);
+        if (QAction* fit = frame_.Command(cmd::ViewFitRows)) m_pGridCtrl->SetFitRowHeights(fit->isChecked());
     }
     tessellan::FrameState& st = frame_.State();
     if (st.m_bCsvFileLoaded == 1) {
@@ -30,6 +40,26 @@ void CGridViewDemoView::OnInitialUpdate() {
 }
 
 CGridViewDemoView::~CGridViewDemoView() = default;
+
+void CGridViewDemoView::ShowMarkLegend(std::uint32_t roles) {
+    if (!m_pLegend) return;
+    using namespace tessellan;
+    static const struct {
+        std::uint32_t role;
+        const char16_t* name;
+    } kNames[] = {{kRoleDate, u"日付"},         {kRoleRacecourse, u"競馬場"},  {kRoleKai, u"回次"},
+                  {kRoleNichi, u"日次"},        {kRoleRace, u"レース番号"}, {kRoleHorse, u"馬番"},
+                  {kRoleIndex1, u"指数１"},      {kRoleIndex1 << 1, u"指数２"}, {kRoleIndex1 << 2, u"指数３"},
+                  {kRoleIndex1 << 3, u"指数４"}, {kRoleIndex1 << 4, u"指数５"}};
+    QString html = QStringLiteral("使用セル:");
+    for (const auto& n : kNames) {
+        if (!(roles & n.role)) continue;
+        html += QStringLiteral(" <span style=\"background-color:%1\">&nbsp;%2&nbsp;</span>")
+                    .arg(CGridModel::RoleColor(n.role).name(), QString::fromUtf16(n.name));
+    }
+    m_pLegend->setText(html);
+    m_pLegend->setVisible(roles != 0);
+}
 
 void CGridViewDemoView::OnProjectSettings() {
     emit frame_.projectSettingsRequested(this);

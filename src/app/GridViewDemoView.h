@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class CMainFrame;
 class CGridCtrl;
+class QLabel;
 struct ViewDialogPset;
 
 class CGridViewDemoView : public QWidget {
@@ -19,6 +21,11 @@ public:
     // Command 1106: the project update, then Execute when it succeeded.
     void OnUpdateAndExecute();
 
+    // The bar above the grid naming the colours of the roles present
+    // (CellRole bits); hidden when there are none.
+    void ShowMarkLegend(std::uint32_t roles);
+    QLabel* MarkLegend() const { return m_pLegend; }
+
     // Null until the first initial update.
     CGridCtrl* m_pGridCtrl = nullptr;
     // The view's own project settings dialog.
@@ -26,4 +33,5 @@ public:
 
 private:
     CMainFrame& frame_;
+    QLabel* m_pLegend = nullptr;
 };

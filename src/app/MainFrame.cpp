@@ -36,6 +36,8 @@
 #include "QuorbDoc.h"
 #include "QuorbView.h"
 #include "TextConv.h"
+#include "output/execute.h"
+#include "output/used_cells.h"
 #include "project/recent_urls.h"
 #include "table/csv_grid.h"
 #include "project/extract_options.h"
@@ -47,6 +49,7 @@ namespace {
 const QString kWindowSection = QStringLiteral("Window_Section");
 const QString kRecentSection = QStringLiteral("Recent URL List");
 const QString kSupportKey = QStringLiteral("Support_Section/address");
+const QString kCellMarksKey = QStringLiteral("View_Section/cell_marks");
 constexpr int kRecentFileCount = 4;
 
 }  // namespace
@@ -134,6 +137,13 @@ void CMainFrame::CreateMenus() {
 
     AddCommand(cmd::ViewHtml, QStringLiteral("HTMLビュー"));
     AddCommand(cmd::ViewCsvList, QStringLiteral("CSVリストビュー"));
+    AddCommand(cmd::ViewFitRows, QStringLiteral("行の高さを自動調整"),
+               QStringLiteral("グリッドの行の高さをセルの文字に合わせる"))
+        ->setCheckable(true);
+    QAction* marks = AddCommand(cmd::ViewCellMarks, QStringLiteral("使用セルの色分け"),
+                                QStringLiteral("プロジェクトが使うセルを色で示す"));
+    marks->setCheckable(true);
+    marks->setChecked(Profile().value(kCellMarksKey, true).toBool());
     const QString indexTexts[kIndexCount] = {QStringLiteral("指数１出力"), QStringLiteral("指数２出力"),
                                              QStringLiteral("指数３出力"), QStringLiteral("指数４出力"),
                                              QStringLiteral("指数５出力")};
@@ -171,6 +181,13 @@ void CMainFrame::CreateMenus() {
         connect(Command(id), &QAction::triggered, this, [this, id] { RouteEdit(id); });
     connect(Command(cmd::ViewHtml), &QAction::triggered, this, &CMainFrame::OnViewHtml);
     connect(Command(cmd::ViewCsvList), &QAction::triggered, this, &CMainFrame::OnViewCsvList);
+    connect(Command(cmd::ViewFitRows), &QAction::toggled, this, [this](bool on) {
+        if (m_pGridView && m_pGridView->m_pGridCtrl) m_pGridView->m_pGridCtrl->SetFitRowHeights(on);
+    });
+    connect(Command(cmd::ViewCellMarks), &QAction::toggled, this, [this](bool on) {
+        Profile().setValue(kCellMarksKey, on);
+        RefreshCellMarks();
+    });
     for (int n = 1; n <= kIndexCount; ++n)
         connect(Command(cmd::ViewIndex1 + n - 1), &QAction::triggered, this, [this, n] { OnViewIndex(n); });
     connect(Command(cmd::ProjectSettings), &QAction::triggered, this, [this] {
@@ -217,6 +234,10 @@ void CMainFrame::CreateMenus() {
     view->addAction(Command(cmd::ViewCsvList));
     view->addSeparator();
     for (int n = 1; n <= kIndexCount; ++n) view->addAction(Command(cmd::ViewIndex1 + n - 1));
+    // Our own view settings of the grid, after the menu's own items.
+    view->addSeparator();
+    view->addAction(Command(cmd::ViewFitRows));
+    view->addAction(Command(cmd::ViewCellMarks));
 
     QMenu* run = bar->addMenu(QStringLiteral("処理"));
     run->addAction(Command(cmd::Execute));
@@ -493,6 +514,29 @@ void CMainFrame::FillGridFromCsv(int n) {
     grid->BeginFill();
     tessellan::FillGridFromCsv(grid->GetGrid(), CsvTextByNumber(m_state, n));
     grid->EndFill();
+    RefreshCellMarks();
+}
+
+void CMainFrame::RefreshCellMarks() {
+    if (!m_pGridView || !m_pGridView->m_pGridCtrl) return;
+    std::vector<UsedCell> cells;
+    if (Command(cmd::ViewCellMarks)->isChecked() && m_state.m_nViewMode == kModeCsvList)
+        cells = UsedCells(m_project, m_pGridView->m_pGridCtrl->GetGrid());
+    m_pGridView->m_pGridCtrl->SetCellMarks(cells);
+    std::uint32_t roles = 0;
+    for (const UsedCell& c : cells) roles |= c.roles;
+    m_pGridView->ShowMarkLegend(roles);
+}
+
+void CMainFrame::ShowExecuteResult(const std::string& summary) {
+    if (summary.empty()) statusBar()->clearMessage();
+    else statusBar()->showMessage(ToQ(summary), kExecuteResultMs);
+}
+
+void CMainFrame::ShowPageAddress(const QUrl& url) {
+    QLineEdit* edit = m_wndUrlCombo->lineEdit();
+    if (edit->hasFocus() && edit->isModified()) return;
+    m_wndUrlCombo->setEditText(url.toString());
 }
 
 void CMainFrame::ExtractTablesToCsv() {
@@ -550,6 +594,7 @@ void CMainFrame::UpdateCommandStates() {
     Command(cmd::ViewHtml)->setEnabled(m_state.m_bEnableHtmlView != 0);
     Command(cmd::Execute)->setEnabled(m_pDoc && m_pDoc->m_run.m_bCanExecute == 1);
     Command(cmd::ViewCsvList)->setEnabled(m_state.m_bEnableCsvView != 0);
+    Command(cmd::ViewFitRows)->setEnabled(ActiveGrid() != nullptr);
     for (int i = 0; i < kIndexCount; ++i) Command(cmd::ViewIndex1 + i)->setEnabled(m_state.m_bEnableIndexView[i] != 0);
 
     // The browser's commands answer only while the browser view is active.

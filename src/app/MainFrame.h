@@ -18,6 +18,7 @@ class QLabel;
 class QStackedWidget;
 class QToolBar;
 class QMimeData;
+class QUrl;
 class QDragEnterEvent;
 class QDropEvent;
 class CQuorbDoc;
@@ -92,6 +93,18 @@ public:
 
     // Enables and disables the commands from the enable bytes and the active view.
     void UpdateCommandStates();
+
+    // Marks in the CSV list's grid the cells the project uses, from the record
+    // and the grid as they are now; no marks while an index output is shown or
+    // when "使用セルの色分け" is off.
+    void RefreshCellMarks();
+    // After Execute: what each index wrote, in the status bar for a while.
+    void ShowExecuteResult(const std::string& summary);
+    // The browser shows a new address: the URL box shows it too, unless the
+    // user is typing there.
+    void ShowPageAddress(const QUrl& url);
+    // How long the status bar keeps Execute's result.
+    static constexpr int kExecuteResultMs = 10000;
 
 signals:
     // "プロジェクト設定" chosen while view is active.

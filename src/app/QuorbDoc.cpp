@@ -114,6 +114,7 @@ bool CQuorbDoc::OpenDocumentFile(const QString& path) {
     // HTML file, the grid takes over a CSV file.
     frame_.BrowserView()->OnInitialUpdate();
     if (CGridViewDemoView* grid = frame_.GridView()) grid->OnInitialUpdate();
+    frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
     return true;
 }
@@ -170,6 +171,8 @@ void CQuorbDoc::RunExecute() {
     // The title dates a page whose date is written without a year.
     env.page.title = FromQ(frame_.BrowserView()->title());
     tessellan::RunExecute(m_run, env);
+    frame_.ShowExecuteResult(ExecuteSummary(m_run));
+    frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
 }
 

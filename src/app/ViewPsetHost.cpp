@@ -21,6 +21,8 @@ void CViewPsetHost::EnableExecute() {
 
 void CViewPsetHost::ExecuteOnActiveDocument() { m_frame.Document().RunExecute(); }
 
+void CViewPsetHost::ProjectMayHaveChanged() { m_frame.RefreshCellMarks(); }
+
 void CViewPsetHost::DialogPsetClosed(CDialogPset* dlg, int code) {
     Q_UNUSED(code);
     // Like a posted message: the window goes once the click that closed it has
@@ -38,4 +40,5 @@ void ViewDialogPset::Open(CMainFrame& frame) { dlg.Create(&frame); }
 void ViewDialogPset::UpdateAndExecute(CMainFrame& frame) {
     if (dlg.UpdateProject()) frame.Document().RunExecute();
     dlg.Context().m_bUpdateOk = 0;
+    frame.RefreshCellMarks();
 }

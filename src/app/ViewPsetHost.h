@@ -24,6 +24,7 @@ public:
     void EnableExecute() override;
     void ExecuteOnActiveDocument() override;
     void DialogPsetClosed(CDialogPset* dlg, int code) override;
+    void ProjectMayHaveChanged() override;
 
 private:
     CMainFrame& m_frame;

@@ -1,6 +1,7 @@
 // Execute and the index output files.
 #include "output/execute.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -130,6 +131,20 @@ struct CloseOnExit {
     ~CloseOnExit() { writer.Close(); }
 };
 
+// Passes every message on and notes it for the index's result.
+class NotingSink : public MessageSink {
+public:
+    NotingSink(MessageSink& to, std::vector<std::string>& noted) : to_(to), noted_(noted) {}
+    void Show(const std::string& text) override {
+        noted_.push_back(text);
+        to_.Show(text);
+    }
+
+private:
+    MessageSink& to_;
+    std::vector<std::string>& noted_;
+};
+
 bool NamesPerBlock(std::string_view path) {
     return ContainsText(path, "%P") || ContainsText(path, "%K") || ContainsText(path, "%N");
 }
@@ -138,10 +153,34 @@ bool NamesPerBlock(std::string_view path) {
 
 std::unique_ptr<IndexWriter> NewFileAppender() { return std::make_unique<OutputFile>(); }
 
+std::vector<RaceStep> RaceWalk(const ProjectRecord& rec) {
+    std::vector<RaceStep> steps;
+    const int raceCount = Clamp(rec.m_nRaceCount, 0, kMaxRaces);
+    const int courseCount = Clamp(rec.m_nCourseCount, 0, kMaxBlocks);
+    // With one racecourse its block holds every race of the page, whatever row
+    // the racecourse cell stands in.
+    const bool oneCourse = rec.m_nCourseMode != kMultiple && courseCount == 1;
+    int block = 0;
+    int previousRow = 0;
+    for (int race = 0; race < raceCount; ++race) {
+        const int raceRow = rec.m_nRaceRow[race];
+        int entered = -1;
+        if (oneCourse ? race == 0
+                      : block < courseCount && rec.m_nCourseRow[block] >= previousRow &&
+                            rec.m_nCourseRow[block] <= raceRow)
+            entered = block++;
+        steps.push_back({race, entered});
+        previousRow = raceRow;
+    }
+    return steps;
+}
+
 bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     if (slot < 0 || slot >= kIndexCount) return false;
     ProjectRecord& rec = env.rec;
-    MessageSink& sink = env.sink;
+    IndexRunResult& result = doc.m_indexResult[slot];
+    result = IndexRunResult();
+    NotingSink sink(env.sink, result.messages);
     const std::string reviewMessage = Format(kMsgReviewIndexFmt, slot + 1);
 
     // A save format outside 1..6 (only a project file can hold one) has no layout.
@@ -173,28 +212,19 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             sink.Show(kMsgBadFileOrFolder);
             return false;
         }
+        if (std::find(result.files.begin(), result.files.end(), path) == result.files.end())
+            result.files.push_back(path);
         return true;
     };
     if (!perBlock && !open(base)) return false;
 
     std::string view;
-    int block = 0;
-    int previousRow = 0;
     bool reportedBeforeCourse = false;
-    const int raceCount = Clamp(rec.m_nRaceCount, 0, kMaxRaces);
-    const int courseCount = Clamp(rec.m_nCourseCount, 0, kMaxBlocks);
 
-    // With one racecourse its block holds every race of the page, whatever row
-    // the racecourse cell stands in.
-    const bool oneCourse = rec.m_nCourseMode != kMultiple && courseCount == 1;
-    for (int race = 0; race < raceCount; ++race) {
-        const int raceRow = rec.m_nRaceRow[race];
-        const bool startsBlock = oneCourse ? race == 0
-                                           : block < courseCount && rec.m_nCourseRow[block] >= previousRow &&
-                                                 rec.m_nCourseRow[block] <= raceRow;
-        if (startsBlock) {
-            ReadBlockValues(doc, rec, env.grid, block);
-            ++block;
+    for (const RaceStep& step : RaceWalk(rec)) {
+        const int race = step.race;
+        if (step.enteredBlock >= 0) {
+            ReadBlockValues(doc, rec, env.grid, step.enteredBlock);
             if (perBlock) {
                 if (!file.Close()) {
                     sink.Show(kMsgBadFileOrFolder);
@@ -204,7 +234,6 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             }
         }
         ReadRaceNumber(doc, rec, env.grid, race);
-        previousRow = raceRow;
 
         if (rec.m_nIndexValueMode[slot] != 1) continue;
 
@@ -246,6 +275,8 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             file.Close();
             return false;
         }
+        ++result.races;
+        result.horses += horses;
     }
 
     if (!file.Close()) {
@@ -257,6 +288,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
 }
 
 bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
+    doc.m_indexResult.fill(IndexRunResult());
     if (env.viewMode != 2) {
         env.sink.Show(kMsgSwitchToCsvView);
         return false;
@@ -264,7 +296,10 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
     PrepareDateStrings(doc, env.rec, env.grid, env.page);
     bool allWritten = true;
     for (int slot = 0; slot < kIndexCount; ++slot) {
-        if (env.rec.m_bIndexDesignated[slot] == 1 && !WriteIndexOutput(doc, env, slot)) allWritten = false;
+        if (env.rec.m_bIndexDesignated[slot] != 1) continue;
+        const bool written = WriteIndexOutput(doc, env, slot);
+        doc.m_indexResult[slot].state = written ? IndexRunResult::State::Written : IndexRunResult::State::Failed;
+        if (!written) allWritten = false;
     }
     env.indexOutputReady = 1;
     for (int slot = 0; slot < kIndexCount; ++slot)

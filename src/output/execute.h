@@ -69,6 +69,16 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot);
 // index was written (the window ignores the result; the batch command reports it).
 bool RunExecute(RunContext& doc, const ExecuteEnv& env);
 
+// The status-bar text of the last Execute: for each index it ran, the races
+// and horses written and the files, or the message it stopped with. "" when no
+// index ran.
+std::string ExecuteSummary(const RunContext& doc);
+
+// The status-bar text of the last Execute: for each index it ran, the races
+// and horses written and the files, or the message it stopped with. "" when no
+// index ran.
+std::string ExecuteSummary(const RunContext& doc);
+
 // Messages.
 extern const char kMsgSwitchToCsvView[];    // "CSVビューに切り替えてください"
 extern const char kMsgBadFileOrFolder[];    // "指定したファイルまたはフォルダに誤りがあります"

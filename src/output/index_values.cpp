@@ -1,5 +1,6 @@
 // Index values: the horses of one race and the index value beside each.
 #include <climits>
+#include <vector>
 
 #include "output/index_values.h"
 #include "project/cell_readings.h"
@@ -55,28 +56,32 @@ std::string CleanValue(std::string_view value, int valueType) {
     return std::string(prefix);
 }
 
-bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
-                        MessageSink& sink) {
-    if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) {
-        sink.Show(kMsgIndexFailed);
-        return false;
-    }
+namespace {
+
+// Whether a header cell holds its label. A header the designation did not find
+// (label "無") is not checked; "馬番" also matches a header split by the
+// project's in-cell break character or spaces.
+bool HeaderHolds(const ProjectRecord& rec, const GridReader& grid, int row, int col, const std::string& label) {
+    return label == "無" || ContainsHeaderLabel(grid.GetItemText(row, col), label, CellBreakText(rec));
+}
+
+}  // namespace
+
+bool HorseHeadMatches(const ProjectRecord& rec, const GridReader& grid, int race) {
+    if (race < 0 || race >= kMaxRaces) return false;
+    return HeaderHolds(rec, grid, rec.m_nHorseHeadRow[race], rec.m_nHorseHeadCol, rec.m_strHorseLabel);
+}
+
+bool IndexHeadMatches(const ProjectRecord& rec, const GridReader& grid, int slot, int race) {
+    if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) return false;
+    return HeaderHolds(rec, grid, rec.m_nIndexHeadRow[slot][race], rec.m_nIndexHeadCol[slot], rec.m_strIndexLabel[slot]);
+}
+
+bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,
+                    std::vector<RaceHorse>& horses) {
+    horses.clear();
+    if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) return true;
     const auto& indexHeadRows = rec.m_nIndexHeadRow[slot];
-
-    // Every race starts with empty values, so a horse missing from this race
-    // never shows a value read for another race.
-    for (std::string& v : doc.m_strHorseValue) v.clear();
-
-    // A header the designation did not find (label "無") is not checked.
-    const std::string breakText = CellBreakText(rec);
-    auto headerHolds = [&](int row, int col, const std::string& label) {
-        return label == "無" || ContainsHeaderLabel(grid.GetItemText(row, col), label, breakText);
-    };
-    if (!headerHolds(rec.m_nHorseHeadRow[race], rec.m_nHorseHeadCol, rec.m_strHorseLabel) ||
-        !headerHolds(indexHeadRows[race], rec.m_nIndexHeadCol[slot], rec.m_strIndexLabel[slot])) {
-        sink.Show(kMsgIndexFailed);
-        return false;
-    }
 
     // The race's first cells: the first cells of race 0 shifted by the rows its
     // header rows lie below those of race 0.
@@ -87,28 +92,51 @@ bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& g
     bool alongRow = rec.m_nHorseDir == kAlongRow;
     std::string_view horseChars = alongRow ? "0123456789 " : "0123456789";
 
-    int highest = 0;
     for (int s = 0; s <= kHorseSlots; ++s) {
         long long dr = alongRow ? 0 : s;
         long long dc = alongRow ? s : 0;
         std::string horse = CellAt(grid, horseRow + dr, horseCol + dc);
         if (rec.m_bHorseMulti == 1 && horse.size() > 2) {
-            if (!ContainsText(horse, rec.m_strHorseDelim)) {
-                sink.Show(kMsgHorseDelimMissing);
-                return false;
-            }
+            if (!ContainsText(horse, rec.m_strHorseDelim)) return false;
             horse = ChoosePiece(horse, rec.m_strHorseDelim, rec.m_nHorseOrdinal);
         }
         if (horse.empty() || !OnlyOf(horse, horseChars)) break;
         int n = IntValue(horse);
         // Horse numbers run 1 to 18; any other number is not a horse.
         if (n < 1 || n > kHorseSlots) break;
+        horses.push_back({n, horseRow + dr, horseCol + dc, valueRow + dr, valueCol + dc});
+    }
+    return true;
+}
 
-        std::string value = CellAt(grid, valueRow + dr, valueCol + dc);
+bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
+                        MessageSink& sink) {
+    if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) {
+        sink.Show(kMsgIndexFailed);
+        return false;
+    }
+
+    // Every race starts with empty values, so a horse missing from this race
+    // never shows a value read for another race.
+    for (std::string& v : doc.m_strHorseValue) v.clear();
+
+    if (!HorseHeadMatches(rec, grid, race) || !IndexHeadMatches(rec, grid, slot, race)) {
+        sink.Show(kMsgIndexFailed);
+        return false;
+    }
+
+    std::vector<RaceHorse> horses;
+    if (!ReadRaceHorses(rec, grid, slot, race, horses)) {
+        sink.Show(kMsgHorseDelimMissing);
+        return false;
+    }
+    int highest = 0;
+    for (const RaceHorse& h : horses) {
+        std::string value = CellAt(grid, h.valueRow, h.valueCol);
         if (rec.m_bIndexMulti[slot] == 1 && ContainsText(value, rec.m_strIndexDelim[slot]))
             value = ChoosePiece(value, rec.m_strIndexDelim[slot], rec.m_nIndexOrdinal[slot]);
-        doc.m_strHorseValue[n - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
-        if (n > highest) highest = n;
+        doc.m_strHorseValue[h.number - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
+        if (h.number > highest) highest = h.number;
     }
     // The race runs to its highest horse number, so a horse left out of the
     // table (a scratched horse) leaves an empty value and drops no other horse.

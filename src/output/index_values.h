@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/run_context.h"
 #include "project/message_sink.h"
@@ -17,6 +18,23 @@ namespace tessellan {
 std::string ChoosePiece(std::string_view text, std::string_view delim, int ordinal);
 // A value text cleaned for a numeric (valueType 1) or symbol (2) slot.
 std::string CleanValue(std::string_view value, int valueType);
+
+// Whether race `race`'s header cell of the horse numbers holds the horse label,
+// and index `slot`'s header cell of that race the index label.
+bool HorseHeadMatches(const ProjectRecord& rec, const GridReader& grid, int race);
+bool IndexHeadMatches(const ProjectRecord& rec, const GridReader& grid, int slot, int race);
+
+// One horse of a race as Execute reads it: the number, the cell it was read
+// from and the cell of index `slot`'s value beside it.
+struct RaceHorse {
+    int number;  // 1..18
+    long long horseRow, horseCol;
+    long long valueRow, valueCol;
+};
+// Race `race`'s horse cells in order, up to the first cell that holds no horse
+// number. False when a multi-number horse cell lacks its delimiter.
+bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,
+                    std::vector<RaceHorse>& horses);
 
 // Reads race `race`'s horses and index `slot`'s values into doc. On failure it has
 // shown its message and returns false.

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/run_context.h"
 #include "project/project_record.h"
@@ -54,6 +55,19 @@ int RaceNumberOfCell(std::string_view text);
 void ReadBlockValues(RunContext& doc, const ProjectRecord& rec, const GridReader& grid, int block);
 // Race 0..35 (its position in m_nRaceRow): m_strIdRace.
 void ReadRaceNumber(RunContext& doc, const ProjectRecord& rec, const GridReader& grid, int race);
+// One step of Execute's walk over the race rows: the race (its position in
+// m_nRaceRow) and the racecourse block whose values are read before it, -1
+// when the race stays in the block of the race before.
+struct RaceStep {
+    int race;
+    int enteredBlock;
+};
+// Every race of the record in order, with the blocks entered: a block is entered
+// at the first race whose row lies at or below the block's racecourse row, the
+// racecourse row lying at or below the row of the race before. The one block of
+// a single racecourse is entered at the first race, whatever row it stands in.
+std::vector<RaceStep> RaceWalk(const ProjectRecord& rec);
+
 // The race identifier of the current race in save format 1..6 (without the horse
 // number of formats 2, 4 and 6); "" for any other format.
 std::string BuildRaceId(const RunContext& doc, int format);

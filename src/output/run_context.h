@@ -5,12 +5,23 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/project_record.h"
 
 namespace tessellan {
 
 constexpr int kHorseSlots = 18;
+
+// What the last Execute did with one index, for the window to tell the user.
+struct IndexRunResult {
+    enum class State { NotRun, Written, Failed };
+    State state = State::NotRun;
+    int races = 0;                      // races whose lines were written
+    int horses = 0;                     // horse values written, over every race
+    std::vector<std::string> files;     // the files written to, in order (code page 932 paths)
+    std::vector<std::string> messages;  // the messages the index showed, in order
+};
 
 // The working values of Execute. The document owns one; the values stay from one
 // race, block and run to the next.
@@ -33,6 +44,9 @@ struct RunContext {
     std::array<std::string, kHorseSlots> m_strHorseValue;
     // Number of horses of each race row.
     std::array<int, kMaxRaces> m_nHorseCount{};
+
+    // What the last Execute did with each index; every slot NotRun before it.
+    std::array<IndexRunResult, kIndexCount> m_indexResult{};
 };
 
 }  // namespace tessellan

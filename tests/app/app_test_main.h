@@ -41,3 +41,14 @@ inline void SaveScreenshot(QWidget* w, const char* name) {
     const QString path = QStringLiteral(TESSELLAN_SCREENSHOTS "/") + QString::fromLatin1(name);
     QVERIFY2(w->grab().save(path), qPrintable(path));
 }
+
+// A screenshot the usage guide shows: with the others, and in the images folder
+// of the support folder next to the program, so that the guide shows it at once
+// (the build copies it there again from the screenshots).
+inline void SaveGuideScreenshot(QWidget* w, const char* name) {
+    SaveScreenshot(w, name);
+    const QString images = QStringLiteral(TESSELLAN_SUPPORT "/images");
+    QDir().mkpath(images);
+    const QString path = images + QLatin1Char('/') + QString::fromLatin1(name);
+    QVERIFY2(w->grab().save(path), qPrintable(path));
+}

@@ -73,7 +73,8 @@ private slots:
                  QStringList({QStringLiteral("ツール バー(&T)"), QStringLiteral("ステータス バー(&S)"), QStringLiteral("-"),
                               QStringLiteral("HTMLビュー"), QStringLiteral("CSVリストビュー"), QStringLiteral("-"),
                               QStringLiteral("指数１出力"), QStringLiteral("指数２出力"), QStringLiteral("指数３出力"),
-                              QStringLiteral("指数４出力"), QStringLiteral("指数５出力")}));
+                              QStringLiteral("指数４出力"), QStringLiteral("指数５出力"), QStringLiteral("-"),
+                              QStringLiteral("行の高さを自動調整"), QStringLiteral("使用セルの色分け")}));
         QCOMPARE(Texts(top[3]->menu()),
                  QStringList({QStringLiteral("処理実行"), QStringLiteral("-"), QStringLiteral("プロジェクト設定")}));
         QCOMPARE(Texts(top[4]->menu()),

@@ -10,6 +10,7 @@
 #include "QuorbView.h"
 #include "TextConv.h"
 #include "app_test_main.h"
+#include "app_window_helpers.h"
 
 using namespace tessellan;
 
@@ -110,6 +111,40 @@ private slots:
         QCOMPARE(Stored().value(QStringLiteral("Recent URL List/2")).toString(), Url(2));
         CMainFrame again;
         QCOMPARE(Entries(again.UrlCombo()), QStringList({Url(0), Url(2), Url(2)}));
+    }
+
+    void urlBoxShowsThePageShown() {
+        FileDialogAnswers answers;
+        answers.Install();
+        Stored().setValue(QStringLiteral("Recent URL List/0"), Url(0));
+        CMainFrame f;
+        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        f.show();
+        QVERIFY(loaded.wait(20000));
+        QTRY_COMPARE(f.UrlCombo()->currentText(), FixtureUrl("race_page.html"));
+
+        // A page opened from a file: its file address; the list stays as it was.
+        QVERIFY(OpenPageFile(f, answers, Fixture("second_page.html")));
+        QCOMPARE(f.UrlCombo()->currentText(), FixtureUrl("second_page.html"));
+        QCOMPARE(Entries(f.UrlCombo()), QStringList({Url(0)}));
+
+        // Back and forward.
+        f.Command(cmd::WebBack)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.UrlCombo()->currentText(), FixtureUrl("race_page.html"), 20000);
+        f.Command(cmd::WebForward)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.UrlCombo()->currentText(), FixtureUrl("second_page.html"), 20000);
+
+        // What the user is typing is not overwritten by a page arriving.
+        QLineEdit* edit = f.UrlCombo()->lineEdit();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("http://typing"));
+        f.Command(cmd::WebBack)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.BrowserView()->url(), QUrl(FixtureUrl("race_page.html")), 20000);
+        QCOMPARE(f.UrlCombo()->currentText(), QStringLiteral("http://typing"));
     }
 
     void openUrlDialogShowsTheCurrentPage() {

@@ -197,6 +197,39 @@ TEST_F(ExecuteTest, FailingIndexLeavesTheOthersComplete) {
               "202405260501,◎,○,\r\n202405260502,▲,△,,×\r\n202405260711,注,☆\r\n");
     EXPECT_EQ(run.outputs.m_bIndexOutputReady, 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(run.outputs.m_bEnableIndexView[i], 1) << i;
+    // The status text names what the failed index wrote before it stopped.
+    EXPECT_EQ(ExecuteSummary(run.doc),
+              "指数１: 3レース 9頭 → index1.csv ／ "
+              "指数２: 失敗 指数処理に失敗しました 指数番号[2]のプロジェクト設定またはHTMLを見直して下さい"
+              "（それまでに 2レース 7頭 → index2.csv） ／ "
+              "指数３: 3レース 9頭 → index3.csv");
+}
+
+TEST_F(ExecuteTest, ResultsTellWhatEachIndexWroteWhere) {
+    Session run(dir);
+    for (int i = 0; i < 3; ++i) run.rec.m_bIndexDesignated[i] = 1;
+    run.rec.m_strOutDayTemplate[0] = "%Y3%M1%D1_%P2.csv";
+    run.rec.m_nOutputMode[1] = 2;
+    run.rec.m_strOutSingleName[1] = "index2.csv";
+    run.rec.m_strOutFolder[2] = dir + "/missing";
+    EXPECT_FALSE(run.Execute());
+    using State = IndexRunResult::State;
+    const IndexRunResult& first = run.doc.m_indexResult[0];
+    EXPECT_EQ(first.state, State::Written);
+    EXPECT_EQ(first.races, 3);
+    EXPECT_EQ(first.horses, 9);
+    EXPECT_EQ(first.files, (std::vector<std::string>{dir + "/20240526_東京.csv", dir + "/20240526_中京.csv"}));
+    EXPECT_EQ(run.doc.m_indexResult[2].state, State::Failed);
+    EXPECT_EQ(run.doc.m_indexResult[2].messages, std::vector<std::string>{kMsgBadFileOrFolder});
+    EXPECT_EQ(run.doc.m_indexResult[3].state, State::NotRun);
+    EXPECT_EQ(ExecuteSummary(run.doc),
+              "指数１: 3レース 9頭 → 20240526_東京.csv ほか1ファイル ／ "
+              "指数２: 3レース 9頭 → index2.csv ／ "
+              "指数３: 失敗 指定したファイルまたはフォルダに誤りがあります");
+
+    // A run that does not start leaves no result of the run before.
+    EXPECT_FALSE(run.Execute(1));
+    EXPECT_EQ(ExecuteSummary(run.doc), "");
 }
 
 TEST_F(ExecuteTest, FilesPerRacecourse) {
