@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tessellan::ExtractOptions options;
     options.cellBreakMode = (how & 1) ? 2 : 1;
     options.cellBreakChar = (how & 2) ? "" : ((how & 4) ? "・" : "-");
+    options.extended = (how & 0x80) != 0;
     switch ((how >> 3) % 3) {
         case 0:
             tessellan::ExtractCsvFromPageBytes(bytes, options);
