@@ -14,7 +14,8 @@ bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
 
 bool IsSpaceChar(std::string_view c) { return c == " " || c == "　"; }
 
-// The race markers, longest first where one begins another.
+// The letters that mark a race number by the classic rule, and the other markers.
+bool IsRaceLetter(std::string_view c) { return c == "R" || c == "Ｒ"; }
 const char* const kRaceMarkers[] = {"R", "Ｒ", "レース", "競走"};
 
 // The race marker that starts at pos; "" when none does.
@@ -47,7 +48,7 @@ std::string RaceNumberDigits(std::string_view text) {
         if (digit) {
             if (prevDigit) run.append(c.data(), c.size());
             else run.assign(c.data(), c.size());
-        } else if (prevDigit && (c == "R" || c == "Ｒ")) {
+        } else if (prevDigit && IsRaceLetter(c)) {
             result = run;
         }
         prevDigit = digit;
@@ -63,7 +64,7 @@ RaceNumberReading ReadRaceNumberText(std::string_view text) {
         // The letter of the last digit-and-letter pair.
         for (std::size_t pos = 0; pos < text.size(); pos += CharLen(text, pos)) {
             std::string_view c = CharAt(text, pos);
-            if ((c == "R" || c == "Ｒ") && pos > 0 && IsDigit(text[pos - 1])) r.marker = std::string(c);
+            if (IsRaceLetter(c) && pos > 0 && IsDigit(text[pos - 1])) r.marker = std::string(c);
         }
         return r;
     }
@@ -100,8 +101,10 @@ bool IsRaceMarker(std::string_view label) {
     return false;
 }
 
+bool ContainsRaceLetter(std::string_view text) { return ContainsText(text, "R") || ContainsText(text, "Ｒ"); }
+
 bool ContainsRaceMarker(std::string_view text, std::string_view label) {
-    if (ContainsText(text, "R") || ContainsText(text, "Ｒ")) return true;
+    if (ContainsRaceLetter(text)) return true;
     return IsRaceMarker(label) && ContainsText(text, label);
 }
 

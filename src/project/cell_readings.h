@@ -34,6 +34,9 @@ RaceNumberReading ReadRaceNumberText(std::string_view text);
 // "レース", "競走").
 bool IsRaceMarker(std::string_view label);
 
+// Whether a text holds "R" or "Ｒ" anywhere.
+bool ContainsRaceLetter(std::string_view text);
+
 // Whether a cell may start a race for the further-race scan: it holds "R" or
 // "Ｒ", or the marker the designation found (label).
 bool ContainsRaceMarker(std::string_view text, std::string_view label);

@@ -37,7 +37,6 @@ const char* FindCourseName(std::string_view text) {
 // The racecourse pattern of a cell text: the name found and every digit removed.
 std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
 
-bool ContainsRaceLetter(std::string_view text) { return ContainsText(text, "R") || ContainsText(text, "Ｒ"); }
 
 bool Fail(DesignationContext& ctx, const std::string& message) {
     ctx.sink.Show(message);
