@@ -22,7 +22,7 @@
 
 #include "table/extract.h"
 #include "table/html_document.h"
-#include "table/parse_arena.h"
+#include "table/gumbo/parse_arena.h"
 #include "text/cp932.h"
 
 using namespace tessellan;

@@ -1,0 +1,21 @@
+// The page's tree as gumbo parses it: the second parser the tests, the fuzz
+// targets and the benchmarks hold the program's parser against. Not part of
+// the program.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "table/html_document.h"
+#include "table/html_tree.h"
+
+namespace tessellan {
+
+// The tree of UTF-8 text as gumbo parses it (give it ParserInput's text, as
+// the document model gives its parser).
+HtmlTree ParseWithGumbo(std::string_view utf8);
+
+// The document model over gumbo's tree, the text prepared as for the program's parser.
+std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8);
+
+}  // namespace tessellan
