@@ -8,14 +8,35 @@ namespace tessellan {
 
 namespace {
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): the
-// length of a sequence by its lead byte (0: no lead byte) and the range of its
-// second byte.
-std::size_t Utf8Length(unsigned char b) {
-    return (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
+
+// Reads one character of strict UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF) at p[i]: its code point, or kInvalid for a sequence
+// cut short, which then spans the lead byte and the continuation bytes that fit.
+std::uint32_t ReadChar(const unsigned char* p, std::size_t n, std::size_t i, std::size_t& len) {
+    unsigned char b = p[i];
+    len = 1;
+    if (b < 0x80) return b;
+    std::size_t need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    if (need == 0) return kInvalid;
+    unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    std::uint32_t cp = b & (0x7F >> need);
+    while (len < need && i + len < n) {
+        unsigned char c = p[i + len];
+        if (len == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) break;
+        cp = (cp << 6) | (c & 0x3F);
+        ++len;
+    }
+    return len == need ? cp : kInvalid;
 }
-unsigned char Utf8SecondLow(unsigned char b) { return b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80; }
-unsigned char Utf8SecondHigh(unsigned char b) { return b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF; }
+
+// Control characters other than white space and NUL, and noncharacters: the
+// extraction has always read them as U+FFFD.
+bool ReadsAsReplacement(std::uint32_t cp) {
+    if (cp < 0x20) return cp != 0 && cp != '\t' && cp != '\n' && cp != '\f' && cp != '\r';
+    return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
 
 }  // namespace
 
@@ -103,54 +124,34 @@ HtmlTree HtmlTreeBuilder::Finish() {
 std::string_view ParserInput(std::string_view utf8, std::string& storage) {
     auto p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
-    // Most pages need no change: the first byte that needs one, if any.
+    // Most pages need no change: find the first character that needs one, if any.
     std::size_t i = 0;
     while (i < n) {
         unsigned char b = p[i];
-        if (b < 0x80) {
-            if (b == '\r') break;
+        if (b >= 0x20 && b < 0x7F) {
             ++i;
             continue;
         }
-        std::size_t len = Utf8Length(b);
-        bool ok = len > 0 && i + len <= n && p[i + 1] >= Utf8SecondLow(b) && p[i + 1] <= Utf8SecondHigh(b);
-        for (std::size_t c = 2; ok && c < len; ++c) ok = p[i + c] >= 0x80 && p[i + c] <= 0xBF;
-        if (!ok) break;
+        std::size_t len;
+        std::uint32_t cp = ReadChar(p, n, i, len);
+        if (cp == kInvalid || cp == '\r' || ReadsAsReplacement(cp)) break;
         i += len;
     }
     if (i == n) return utf8;
 
     storage.assign(utf8.data(), i);
-    static const char kReplacement[] = "\xEF\xBF\xBD";
     while (i < n) {
-        unsigned char b = p[i];
-        if (b == '\r') {
+        std::size_t len;
+        std::uint32_t cp = ReadChar(p, n, i, len);
+        if (cp == '\r') {
             storage += '\n';
-            i += (i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
-            continue;
+            if (i + 1 < n && p[i + 1] == '\n') ++len;
+        } else if (cp == kInvalid || ReadsAsReplacement(cp)) {
+            storage += "\xEF\xBF\xBD";  // U+FFFD
+        } else {
+            storage.append(utf8.data() + i, len);
         }
-        if (b < 0x80) {
-            storage += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // A lead byte and as many fitting continuation bytes as follow; a
-        // sequence cut short is one U+FFFD, as a browser's decoder reads it.
-        std::size_t len = Utf8Length(b);
-        if (len == 0) {
-            storage += kReplacement;
-            ++i;
-            continue;
-        }
-        std::size_t got = 1;
-        while (got < len && i + got < n) {
-            unsigned char c = p[i + got];
-            if (got == 1 ? (c < Utf8SecondLow(b) || c > Utf8SecondHigh(b)) : (c < 0x80 || c > 0xBF)) break;
-            ++got;
-        }
-        if (got == len) storage.append(utf8.data() + i, len);
-        else storage += kReplacement;
-        i += got;
+        i += len;
     }
     return storage;
 }

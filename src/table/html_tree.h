@@ -75,9 +75,10 @@ private:
     std::vector<std::uint32_t> open_;
 };
 
-// The text as the parsers are given it: every invalid UTF-8 sequence as U+FFFD
-// and every line end (CR LF or CR) as LF, as a browser's input stream reads it.
-// The result views text or storage.
+// The text as the parsers are given it: every line end (CR LF or CR) as LF, as
+// a browser's input stream reads it, and as U+FFFD every invalid UTF-8
+// sequence, control character (but white space and NUL) and noncharacter.
+// The result views utf8 or storage.
 std::string_view ParserInput(std::string_view utf8, std::string& storage);
 
 // The tree of UTF-8 text as MyHTML parses it.
