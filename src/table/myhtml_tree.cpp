@@ -16,18 +16,27 @@ struct MyHtmlFree {
     void operator()(myhtml_tree_t* p) const { myhtml_tree_destroy(p); }
 };
 
-// The parser's tables, made once per thread and used by every parse on it.
-myhtml_t* Parser() {
-    thread_local std::unique_ptr<myhtml_t, MyHtmlFree> parser = [] {
-        myhtml_t* p = myhtml_create();
-        if (p && myhtml_init(p, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
-            myhtml_destroy(p);
-            p = nullptr;
-        }
-        return std::unique_ptr<myhtml_t, MyHtmlFree>(p);
-    }();
-    return parser.get();
+// The parser's tables and a tree, made once per thread and used by every parse
+// on it: a cleaned tree keeps its memory, so the next page is built in memory
+// already mapped instead of faulting every page of it in again.
+struct ThreadParser {
+    std::unique_ptr<myhtml_t, MyHtmlFree> parser;
+    std::unique_ptr<myhtml_tree_t, MyHtmlFree> tree;
+    bool used = false;
+};
+
+ThreadParser& Parser() {
+    thread_local ThreadParser p;
+    if (!p.parser) {
+        p.parser.reset(myhtml_create());
+        if (p.parser && myhtml_init(p.parser.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
+            p.parser.reset();
+    }
+    return p;
 }
+
+// After a page larger than this the tree's memory is given back.
+constexpr std::size_t kKeepTreeBelow = 2u << 20;
 
 std::string_view TagName(myhtml_tree_t* tree, myhtml_tag_id_t id) {
     std::size_t size = 0;
@@ -52,16 +61,30 @@ HtmlTag TagOf(myhtml_tree_t* tree, myhtml_tree_node_t* node) {
 
 HtmlTree ParseWithMyHtml(std::string_view utf8) {
     HtmlTreeBuilder builder;
-    myhtml_t* parser = Parser();
-    std::unique_ptr<myhtml_tree_t, MyHtmlFree> tree(myhtml_tree_create());
-    if (!parser || !tree || myhtml_tree_init(tree.get(), parser) != MyHTML_STATUS_OK) return builder.Finish();
+    ThreadParser& p = Parser();
+    if (!p.parser) return builder.Finish();
+    if (p.tree && p.used) myhtml_tree_clean(p.tree.get());
+    if (!p.tree) {
+        p.tree.reset(myhtml_tree_create());
+        if (p.tree && myhtml_tree_init(p.tree.get(), p.parser.get()) != MyHTML_STATUS_OK) p.tree.reset();
+        if (!p.tree) return builder.Finish();
+    }
+    p.used = true;
+    myhtml_tree_t* tree = p.tree.get();
+    struct Release {
+        ThreadParser& p;
+        bool large;
+        ~Release() {
+            if (large) p.tree.reset();
+        }
+    } release{p, utf8.size() >= kKeepTreeBelow};
     // The text is UTF-8 already: MyHTML's own charset detection stays off.
-    myhtml_encoding_set(tree.get(), MyENCODING_UTF_8);
-    if (myhtml_parse_single(tree.get(), MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
+    myhtml_encoding_set(tree, MyENCODING_UTF_8);
+    if (myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
         return builder.Finish();
 
     // Pre-order walk by sibling and parent links: no recursion, however deep the page.
-    myhtml_tree_node_t* document = myhtml_tree_get_document(tree.get());
+    myhtml_tree_node_t* document = myhtml_tree_get_document(tree);
     myhtml_tree_node_t* node = document ? myhtml_node_child(document) : nullptr;
     while (node) {
         myhtml_tag_id_t id = myhtml_node_tag_id(node);
@@ -71,7 +94,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8) {
             const char* text = myhtml_node_text(node, &size);
             if (text) builder.Text({text, size});
         } else if (id != MyHTML_TAG__COMMENT && id != MyHTML_TAG__DOCTYPE && id != MyHTML_TAG__UNDEF) {
-            descend = builder.Open(TagOf(tree.get(), node));
+            descend = builder.Open(TagOf(tree, node));
             for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(node); a; a = myhtml_attribute_next(a)) {
                 std::size_t nameSize = 0, valueSize = 0;
                 const char* name = myhtml_attribute_key(a, &nameSize);
