@@ -38,6 +38,85 @@ bool ReadsAsReplacement(std::uint32_t cp) {
     return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f'; }
+
+// Where "</" + name (any case) + a tag-ending character occurs at or after from; npos if never.
+std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view name) {
+    for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 2)) {
+        std::size_t k = 0;
+        while (k < name.size() && at + 2 + k < s.size() && AsciiLower(s[at + 2 + k]) == name[k]) ++k;
+        std::size_t after = at + 2 + k;
+        if (k == name.size() && after < s.size() && (IsTagSpace(s[after]) || s[after] == '/' || s[after] == '>'))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// MyHTML emits "</>" met in markup as text, where the tokenizer's rules drop
+// it (gumbo and browsers do). Every such "</>" becomes "<!>", an empty
+// comment: as invisible, and MyHTML reads it right. The scan follows the
+// tokenizer only as far as telling markup from raw text, comments, tags and
+// quoted attribute values, where "</>" is literal and stays.
+void EmptyEndTagsToComments(std::string& s) {
+    int foreign = 0;  // open SVG and MathML elements, whose STYLE and TITLE hold markup
+    std::size_t i = 0;
+    while ((i = s.find('<', i)) != std::string::npos) {
+        std::string_view rest(s.data() + i, s.size() - i);
+        if (rest.substr(0, 3) == "</>") {
+            s[i + 1] = '!';
+            i += 3;
+        } else if (rest.substr(0, 4) == "<!--") {
+            // "<!-->" and "<!--->" close at once; otherwise up to "-->" or "--!>".
+            std::size_t end = i + 4;
+            if (rest.substr(4, 1) == ">") end = i + 5;
+            else if (rest.substr(4, 2) == "->") end = i + 6;
+            else {
+                std::size_t a = s.find("-->", i + 4), b = s.find("--!>", i + 4);
+                end = std::min(a == std::string::npos ? s.size() : a + 3, b == std::string::npos ? s.size() : b + 4);
+            }
+            i = end;
+        } else if (rest.size() > 1 && (IsAsciiAlpha(rest[1]) || (rest[1] == '/' && rest.size() > 2 && IsAsciiAlpha(rest[2])))) {
+            bool endTag = rest[1] == '/';
+            std::size_t k = i + (endTag ? 2 : 1);
+            std::string name;
+            while (k < s.size() && !IsTagSpace(s[k]) && s[k] != '/' && s[k] != '>') name += AsciiLower(s[k++]);
+            // Attributes up to the tag's '>': a value in quotes is skipped whole.
+            while (k < s.size() && s[k] != '>') {
+                if (s[k++] != '=') continue;
+                while (k < s.size() && IsTagSpace(s[k])) ++k;
+                if (k < s.size() && (s[k] == '"' || s[k] == '\'')) {
+                    std::size_t close = s.find(s[k], k + 1);
+                    k = close == std::string::npos ? s.size() : close + 1;
+                }
+            }
+            bool selfClosing = k < s.size() && s[k - 1] == '/';
+            i = k + 1;
+            if (name == "svg" || name == "math") {
+                if (endTag) foreign = std::max(0, foreign - 1);
+                else if (!selfClosing) ++foreign;
+                continue;
+            }
+            if (endTag || foreign > 0) continue;
+            if (name == "plaintext") return;
+            if (name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp" ||
+                name == "iframe" || name == "noembed" || name == "noframes") {
+                std::size_t end = FindEndTag(s, i, name);
+                if (end == std::string::npos) return;
+                i = end;
+            }
+        } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || rest[1] == '/')) {
+            // A doctype or bogus comment, up to the next '>'.
+            std::size_t end = s.find('>', i + 2);
+            if (end == std::string::npos) return;
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
 HtmlTag TagFromName(std::string_view lowerName) {
@@ -137,7 +216,12 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
         if (cp == kInvalid || cp == '\r' || ReadsAsReplacement(cp)) break;
         i += len;
     }
-    if (i == n) return utf8;
+    if (i == n) {
+        if (utf8.find("</>") == std::string_view::npos) return utf8;
+        storage.assign(utf8.data(), n);
+        EmptyEndTagsToComments(storage);
+        return storage;
+    }
 
     storage.assign(utf8.data(), i);
     while (i < n) {
@@ -153,6 +237,7 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
         }
         i += len;
     }
+    if (storage.find("</>") != std::string::npos) EmptyEndTagsToComments(storage);
     return storage;
 }
 
