@@ -47,6 +47,9 @@ struct HtmlTree {
     std::vector<Node> nodes;
     std::vector<Attribute> attributes;
     std::string chars;
+    // The parser closed elements early to bound the depth of the tree (only
+    // on pages nested hundreds of elements deep).
+    bool nestingCapped = false;
 
     std::string_view Text(const Node& n) const { return {chars.data() + n.first, n.count}; }
     // An attribute of an element by name (lower case); nullopt when absent.

@@ -1,6 +1,9 @@
 // The page's tree from MyHTML: parsed in one thread, walked once into an
 // HtmlTree, then freed.
-#include <myhtml/api.h>
+// The parser's own headers rather than its public one: bounding the depth
+// reads the parser's open elements.
+#include <myhtml/myhtml.h>
+#include <myhtml/tree.h>
 
 #include <array>
 #include <memory>
@@ -37,6 +40,48 @@ ThreadParser& Parser() {
 
 // After a page larger than this the tree's memory is given back.
 constexpr std::size_t kKeepTreeBelow = 2u << 20;
+
+// Open elements a page may nest: a start tag met this deep first closes the
+// element it would go into, so the new element becomes that one's sibling.
+// The parser scans the open elements for scope at every start tag, so a page
+// of 100,000 nested DIVs took time growing with the square of its depth.
+// Browsers bound the depth of their trees at about the same.
+constexpr std::size_t kMaxOpenElements = 512;
+
+// Whether closing the current element early keeps the parser's state sound:
+// never an element tables, forms, lists of choices, templates or the
+// formatting elements it re-opens depend on, nor the page's root elements.
+bool MayCloseEarly(myhtml_tree_node_t* node) {
+    if (myhtml_node_namespace(node) != MyHTML_NAMESPACE_HTML) return false;
+    switch (myhtml_node_tag_id(node)) {
+        case MyHTML_TAG_HTML: case MyHTML_TAG_HEAD: case MyHTML_TAG_BODY: case MyHTML_TAG_TEMPLATE:
+        case MyHTML_TAG_FRAMESET: case MyHTML_TAG_FORM: case MyHTML_TAG_SELECT: case MyHTML_TAG_OPTGROUP:
+        case MyHTML_TAG_OPTION: case MyHTML_TAG_TABLE: case MyHTML_TAG_CAPTION: case MyHTML_TAG_COLGROUP:
+        case MyHTML_TAG_COL: case MyHTML_TAG_TBODY: case MyHTML_TAG_THEAD: case MyHTML_TAG_TFOOT:
+        case MyHTML_TAG_TR: case MyHTML_TAG_TD: case MyHTML_TAG_TH: case MyHTML_TAG_APPLET:
+        case MyHTML_TAG_MARQUEE: case MyHTML_TAG_OBJECT: case MyHTML_TAG_A: case MyHTML_TAG_B:
+        case MyHTML_TAG_BIG: case MyHTML_TAG_CODE: case MyHTML_TAG_EM: case MyHTML_TAG_FONT:
+        case MyHTML_TAG_I: case MyHTML_TAG_NOBR: case MyHTML_TAG_S: case MyHTML_TAG_SMALL:
+        case MyHTML_TAG_STRIKE: case MyHTML_TAG_STRONG: case MyHTML_TAG_TT: case MyHTML_TAG_U:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Called before the parser builds each token into the tree.
+void* BoundNesting(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
+    bool startTag = !(token->type & MyHTML_TOKEN_TYPE_CLOSE) && token->tag_id > MyHTML_TAG__DOCTYPE &&
+                    token->tag_id != MyHTML_TAG__END_OF_FILE;
+    if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
+        myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
+        if (current && MayCloseEarly(current)) {
+            myhtml_tree_open_elements_pop(tree);
+            *static_cast<bool*>(ctx) = true;
+        }
+    }
+    return ctx;
+}
 
 std::string_view TagName(myhtml_tree_t* tree, myhtml_tag_id_t id) {
     std::size_t size = 0;
@@ -78,6 +123,8 @@ HtmlTree ParseWithMyHtml(std::string_view utf8) {
             if (large) p.tree.reset();
         }
     } release{p, utf8.size() >= kKeepTreeBelow};
+    bool capped = false;
+    myhtml_callback_before_token_done_set(tree, &BoundNesting, &capped);
     // The text is UTF-8 already: MyHTML's own charset detection stays off.
     myhtml_encoding_set(tree, MyENCODING_UTF_8);
     if (myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
@@ -115,7 +162,9 @@ HtmlTree ParseWithMyHtml(std::string_view utf8) {
         }
         node = (node && node != document) ? myhtml_node_next(node) : nullptr;
     }
-    return builder.Finish();
+    HtmlTree result = builder.Finish();
+    result.nestingCapped = capped;
+    return result;
 }
 
 }  // namespace tessellan
