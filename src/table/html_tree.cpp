@@ -54,16 +54,25 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
     return std::string_view::npos;
 }
 
-// MyHTML emits "</>" met in markup as text, where the tokenizer's rules drop
-// it (gumbo and browsers do). Every such "</>" becomes "<!>", an empty
-// comment: as invisible, and MyHTML reads it right. The scan follows the
-// tokenizer only as far as telling markup from raw text, comments, tags and
-// quoted attribute values, where "</>" is literal and stays.
-void EmptyEndTagsToComments(std::string& s) {
+// Mends the markup MyHTML misreads, where the tokenizer's rules (which gumbo
+// and browsers follow) read it otherwise:
+// - "</>" is dropped, where MyHTML emits it as text: it becomes "<!>", an
+//   empty comment, as invisible, and read right;
+// - a tag cut off by the end of the text in its name is dropped, where MyHTML
+//   emits the name as text: it goes;
+// - a '<' as the very last character is text, where MyHTML drops it with the
+//   text before it: it becomes "&lt;".
+// The scan follows the tokenizer only as far as telling markup from raw text,
+// comments, tags and quoted attribute values, where all of these are literal.
+void MendMarkup(std::string& s) {
     int foreign = 0;  // open SVG and MathML elements, whose STYLE and TITLE hold markup
     std::size_t i = 0;
     while ((i = s.find('<', i)) != std::string::npos) {
         std::string_view rest(s.data() + i, s.size() - i);
+        if (rest.size() == 1) {
+            s.replace(i, 1, "&lt;");
+            return;
+        }
         if (rest.substr(0, 3) == "</>") {
             s[i + 1] = '!';
             i += 3;
@@ -82,6 +91,10 @@ void EmptyEndTagsToComments(std::string& s) {
             std::size_t k = i + (endTag ? 2 : 1);
             std::string name;
             while (k < s.size() && !IsTagSpace(s[k]) && s[k] != '/' && s[k] != '>') name += AsciiLower(s[k++]);
+            if (k == s.size()) {
+                s.resize(i);
+                return;
+            }
             // Attributes up to the tag's '>': a value in quotes is skipped whole.
             while (k < s.size() && s[k] != '>') {
                 if (s[k++] != '=') continue;
@@ -115,6 +128,13 @@ void EmptyEndTagsToComments(std::string& s) {
             ++i;
         }
     }
+}
+
+// Whether MendMarkup may find anything: an empty end tag, or a '<' after the last '>'.
+bool NeedsMending(std::string_view s) {
+    std::size_t lt = s.rfind('<'), gt = s.rfind('>');
+    return (lt != std::string_view::npos && (gt == std::string_view::npos || lt > gt)) ||
+           s.find("</>") != std::string_view::npos;
 }
 
 }  // namespace
@@ -217,9 +237,9 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
         i += len;
     }
     if (i == n) {
-        if (utf8.find("</>") == std::string_view::npos) return utf8;
+        if (!NeedsMending(utf8)) return utf8;
         storage.assign(utf8.data(), n);
-        EmptyEndTagsToComments(storage);
+        MendMarkup(storage);
         return storage;
     }
 
@@ -237,7 +257,7 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
         }
         i += len;
     }
-    if (storage.find("</>") != std::string::npos) EmptyEndTagsToComments(storage);
+    if (NeedsMending(storage)) MendMarkup(storage);
     return storage;
 }
 

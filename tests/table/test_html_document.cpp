@@ -184,6 +184,10 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         // An empty end tag in markup is an empty comment; in raw text, comments and values it stays.
         {"a</>b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script></>",
          "a<!>b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script><!>"},
+        // The end of the text in a tag's name drops the tag; a last '<' is text.
+        {"a<b>c</b><pla", "a<b>c</b>"},
+        {"a<b>c</b>d<", "a<b>c</b>d&lt;"},
+        {"<textarea>a<pla", "<textarea>a<pla"},
     };
     for (const auto& c : cases) {
         std::string storage;
