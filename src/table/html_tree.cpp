@@ -61,20 +61,47 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 // - a tag cut off by the end of the text in its name is dropped, where MyHTML
 //   emits the name as text: it goes;
 // - a '<' as the very last character is text, where MyHTML drops it with the
-//   text before it: it becomes "&lt;".
+//   text before it, and so is a '<' before a NUL: either becomes "&lt;";
+// - a NUL in markup is dropped by the tree builder (U+FFFD in SVG and MathML),
+//   where MyHTML loses text around it: it goes (or becomes U+FFFD).
 // The scan follows the tokenizer only as far as telling markup from raw text,
 // comments, tags and quoted attribute values, where all of these are literal.
-void MendMarkup(std::string& s) {
-    int foreign = 0;  // open SVG and MathML elements, whose STYLE and TITLE hold markup
-    std::size_t i = 0;
-    while ((i = s.find('<', i)) != std::string::npos) {
-        std::string_view rest(s.data() + i, s.size() - i);
+std::string MendMarkup(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 16);
+    int foreign = 0;    // open SVG and MathML elements, whose STYLE and TITLE hold markup
+    std::size_t i = 0;  // s[0, i) is done
+    // Text in markup up to end: a NUL there is dropped, as the tree builder
+    // drops it (MyHTML loses text next to it), but in SVG and MathML it reads as U+FFFD.
+    auto text = [&](std::size_t end) {
+        while (const void* nul = std::memchr(s.data() + i, '\0', end - i)) {
+            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nul) - s.data());
+            out.append(s.data() + i, at - i);
+            if (foreign > 0) out += "\xEF\xBF\xBD";
+            i = at + 1;
+        }
+        out.append(s.data() + i, end - i);
+        i = end;
+    };
+    auto verbatim = [&](std::size_t end) {
+        end = std::min(end, s.size());
+        out.append(s.data() + i, end - i);
+        i = end;
+    };
+    while (i < s.size()) {
+        std::size_t lt = s.find('<', i);
+        if (lt == std::string_view::npos) {
+            text(s.size());
+            break;
+        }
+        text(lt);
+        std::string_view rest = s.substr(i);
         if (rest.size() == 1) {
-            s.replace(i, 1, "&lt;");
-            return;
+            out += "&lt;";
+            break;
         }
         if (rest.substr(0, 3) == "</>") {
-            s[i + 1] = '!';
+            out += "<!>";
             i += 3;
         } else if (rest.substr(0, 4) == "<!--") {
             // "<!-->" and "<!--->" close at once; otherwise up to "-->" or "--!>".
@@ -83,58 +110,57 @@ void MendMarkup(std::string& s) {
             else if (rest.substr(4, 2) == "->") end = i + 6;
             else {
                 std::size_t a = s.find("-->", i + 4), b = s.find("--!>", i + 4);
-                end = std::min(a == std::string::npos ? s.size() : a + 3, b == std::string::npos ? s.size() : b + 4);
+                end = std::min(a == std::string_view::npos ? s.size() : a + 3,
+                               b == std::string_view::npos ? s.size() : b + 4);
             }
-            i = end;
+            verbatim(end);
         } else if (rest.size() > 1 && (IsAsciiAlpha(rest[1]) || (rest[1] == '/' && rest.size() > 2 && IsAsciiAlpha(rest[2])))) {
             bool endTag = rest[1] == '/';
             std::size_t k = i + (endTag ? 2 : 1);
             std::string name;
             while (k < s.size() && !IsTagSpace(s[k]) && s[k] != '/' && s[k] != '>') name += AsciiLower(s[k++]);
-            if (k == s.size()) {
-                s.resize(i);
-                return;
-            }
+            if (k == s.size()) break;  // the tag is cut off: dropped
             // Attributes up to the tag's '>': a value in quotes is skipped whole.
             while (k < s.size() && s[k] != '>') {
                 if (s[k++] != '=') continue;
                 while (k < s.size() && IsTagSpace(s[k])) ++k;
                 if (k < s.size() && (s[k] == '"' || s[k] == '\'')) {
                     std::size_t close = s.find(s[k], k + 1);
-                    k = close == std::string::npos ? s.size() : close + 1;
+                    k = close == std::string_view::npos ? s.size() : close + 1;
                 }
             }
             bool selfClosing = k < s.size() && s[k - 1] == '/';
-            i = k + 1;
+            verbatim(k + 1);
             if (name == "svg" || name == "math") {
                 if (endTag) foreign = std::max(0, foreign - 1);
                 else if (!selfClosing) ++foreign;
                 continue;
             }
             if (endTag || foreign > 0) continue;
-            if (name == "plaintext") return;
-            if (name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp" ||
-                name == "iframe" || name == "noembed" || name == "noframes") {
-                std::size_t end = FindEndTag(s, i, name);
-                if (end == std::string::npos) return;
-                i = end;
+            if (name == "plaintext") {
+                verbatim(s.size());
+            } else if (name == "script" || name == "style" || name == "textarea" || name == "title" ||
+                       name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes") {
+                verbatim(FindEndTag(s, i, name));
             }
         } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || rest[1] == '/')) {
             // A doctype or bogus comment, up to the next '>'.
             std::size_t end = s.find('>', i + 2);
-            if (end == std::string::npos) return;
-            i = end + 1;
+            verbatim(end == std::string_view::npos ? s.size() : end + 1);
         } else {
+            out += rest[1] == '\0' ? "&lt;" : "<";
             ++i;
         }
     }
+    return out;
 }
 
-// Whether MendMarkup may find anything: an empty end tag, or a '<' after the last '>'.
+// Whether MendMarkup may find anything: an empty end tag, a NUL, or a '<'
+// after the last '>'.
 bool NeedsMending(std::string_view s) {
     std::size_t lt = s.rfind('<'), gt = s.rfind('>');
     return (lt != std::string_view::npos && (gt == std::string_view::npos || lt > gt)) ||
-           s.find("</>") != std::string_view::npos;
+           s.find("</>") != std::string_view::npos || std::memchr(s.data(), '\0', s.size());
 }
 
 }  // namespace
@@ -238,8 +264,7 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
     }
     if (i == n) {
         if (!NeedsMending(utf8)) return utf8;
-        storage.assign(utf8.data(), n);
-        MendMarkup(storage);
+        storage = MendMarkup(utf8);
         return storage;
     }
 
@@ -257,7 +282,7 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
         }
         i += len;
     }
-    if (NeedsMending(storage)) MendMarkup(storage);
+    if (NeedsMending(storage)) storage = MendMarkup(storage);
     return storage;
 }
 
