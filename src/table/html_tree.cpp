@@ -58,8 +58,8 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 // and browsers follow) read it otherwise:
 // - "</>" is dropped, where MyHTML emits it as text: it becomes "<!>", an
 //   empty comment, as invisible, and read right;
-// - a tag cut off by the end of the text in its name is dropped, where MyHTML
-//   emits the name as text: it goes;
+// - a tag cut off by the end of the text is dropped, where MyHTML emits its
+//   name as text or builds the element: it goes;
 // - a '<' as the very last character is text, where MyHTML drops it with the
 //   text before it, and so is a '<' before a NUL: either becomes "&lt;";
 // - a NUL in markup is dropped by the tree builder (U+FFFD in SVG and MathML),
@@ -119,7 +119,6 @@ std::string MendMarkup(std::string_view s) {
             std::size_t k = i + (endTag ? 2 : 1);
             std::string name;
             while (k < s.size() && !IsTagSpace(s[k]) && s[k] != '/' && s[k] != '>') name += AsciiLower(s[k++]);
-            if (k == s.size()) break;  // the tag is cut off: dropped
             // Attributes up to the tag's '>': a value in quotes is skipped whole.
             while (k < s.size() && s[k] != '>') {
                 if (s[k++] != '=') continue;
@@ -129,7 +128,8 @@ std::string MendMarkup(std::string_view s) {
                     k = close == std::string_view::npos ? s.size() : close + 1;
                 }
             }
-            bool selfClosing = k < s.size() && s[k - 1] == '/';
+            if (k >= s.size()) break;  // the tag is cut off by the end of the text: dropped
+            bool selfClosing = s[k - 1] == '/';
             verbatim(k + 1);
             if (name == "svg" || name == "math") {
                 if (endTag) foreign = std::max(0, foreign - 1);

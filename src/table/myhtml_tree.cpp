@@ -1,5 +1,5 @@
-// The page's tree from MyHTML: parsed in one thread, walked once into an
-// HtmlTree, then freed.
+// The page's tree from MyHTML, parsed in its single-threaded mode and walked
+// once into an HtmlTree.
 // The parser's own headers rather than its public one: bounding the depth
 // reads the parser's open elements.
 #include <myhtml/myhtml.h>
