@@ -63,7 +63,8 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 // - a '<' as the very last character is text, where MyHTML drops it with the
 //   text before it, and so is a '<' before a NUL: either becomes "&lt;";
 // - a NUL in markup is dropped by the tree builder (U+FFFD in SVG and MathML),
-//   where MyHTML loses text around it: it goes (or becomes U+FFFD).
+//   where MyHTML loses text around it: it goes (or becomes U+FFFD); in a tag
+//   it reads as U+FFFD, where MyHTML misreads the tag: it becomes U+FFFD.
 // The scan follows the tokenizer only as far as telling markup from raw text,
 // comments, tags and quoted attribute values, where all of these are literal.
 std::string MendMarkup(std::string_view s) {
@@ -87,6 +88,14 @@ std::string MendMarkup(std::string_view s) {
         end = std::min(end, s.size());
         out.append(s.data() + i, end - i);
         i = end;
+    };
+    // A tag up to end: a NUL in its name or attributes reads as U+FFFD.
+    auto tag = [&](std::size_t end) {
+        end = std::min(end, s.size());
+        for (; i < end; ++i) {
+            if (s[i] == '\0') out += "\xEF\xBF\xBD";
+            else out += s[i];
+        }
     };
     while (i < s.size()) {
         std::size_t lt = s.find('<', i);
@@ -130,7 +139,7 @@ std::string MendMarkup(std::string_view s) {
             }
             if (k >= s.size()) break;  // the tag is cut off by the end of the text: dropped
             bool selfClosing = s[k - 1] == '/';
-            verbatim(k + 1);
+            tag(k + 1);
             if (name == "svg" || name == "math") {
                 if (endTag) foreign = std::max(0, foreign - 1);
                 else if (!selfClosing) ++foreign;

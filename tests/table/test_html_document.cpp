@@ -193,9 +193,9 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         std::string storage;
         EXPECT_EQ(std::string(ParserInput(c.in, storage)), c.out) << c.in;
     }
-    // A NUL in markup goes (U+FFFD in SVG); in raw text and values it stays for the parser.
+    // A NUL in markup goes (U+FFFD in SVG); in a tag it reads as U+FFFD; in raw text it stays for the parser.
     using namespace std::string_literals;
     std::string storage;
     EXPECT_EQ(std::string(ParserInput("a<\0b\0<p title='\0'><svg>\0</svg><xmp>\0</xmp>"s, storage)),
-              "a&lt;b<p title='\0'><svg>\xEF\xBF\xBD</svg><xmp>\0</xmp>"s);
+              "a&lt;b<p title='\xEF\xBF\xBD'><svg>\xEF\xBF\xBD</svg><xmp>\0</xmp>"s);
 }

@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,18 @@ HtmlTree ParseWithGumbo(std::string_view utf8) {
         }
     }
     return builder.Finish();
+}
+
+bool HasEndTagGumboDoesNotKnow(std::string_view utf8) {
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t at = utf8.find("</"); at != std::string_view::npos; at = utf8.find("</", at + 2)) {
+        std::size_t end = at + 2;
+        if (end >= utf8.size() || !alpha(utf8[end])) continue;
+        while (end < utf8.size() && !std::strchr(" \t\n\f\r/>", utf8[end])) ++end;
+        if (gumbo_tagn_enum(utf8.data() + at + 2, static_cast<unsigned>(end - at - 2)) == GUMBO_TAG_UNKNOWN)
+            return true;
+    }
+    return false;
 }
 
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8) {
