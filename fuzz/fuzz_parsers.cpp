@@ -26,14 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mine = tessellan::ExtractCsvFromPageBytes(bytes, options);
     }
     if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
-    // Known differences: past the bound on nesting, the program's tree turns
-    // children into siblings, where gumbo keeps nesting; and gumbo's fault with
-    // end tags of elements it does not know.
-    std::string storage;
-    if (tessellan::ParseWithMyHtml(tessellan::ParserInput(utf8, storage)).nestingCapped) return 0;
-    if (tessellan::HasEndTagGumboDoesNotKnow(utf8)) return 0;
     const std::string gumbo = tessellan::ExtractTablesToCsv(*tessellan::ParseDocumentWithGumbo(utf8), options);
-    if (mine != gumbo) {
+    if (mine != gumbo && !tessellan::ParsersMayDiffer(utf8)) {
         std::fprintf(stderr, "parsers disagree:\n--- MyHTML\n%s\n--- gumbo\n%s\n", mine.c_str(), gumbo.c_str());
         std::abort();
     }

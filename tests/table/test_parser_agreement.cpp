@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,35 +34,18 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
     return files;
 }
 
-// Pages on which the two parsers build different trees because gumbo is at
-// fault; the value says why. The test still requires them to differ, so that
-// the entry goes when the fault does. (Pages nested past the bound on the
-// depth of the program's tree differ too, and are left out of the comparison.)
-const std::map<std::string, std::string> kGumboFaults = {};
-
-bool NestingCapped(const std::string& utf8) {
-    std::string storage;
-    return ParseWithMyHtml(ParserInput(utf8, storage)).nestingCapped;
-}
-
 // A page read from a file, through either parser; first the program's own path.
 void ExpectSameCsv(const fs::path& path) {
     const std::string bytes = ReadBytes(path);
     const std::string utf8 = DecodePageToUtf8(bytes);
-    auto known = kGumboFaults.find(path.filename().string());
-    if (NestingCapped(utf8)) return;
     for (int mode : {1, 2}) {
         ExtractOptions options;
         options.cellBreakMode = mode;
         const std::string mine = ExtractCsvFromPageBytes(bytes, options);
         const std::string gumbo = ExtractTablesToCsv(*ParseDocumentWithGumbo(utf8), options);
-        if (known == kGumboFaults.end()) {
-            EXPECT_TRUE(mine == gumbo) << path << " mode " << mode << ": " << mine.size() << " bytes against gumbo's "
-                                       << gumbo.size();
-        } else {
-            EXPECT_FALSE(mine == gumbo) << path << " now agrees with gumbo; drop it from the known faults ("
-                                        << known->second << ")";
-        }
+        if (mine != gumbo && ParsersMayDiffer(utf8)) continue;
+        EXPECT_TRUE(mine == gumbo) << path << " mode " << mode << ": " << mine.size() << " bytes against gumbo's "
+                                   << gumbo.size();
     }
 }
 

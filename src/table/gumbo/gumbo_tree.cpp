@@ -75,7 +75,9 @@ HtmlTree ParseWithGumbo(std::string_view utf8) {
     return builder.Finish();
 }
 
-bool HasEndTagGumboDoesNotKnow(std::string_view utf8) {
+bool ParsersMayDiffer(std::string_view utf8) {
+    std::string storage;
+    if (ParseWithMyHtml(ParserInput(utf8, storage)).nestingCapped) return true;
     auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (std::size_t at = utf8.find("</"); at != std::string_view::npos; at = utf8.find("</", at + 2)) {
         std::size_t end = at + 2;

@@ -15,12 +15,15 @@ namespace tessellan {
 // the document model gives its parser).
 HtmlTree ParseWithGumbo(std::string_view utf8);
 
-// Whether the text holds an end tag of an element gumbo does not know. gumbo
-// lets such an end tag close any other element it does not know ("<h1><x></y>
-// <h1>" closes X, so the second H1 does not nest), where the tokenizer's
-// rules, MyHTML and browsers keep X open: a known gumbo fault, and the
-// comparison of the parsers leaves such pages out.
-bool HasEndTagGumboDoesNotKnow(std::string_view utf8);
+// Whether the two parsers may rightly build different trees from the text,
+// so that a difference there is no fault of the program's parser:
+// - past the bound on nesting the program's tree turns children into
+//   siblings, where gumbo keeps nesting;
+// - gumbo lets the end tag of an element it does not know close any other
+//   element it does not know ("<h1><x></y><h1>" closes X, so the second H1
+//   does not nest), where the tokenizer's rules, MyHTML and browsers keep X
+//   open: a gumbo fault.
+bool ParsersMayDiffer(std::string_view utf8);
 
 // The document model over gumbo's tree, the text prepared as for the program's parser.
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8);
