@@ -137,7 +137,12 @@ std::string MendMarkup(std::string_view s) {
                     k = close == std::string_view::npos ? s.size() : close + 1;
                 }
             }
-            if (k >= s.size()) break;  // the tag is cut off by the end of the text: dropped
+            if (k >= s.size()) {
+                // The tag is cut off by the end of the text: dropped, so a '<'
+                // of text before it is now the last character.
+                if (!out.empty() && out.back() == '<') out.replace(out.size() - 1, 1, "&lt;");
+                break;
+            }
             bool selfClosing = s[k - 1] == '/';
             tag(k + 1);
             if (name == "svg" || name == "math") {

@@ -187,6 +187,7 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         // The end of the text in a tag's name drops the tag; a last '<' is text.
         {"a<b>c</b><pla", "a<b>c</b>"},
         {"a<b>c</b>d<", "a<b>c</b>d&lt;"},
+        {"<p><<o", "<p>&lt;"},
         {"<textarea>a<pla", "<textarea>a<pla"},
     };
     for (const auto& c : cases) {
