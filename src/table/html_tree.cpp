@@ -56,7 +56,8 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 
 // Mends the markup MyHTML misreads, where the tokenizer's rules (which gumbo
 // and browsers follow) read it otherwise:
-// - "</>" is dropped, where MyHTML emits it as text: it becomes "<!>", an
+// - "</>" is dropped, where MyHTML emits it as text, and "<!x>" is a comment,
+//   where MyHTML may read the markup after it as text: either becomes an
 //   empty comment, as invisible, and read right;
 // - a tag cut off by the end of the text is dropped, where MyHTML emits its
 //   name as text or builds the element: it goes;
@@ -67,6 +68,17 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 //   it reads as U+FFFD, where MyHTML misreads the tag: it becomes U+FFFD.
 // The scan follows the tokenizer only as far as telling markup from raw text,
 // comments, tags and quoted attribute values, where all of these are literal.
+constexpr std::string_view kEmptyComment = "<!---->";
+
+// Whether the text, which starts with "<!", opens a bogus comment rather than
+// a comment, a doctype or a CDATA section.
+bool OpensBogusComment(std::string_view rest) {
+    if (rest.substr(2, 2) == "--" || rest.substr(2, 7) == "[CDATA[") return false;
+    std::string_view word = rest.substr(2, 7);
+    return !(word.size() == 7 && std::equal(word.begin(), word.end(), "doctype",
+                                            [](char a, char b) { return AsciiLower(a) == b; }));
+}
+
 std::string MendMarkup(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
@@ -110,7 +122,7 @@ std::string MendMarkup(std::string_view s) {
             break;
         }
         if (rest.substr(0, 3) == "</>") {
-            out += "<!>";
+            out += kEmptyComment;
             i += 3;
         } else if (rest.substr(0, 4) == "<!--") {
             // "<!-->" and "<!--->" close at once; otherwise up to "-->" or "--!>".
@@ -160,7 +172,13 @@ std::string MendMarkup(std::string_view s) {
         } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || rest[1] == '/')) {
             // A doctype or bogus comment, up to the next '>'.
             std::size_t end = s.find('>', i + 2);
-            verbatim(end == std::string_view::npos ? s.size() : end + 1);
+            end = end == std::string_view::npos ? s.size() : end + 1;
+            if (rest[1] == '!' && OpensBogusComment(rest)) {
+                out += kEmptyComment;
+                i = end;
+            } else {
+                verbatim(end);
+            }
         } else {
             out += rest[1] == '\0' ? "&lt;" : "<";
             ++i;
@@ -169,12 +187,19 @@ std::string MendMarkup(std::string_view s) {
     return out;
 }
 
-// Whether MendMarkup may find anything: an empty end tag, a NUL, or a '<'
-// after the last '>'.
+bool HasBogusComment(std::string_view s) {
+    for (std::size_t at = s.find("<!"); at != std::string_view::npos; at = s.find("<!", at + 2))
+        if (OpensBogusComment(s.substr(at))) return true;
+    return false;
+}
+
+// Whether MendMarkup may find anything: an empty end tag, a bogus comment
+// opened by "<!", a NUL, or a '<' after the last '>'.
 bool NeedsMending(std::string_view s) {
     std::size_t lt = s.rfind('<'), gt = s.rfind('>');
     return (lt != std::string_view::npos && (gt == std::string_view::npos || lt > gt)) ||
-           s.find("</>") != std::string_view::npos || std::memchr(s.data(), '\0', s.size());
+           s.find("</>") != std::string_view::npos || std::memchr(s.data(), '\0', s.size()) ||
+           HasBogusComment(s);
 }
 
 }  // namespace

@@ -183,7 +183,9 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
                                                         "\xEF\xBF\xBD\xEF\xBF\xBD"},
         // An empty end tag in markup is an empty comment; in raw text, comments and values it stays.
         {"a</>b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script></>",
-         "a<!>b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script><!>"},
+         "a<!---->b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script><!---->"},
+        // So is a bogus comment opened by "<!"; doctypes and other bogus comments stay.
+        {"<!DocType html><!x>a<!->b<?x>c</ x>", "<!DocType html><!---->a<!---->b<?x>c</ x>"},
         // The end of the text in a tag's name drops the tag; a last '<' is text.
         {"a<b>c</b><pla", "a<b>c</b>"},
         {"a<b>c</b>d<", "a<b>c</b>d&lt;"},
