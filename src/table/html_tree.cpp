@@ -83,6 +83,7 @@ std::string MendMarkup(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
     int foreign = 0;    // open SVG and MathML elements, whose STYLE and TITLE hold markup
+    bool inSelect = false;
     std::size_t i = 0;  // s[0, i) is done
     // Text in markup up to end: a NUL there is dropped, as the tree builder
     // drops it (MyHTML loses text next to it), but in SVG and MathML it reads as U+FFFD.
@@ -162,7 +163,12 @@ std::string MendMarkup(std::string_view s) {
                 else if (!selfClosing) ++foreign;
                 continue;
             }
-            if (endTag || foreign > 0) continue;
+            // In a SELECT the tree builder ignores other start tags but SCRIPT
+            // and TEMPLATE, so their text stays markup; TEXTAREA, INPUT and
+            // KEYGEN close the SELECT.
+            if (name == "select") inSelect = !endTag;
+            else if (name == "textarea" || name == "input" || name == "keygen") inSelect = false;
+            if (endTag || foreign > 0 || (inSelect && name != "script")) continue;
             if (name == "plaintext") {
                 verbatim(s.size());
             } else if (name == "script" || name == "style" || name == "textarea" || name == "title" ||

@@ -190,6 +190,8 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         {"a<b>c</b><pla", "a<b>c</b>"},
         {"a<b>c</b>d<", "a<b>c</b>d&lt;"},
         {"<p><<o", "<p>&lt;"},
+        {"<select><title>a<", "<select><title>a&lt;"},
+        {"<select><title>a<t", "<select><title>a"},
         {"<textarea>a<pla", "<textarea>a<pla"},
     };
     for (const auto& c : cases) {
