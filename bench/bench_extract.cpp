@@ -1,12 +1,14 @@
-// Extraction speed: racing pages of 200 KB, 1 MB and 5 MB against gumbo's own
-// parse of the same text, a table of many cells, and deeply nested tables.
+// Extraction speed: racing pages of 200 KB, 1 MB and 5 MB, a table of many
+// cells and deeply nested tables, extracted as the program does (MyHTML) and
+// through the same extraction over gumbo's tree, and each parser's parse alone.
 //
 //   bench_extract                      all benchmarks (use --benchmark_repetitions=5
 //                                      and read the "min" rows on a busy machine)
-//   bench_extract --overhead ROUNDS    gumbo's parse alone (as it comes, and with the
-//                                      block allocator the model uses) against the
+//   bench_extract --overhead ROUNDS    both parsers side by side: parse alone and the
 //                                      whole extraction, fastest of ROUNDS rounds
-//   bench_extract --peak-memory BYTES  peak resident memory of one extraction
+//   bench_extract --peak-memory BYTES [gumbo]
+//                                      peak resident memory of one extraction of a
+//                                      racing page of BYTES (run once per process)
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <sys/resource.h>
@@ -21,8 +23,10 @@
 #include <vector>
 
 #include "table/extract.h"
+#include "table/gumbo/gumbo_tree.h"
+#include "table/gumbo/parse_arena.h"
 #include "table/html_document.h"
-#include "table/parse_arena.h"
+#include "table/html_tree.h"
 #include "text/cp932.h"
 
 using namespace tessellan;
@@ -126,6 +130,17 @@ void GumboParseArena(const std::string& page) {
     benchmark::DoNotOptimize(out);
 }
 
+// MyHTML's parse into the document model's tree.
+void MyHtmlParse(const std::string& page) {
+    HtmlTree tree = ParseWithMyHtml(page);
+    benchmark::DoNotOptimize(tree);
+}
+
+// The whole extraction over gumbo's tree: what the program did before MyHTML.
+std::string ExtractWithGumbo(const std::string& page, const ExtractOptions& options) {
+    return ExtractTablesToCsv(*ParseDocumentWithGumbo(page), options);
+}
+
 void BM_GumboParse(benchmark::State& state) {
     const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) GumboParseOnly(page);
@@ -135,6 +150,21 @@ void BM_GumboParse(benchmark::State& state) {
 void BM_GumboParseArena(benchmark::State& state) {
     const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) GumboParseArena(page);
+    SetBytes(state, page);
+}
+
+void BM_MyHtmlParse(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) MyHtmlParse(page);
+    SetBytes(state, page);
+}
+
+void BM_ExtractGumbo(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::string csv = ExtractWithGumbo(page, {});
+        benchmark::DoNotOptimize(csv);
+    }
     SetBytes(state, page);
 }
 
@@ -212,6 +242,8 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 #define TESSELLAN_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
 TESSELLAN_BENCH(BM_GumboParse)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_GumboParseArena)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_MyHtmlParse)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_ExtractGumbo)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_Extract)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_ExtractTablesOnly)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_ExtractPageBytesCp932)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
@@ -226,8 +258,9 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Parse alone and the whole extraction, alternated round by round so both see
-// the same machine; the fastest round of each is reported.
+// Each parser's parse alone and the whole extraction over each, alternated
+// round by round so that all see the same machine; the fastest round of each
+// is reported, with the extraction's speed-up over gumbo and its throughput.
 void ReportOverhead(int rounds) {
     struct Named {
         std::string name;
@@ -241,26 +274,31 @@ void ReportOverhead(int rounds) {
     for (auto [chains, depth] : {std::pair{1, 200}, {200, 100}, {200, 200}})
         pages.push_back({"nest " + std::to_string(chains) + "x" + std::to_string(depth), NestedTables(chains, depth)});
 
-    std::printf("%-14s %7s %11s %11s %11s %9s %7s %7s\n", "page", "KB", "gumbo ms", "g+arena ms", "extract ms",
-                "added ms", "added", "MB/s");
+    std::printf("%-14s %7s %10s %10s %10s %10s %8s %9s %9s\n", "page", "KB", "gumbo ms", "g+extr ms", "myhtml ms",
+                "m+extr ms", "speedup", "g MB/s", "m MB/s");
     for (const auto& [name, page] : pages) {
-        double parse = 1e30, arena = 1e30, extract = 1e30;
+        double gumbo = 1e30, gumboExtract = 1e30, myhtml = 1e30, extract = 1e30;
         for (int r = 0; r < rounds; ++r) {
             double t0 = ThreadCpuMs();
-            GumboParseOnly(page);
-            double t1 = ThreadCpuMs();
             GumboParseArena(page);
+            double t1 = ThreadCpuMs();
+            std::string viaGumbo = ExtractWithGumbo(page, {});
             double t2 = ThreadCpuMs();
-            std::string csv = ExtractCsvFromUtf8(page, {});
+            MyHtmlParse(page);
             double t3 = ThreadCpuMs();
+            std::string csv = ExtractCsvFromUtf8(page, {});
+            double t4 = ThreadCpuMs();
+            benchmark::DoNotOptimize(viaGumbo);
             benchmark::DoNotOptimize(csv);
-            parse = std::min(parse, t1 - t0);
-            arena = std::min(arena, t2 - t1);
-            extract = std::min(extract, t3 - t2);
+            gumbo = std::min(gumbo, t1 - t0);
+            gumboExtract = std::min(gumboExtract, t2 - t1);
+            myhtml = std::min(myhtml, t3 - t2);
+            extract = std::min(extract, t4 - t3);
         }
-        std::printf("%-14s %7zu %11.1f %11.1f %11.1f %9.1f %6.0f%% %7.1f\n", name.c_str(), page.size() / 1024, parse,
-                    arena, extract, extract - arena, 100.0 * (extract - arena) / arena,
-                    static_cast<double>(page.size()) / 1048576.0 / (extract / 1000.0));
+        double mb = static_cast<double>(page.size()) / 1048576.0;
+        std::printf("%-14s %7zu %10.1f %10.1f %10.1f %10.1f %7.2fx %9.1f %9.1f\n", name.c_str(), page.size() / 1024,
+                    gumbo, gumboExtract, myhtml, extract, gumboExtract / extract, mb / (gumboExtract / 1000.0),
+                    mb / (extract / 1000.0));
     }
 }
 
@@ -273,13 +311,14 @@ long PeakKB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--peak-memory") == 0) {
         const std::string page = RacingPage(static_cast<std::size_t>(std::atol(argv[2])));
+        const bool gumbo = argc == 4 && std::strcmp(argv[3], "gumbo") == 0;
         long before = PeakKB();
-        std::string csv = ExtractCsvFromUtf8(page, {});
+        std::string csv = gumbo ? ExtractWithGumbo(page, {}) : ExtractCsvFromUtf8(page, {});
         long after = PeakKB();
-        std::printf("page %zu bytes, csv %zu bytes; peak RSS before extraction %ld KB, after %ld KB\n",
-                    page.size(), csv.size(), before, after);
+        std::printf("%s: page %zu bytes, csv %zu bytes; peak RSS before extraction %ld KB, after %ld KB\n",
+                    gumbo ? "gumbo" : "MyHTML", page.size(), csv.size(), before, after);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--overhead") == 0) {

@@ -1,55 +1,42 @@
 #include "table/html_document.h"
 
-#include <gumbo.h>
-
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace tessellan {
 
 namespace {
 
-bool IsHtml(const GumboNode* n, GumboTag tag) {
-    return n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == tag &&
-           n->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
+using Node = HtmlTree::Node;
 
-GumboTag HtmlTag(const GumboNode* n) {
-    if ((n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) ||
-        n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
-        return GUMBO_TAG_UNKNOWN;
-    return n->v.element.tag;
-}
-
-HtmlKind KindOf(const GumboNode* n) {
-    switch (HtmlTag(n)) {
-        case GUMBO_TAG_TABLE: return HtmlKind::Table;
-        case GUMBO_TAG_TD:
-        case GUMBO_TAG_TH: return HtmlKind::Cell;
-        case GUMBO_TAG_UL:
-        case GUMBO_TAG_OL:
-        case GUMBO_TAG_DL:
-        case GUMBO_TAG_DIR:
-        case GUMBO_TAG_MENU: return HtmlKind::List;
-        case GUMBO_TAG_LI:
-        case GUMBO_TAG_DD: return HtmlKind::ListItem;
-        case GUMBO_TAG_DT: return HtmlKind::Term;
-        case GUMBO_TAG_P:
-        case GUMBO_TAG_H1:
-        case GUMBO_TAG_H2:
-        case GUMBO_TAG_H3:
-        case GUMBO_TAG_H4:
-        case GUMBO_TAG_H5:
-        case GUMBO_TAG_H6: return HtmlKind::Paragraph;
+HtmlKind KindOf(HtmlTag tag) {
+    switch (tag) {
+        case HtmlTag::Table: return HtmlKind::Table;
+        case HtmlTag::Td:
+        case HtmlTag::Th: return HtmlKind::Cell;
+        case HtmlTag::Ul:
+        case HtmlTag::Ol:
+        case HtmlTag::Dl:
+        case HtmlTag::Dir:
+        case HtmlTag::Menu: return HtmlKind::List;
+        case HtmlTag::Li:
+        case HtmlTag::Dd: return HtmlKind::ListItem;
+        case HtmlTag::Dt: return HtmlKind::Term;
+        case HtmlTag::P:
+        case HtmlTag::H1:
+        case HtmlTag::H2:
+        case HtmlTag::H3:
+        case HtmlTag::H4:
+        case HtmlTag::H5:
+        case HtmlTag::H6: return HtmlKind::Paragraph;
         default: return HtmlKind::Other;
     }
 }
 
 // Whether an inline style declares display:none (spaces and case ignored).
-bool HidesElement(const char* style) {
+bool HidesElement(std::string_view style) {
     std::string compact;
-    for (const char* p = style; *p; ++p) {
-        char c = *p;
+    for (char c : style) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
         compact += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
@@ -64,89 +51,73 @@ bool HidesElement(const char* style) {
     return false;
 }
 
-bool IsUnrendered(const GumboNode* n);
-bool IsBlock(const GumboNode* n);
-
-// The value of an attribute; nullptr when the element lacks it. The parser
-// gives attribute names in lower case.
-const char* Attribute(const GumboNode* n, const char* name) {
-    if (n->type != GUMBO_NODE_ELEMENT) return nullptr;
-    const GumboVector& attrs = n->v.element.attributes;
-    for (unsigned i = 0; i < attrs.length; ++i) {
-        auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
-        if (std::strcmp(a->name, name) == 0) return a->value;
+// Elements whose content is never rendered.
+bool IsUnrendered(const HtmlTree& tree, const Node& n) {
+    switch (n.tag) {
+        case HtmlTag::Script:
+        case HtmlTag::Style:
+        case HtmlTag::Template:
+        case HtmlTag::Noscript:
+        case HtmlTag::Head:
+        case HtmlTag::Title:
+        case HtmlTag::Iframe:
+        case HtmlTag::Noframes:
+        case HtmlTag::Noembed:
+        case HtmlTag::Rp:  // ruby fallback parentheses, hidden where ruby is drawn
+            return true;
+        case HtmlTag::Foreign:
+            return false;
+        default:
+            break;
     }
-    return nullptr;
+    // The hidden attribute hides an element as the browser's own style sheet
+    // does; an inline style can hide it too (style sheets are not read).
+    if (n.count == 0) return false;
+    if (tree.AttributeValue(n, "hidden")) return true;
+    std::optional<std::string_view> style = tree.AttributeValue(n, "style");
+    return style && HidesElement(*style);
 }
 
-// Elements whose content is never rendered.
-bool IsUnrendered(const GumboNode* n, bool markedHidden) {
-    if (markedHidden && Attribute(n, kHiddenMark)) return true;
-    return IsUnrendered(n);
+// Elements whose content is never rendered, the browser's mark included when
+// markedHidden.
+bool IsUnrendered(const HtmlTree& tree, const Node& n, bool markedHidden) {
+    if (markedHidden && n.count > 0 && tree.AttributeValue(n, kHiddenMark)) return true;
+    return IsUnrendered(tree, n);
 }
 
 // Blocks that write a record of their own in the extended reading when they
 // hold only text and inline elements.
-bool IsTextBlockTag(const GumboNode* n) {
-    switch (HtmlTag(n)) {
-        case GUMBO_TAG_DIV: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER:
-        case GUMBO_TAG_FOOTER: case GUMBO_TAG_NAV: case GUMBO_TAG_ASIDE: case GUMBO_TAG_MAIN:
-        case GUMBO_TAG_CENTER: case GUMBO_TAG_ADDRESS: case GUMBO_TAG_BLOCKQUOTE:
-        case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_CAPTION: case GUMBO_TAG_SUMMARY: case GUMBO_TAG_LEGEND:
+bool IsTextBlockTag(HtmlTag tag) {
+    using T = HtmlTag;
+    switch (tag) {
+        case T::Div: case T::Section: case T::Article: case T::Header: case T::Footer: case T::Nav:
+        case T::Aside: case T::Main: case T::Center: case T::Address: case T::Blockquote:
+        case T::Figcaption: case T::Caption: case T::Summary: case T::Legend:
             return true;
         default:
             return false;
     }
 }
 
-// Elements whose content is never rendered.
-bool IsUnrendered(const GumboNode* n) {
-    switch (HtmlTag(n)) {
-        case GUMBO_TAG_SCRIPT:
-        case GUMBO_TAG_STYLE:
-        case GUMBO_TAG_TEMPLATE:
-        case GUMBO_TAG_NOSCRIPT:
-        case GUMBO_TAG_HEAD:
-        case GUMBO_TAG_TITLE:
-        case GUMBO_TAG_IFRAME:
-        case GUMBO_TAG_NOFRAMES:
-        case GUMBO_TAG_NOEMBED:
-        case GUMBO_TAG_RP:  // ruby fallback parentheses, hidden where ruby is drawn
-            return true;
-        default:
-            break;
-    }
-    if (n->type != GUMBO_NODE_ELEMENT || n->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
-    // The hidden attribute hides an element as the browser's own style sheet
-    // does; an inline style can hide it too (style sheets are not read).
-    // The parser gives attribute names in lower case.
-    const GumboVector& attrs = n->v.element.attributes;
-    for (unsigned i = 0; i < attrs.length; ++i) {
-        auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
-        if (a->name[0] == 'h' && std::strcmp(a->name, "hidden") == 0) return true;
-        if (a->name[0] == 's' && std::strcmp(a->name, "style") == 0 && HidesElement(a->value)) return true;
-    }
-    return false;
-}
-
 // Elements that make a block box: their start and end are line boundaries.
-bool IsBlock(const GumboNode* n) {
-    switch (HtmlTag(n)) {
-        case GUMBO_TAG_HTML: case GUMBO_TAG_BODY: case GUMBO_TAG_P: case GUMBO_TAG_DIV:
-        case GUMBO_TAG_LI: case GUMBO_TAG_DD: case GUMBO_TAG_DT: case GUMBO_TAG_DL:
-        case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_DIR: case GUMBO_TAG_MENU:
-        case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4:
-        case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_HGROUP:
-        case GUMBO_TAG_TABLE: case GUMBO_TAG_CAPTION: case GUMBO_TAG_THEAD:
-        case GUMBO_TAG_TBODY: case GUMBO_TAG_TFOOT: case GUMBO_TAG_TR:
-        case GUMBO_TAG_PRE: case GUMBO_TAG_LISTING: case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
-        case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_ADDRESS: case GUMBO_TAG_FORM: case GUMBO_TAG_HR:
-        case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER:
-        case GUMBO_TAG_FOOTER: case GUMBO_TAG_NAV: case GUMBO_TAG_ASIDE: case GUMBO_TAG_MAIN:
-        case GUMBO_TAG_CENTER: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_LEGEND:
-        case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_DETAILS:
-        case GUMBO_TAG_SUMMARY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_MULTICOL:
-        case GUMBO_TAG_OPTION: case GUMBO_TAG_OPTGROUP:  // one line per choice of a list box
+bool IsBlock(HtmlTag tag) {
+    using T = HtmlTag;
+    switch (tag) {
+        case T::Html: case T::Body: case T::P: case T::Div:
+        case T::Li: case T::Dd: case T::Dt: case T::Dl:
+        case T::Ul: case T::Ol: case T::Dir: case T::Menu:
+        case T::H1: case T::H2: case T::H3: case T::H4:
+        case T::H5: case T::H6: case T::Hgroup:
+        case T::Table: case T::Caption: case T::Thead:
+        case T::Tbody: case T::Tfoot: case T::Tr:
+        case T::Pre: case T::Listing: case T::Xmp: case T::Plaintext:
+        case T::Blockquote: case T::Address: case T::Form: case T::Hr:
+        case T::Section: case T::Article: case T::Header:
+        case T::Footer: case T::Nav: case T::Aside: case T::Main:
+        case T::Center: case T::Fieldset: case T::Legend:
+        case T::Figure: case T::Figcaption: case T::Details:
+        case T::Summary: case T::Frameset: case T::Multicol:
+        case T::Option: case T::Optgroup:  // one line per choice of a list box
             return true;
         default:
             return false;
@@ -154,40 +125,31 @@ bool IsBlock(const GumboNode* n) {
 }
 
 // Elements that keep their white space and line ends as written.
-bool IsPreformatted(const GumboNode* n) {
-    switch (HtmlTag(n)) {
-        case GUMBO_TAG_PRE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_LISTING:
-        case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
+bool IsPreformatted(HtmlTag tag) {
+    switch (tag) {
+        case HtmlTag::Pre: case HtmlTag::Textarea: case HtmlTag::Listing:
+        case HtmlTag::Xmp: case HtmlTag::Plaintext:
             return true;
         default:
             return false;
     }
 }
 
-bool IsCellNode(const GumboNode* n) {
-    GumboTag t = HtmlTag(n);
-    return t == GUMBO_TAG_TD || t == GUMBO_TAG_TH;
-}
+bool IsCell(HtmlTag tag) { return tag == HtmlTag::Td || tag == HtmlTag::Th; }
 
 // A span attribute read as a non-negative integer (leading white space, an
 // optional '+', digits; "2.5" reads 2); 1 when absent, unreadable or 0.
-int ReadSpan(const GumboNode* n, const char* name, int cap) {
-    // The parser gives attribute names in lower case.
-    const GumboVector& attrs = n->v.element.attributes;
-    const GumboAttribute* a = nullptr;
-    for (unsigned i = 0; i < attrs.length && !a; ++i) {
-        auto* at = static_cast<const GumboAttribute*>(attrs.data[i]);
-        if (std::strcmp(at->name, name) == 0) a = at;
-    }
-    if (!a) return 1;
-    const char* p = a->value;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\f' || *p == '\r') ++p;
-    if (*p == '+') ++p;
+int ReadSpanValue(std::optional<std::string_view> attribute, int cap) {
+    if (!attribute) return 1;
+    std::string_view s = *attribute;
+    std::size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t' || s[p] == '\n' || s[p] == '\f' || s[p] == '\r')) ++p;
+    if (p < s.size() && s[p] == '+') ++p;
     long long v = 0;
     bool digits = false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
+    for (; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p) {
         digits = true;
-        if (v <= cap) v = v * 10 + (*p - '0');
+        if (v <= cap) v = v * 10 + (s[p] - '0');
     }
     if (!digits || v == 0) return 1;
     return v > cap ? cap : static_cast<int>(v);
@@ -289,79 +251,59 @@ private:
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(std::string_view utf8) {
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    arena_.Install(options);
-    output_ = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+HtmlDocument::HtmlDocument(std::string_view utf8) : HtmlDocument([utf8] {
+    std::string storage;
+    return ParseWithMyHtml(ParserInput(utf8, storage));
+}()) {}
 
-    // Every element is found by a start tag, so the number of '<' bounds the
-    // count well enough to allocate once.
-    elements_.reserve(static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '<')) + 8);
-
-    // Pre-order walk without recursion: deeply nested pages must not exhaust the stack.
-    struct Frame {
-        const GumboNode* node;
-        std::size_t next;
-        int index;
-        bool noscript;  // inside a NOSCRIPT
+HtmlDocument::HtmlDocument(HtmlTree tree) : tree_(std::move(tree)) {
+    // Element numbers in document order; an element's end is known once the
+    // walk passes its last node.
+    struct Open {
+        std::uint32_t nodeEnd;
+        int element;
+        bool noscript;  // inside a NOSCRIPT (or one itself)
         bool block;     // a block element lies inside
     };
-    std::vector<Frame> stack;
-    stack.push_back({output_->document, 0, -1, false, false});
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        const GumboVector* children = f.node->type == GUMBO_NODE_DOCUMENT
-                                          ? &f.node->v.document.children
-                                          : &f.node->v.element.children;
-        // Template contents belong to a separate fragment, not to the document.
-        bool descend = f.node->type == GUMBO_NODE_DOCUMENT || f.node->type == GUMBO_NODE_ELEMENT;
-        if (!descend || f.next >= children->length) {
-            if (f.index >= 0) {
-                Element& done = elements_[static_cast<std::size_t>(f.index)];
-                done.end = ElementCount();
-                if (done.kind == HtmlKind::Other && !f.noscript && !f.block && IsTextBlockTag(f.node))
-                    done.kind = HtmlKind::TextBlock;
-            }
-            const bool block = f.block || (f.index >= 0 && (IsBlock(f.node) || HtmlTag(f.node) == GUMBO_TAG_TD ||
-                                                            HtmlTag(f.node) == GUMBO_TAG_TH));
-            stack.pop_back();
-            if (!stack.empty()) stack.back().block = stack.back().block || block;
-            continue;
+    std::vector<Open> open;
+    const std::vector<Node>& nodes = tree_.nodes;
+    for (std::uint32_t i = 0; i <= nodes.size(); ++i) {
+        while (!open.empty() && (i == nodes.size() || open.back().nodeEnd <= i)) {
+            const Open done = open.back();
+            open.pop_back();
+            Element& el = elements_[static_cast<std::size_t>(done.element)];
+            el.end = ElementCount();
+            if (el.kind == HtmlKind::Other && !done.noscript && !done.block && IsTextBlockTag(el.tag))
+                el.kind = HtmlKind::TextBlock;
+            if (!open.empty() && (done.block || IsBlock(el.tag) || IsCell(el.tag))) open.back().block = true;
         }
-        // The tree is much larger than the caches: fetch the next siblings early.
-        for (std::size_t ahead = f.next + 1; ahead < f.next + 5 && ahead < children->length; ++ahead)
-            __builtin_prefetch(children->data[ahead]);
-        auto* child = static_cast<const GumboNode*>(children->data[f.next++]);
-        if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE) continue;
-        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.children.length > 0)
-            __builtin_prefetch(child->v.element.children.data[0]);
-        int index = ElementCount();
+        if (i == nodes.size()) break;
+        const Node& n = nodes[i];
+        if (n.type != HtmlTree::NodeType::Element) continue;
         // What a NOSCRIPT holds is shown only where scripts are off; the
         // browser runs them, so none of it is read.
-        const bool noscript = f.noscript || HtmlTag(f.node) == GUMBO_TAG_NOSCRIPT;
-        HtmlKind kind = noscript ? HtmlKind::Other : KindOf(child);
-        elements_.push_back({child, 0, tableCount_, kind});
+        const bool noscript = (!open.empty() && open.back().noscript) || n.tag == HtmlTag::Noscript;
+        HtmlKind kind = noscript ? HtmlKind::Other : KindOf(n.tag);
+        open.push_back({n.end, ElementCount(), noscript, false});
+        elements_.push_back({i, 0, tableCount_, kind, n.tag});
         if (kind == HtmlKind::Table) ++tableCount_;
-        stack.push_back({child, 0, index, noscript, false});
     }
 }
 
-// Every block of the parse goes with the arena; nothing is freed one by one.
 HtmlDocument::~HtmlDocument() = default;
 
 std::vector<int> HtmlDocument::Rows(int table) const {
     std::vector<int> head, body, foot;
-    auto isTag = [&](int e, GumboTag tag) { return IsHtml(At(e).node, tag); };
+    auto isTag = [&](int e, HtmlTag tag) { return At(e).tag == tag; };
     auto addRowsOf = [&](int group, std::vector<int>& to) {
         for (int e = group + 1; e < At(group).end; e = At(e).end)
-            if (isTag(e, GUMBO_TAG_TR)) to.push_back(e);
+            if (isTag(e, HtmlTag::Tr)) to.push_back(e);
     };
     for (int e = table + 1; e < At(table).end; e = At(e).end) {
-        if (isTag(e, GUMBO_TAG_TR)) body.push_back(e);
-        else if (isTag(e, GUMBO_TAG_TBODY)) addRowsOf(e, body);
-        else if (isTag(e, GUMBO_TAG_THEAD)) addRowsOf(e, head);
-        else if (isTag(e, GUMBO_TAG_TFOOT)) addRowsOf(e, foot);
+        if (isTag(e, HtmlTag::Tr)) body.push_back(e);
+        else if (isTag(e, HtmlTag::Tbody)) addRowsOf(e, body);
+        else if (isTag(e, HtmlTag::Thead)) addRowsOf(e, head);
+        else if (isTag(e, HtmlTag::Tfoot)) addRowsOf(e, foot);
     }
     head.insert(head.end(), body.begin(), body.end());
     head.insert(head.end(), foot.begin(), foot.end());
@@ -375,29 +317,32 @@ std::vector<int> HtmlDocument::Cells(int row) const {
     return cells;
 }
 
-int HtmlDocument::RowSpan(int cell) const {
-    return ReadSpan(At(cell).node, "rowspan", 65534);
+int HtmlDocument::ReadSpan(int cell, std::string_view name, int cap) const {
+    return ReadSpanValue(tree_.AttributeValue(tree_.nodes[At(cell).node], name), cap);
 }
 
-int HtmlDocument::ColSpan(int cell) const {
-    return ReadSpan(At(cell).node, "colspan", 1000);
-}
+int HtmlDocument::RowSpan(int cell) const { return ReadSpan(cell, "rowspan", 65534); }
+
+int HtmlDocument::ColSpan(int cell) const { return ReadSpan(cell, "colspan", 1000); }
 
 bool HtmlDocument::ContainsTable(int e) const {
     return TablesBefore(At(e).end) > TablesBefore(e + 1);
 }
 
-bool HtmlDocument::IsHidden(int e, bool markedHidden) const { return IsUnrendered(At(e).node, markedHidden); }
+bool HtmlDocument::IsHidden(int e, bool markedHidden) const {
+    return IsUnrendered(tree_, tree_.nodes[At(e).node], markedHidden);
+}
 
 std::string HtmlDocument::Title() const {
     for (const Element& el : elements_) {
-        if (!IsHtml(el.node, GUMBO_TAG_TITLE)) continue;
+        if (el.tag != HtmlTag::Title) continue;
         TextBuilder b;
-        const GumboVector& children = el.node->v.element.children;
-        for (unsigned i = 0; i < children.length; ++i) {
-            auto* child = static_cast<const GumboNode*>(children.data[i]);
-            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
-                b.Text(child->v.text.text, std::char_traits<char>::length(child->v.text.text));
+        const Node& title = tree_.nodes[el.node];
+        for (std::uint32_t i = el.node + 1; i < title.end; ++i) {
+            const Node& n = tree_.nodes[i];
+            if (n.type != HtmlTree::NodeType::Text) continue;
+            std::string_view t = tree_.Text(n);
+            b.Text(t.data(), t.size());
         }
         return b.Take();
     }
@@ -407,65 +352,60 @@ std::string HtmlDocument::Title() const {
 std::string HtmlDocument::InnerText(int e, const TextOptions& options) const {
     TextBuilder b;
     struct Frame {
-        const GumboNode* node;
-        std::size_t next;
+        std::uint32_t end;  // one past the element's last node
+        HtmlTag tag;
         bool sawCell;  // a cell child has been met (rows only)
     };
+    const std::vector<Node>& nodes = tree_.nodes;
     int pre = 0;
     // Kept between calls: a page asks for the text of thousands of small cells.
     thread_local std::vector<Frame> stack;
     stack.clear();
-    stack.push_back({At(e).node, 0, false});
-    if (IsPreformatted(stack.back().node)) ++pre;
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        const GumboVector& children = f.node->v.element.children;
-        if (f.node->type != GUMBO_NODE_ELEMENT || f.next >= children.length) {
-            const GumboNode* done = f.node;
+    const Node& root = nodes[At(e).node];
+    stack.push_back({root.end, root.tag, false});
+    if (IsPreformatted(root.tag)) ++pre;
+    for (std::uint32_t i = At(e).node + 1;;) {
+        // Close every element that ends here.
+        while (i >= stack.back().end) {
+            Frame done = stack.back();
             stack.pop_back();
-            if (stack.empty()) break;
-            if (pre > 0 && IsPreformatted(done)) --pre;
-            if (IsCellNode(done)) b.CellEnd();
-            else if (IsBlock(done)) b.Boundary();
+            if (stack.empty()) return b.Take();
+            if (pre > 0 && IsPreformatted(done.tag)) --pre;
+            if (IsCell(done.tag)) b.CellEnd();
+            else if (IsBlock(done.tag)) b.Boundary();
+        }
+        const Node& n = nodes[i];
+        if (n.type == HtmlTree::NodeType::Text) {
+            std::string_view t = tree_.Text(n);
+            if (pre > 0) b.PreText(t.data(), t.size());
+            else b.Text(t.data(), t.size());
+            ++i;
             continue;
         }
-        auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
-        switch (child->type) {
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA: {
-                const GumboText& t = child->v.text;
-                std::size_t n = std::char_traits<char>::length(t.text);
-                if (pre > 0) b.PreText(t.text, n);
-                else b.Text(t.text, n);
-                break;
-            }
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE: {
-                if (IsUnrendered(child, options.markedHidden)) break;
-                if (IsHtml(child, GUMBO_TAG_BR)) {
-                    b.Break();
-                    break;
-                }
-                if (options.imageAlt && IsHtml(child, GUMBO_TAG_IMG)) {
-                    if (const char* alt = Attribute(child, "alt")) b.Text(alt, std::strlen(alt));
-                    break;
-                }
-                if (IsCellNode(child)) {
-                    b.CellStart(!f.sawCell);
-                    f.sawCell = true;
-                } else if (IsBlock(child)) {
-                    b.Boundary();
-                }
-                if (IsPreformatted(child)) ++pre;
-                stack.push_back({child, 0, false});
-                break;
-            }
-            default:
-                break;
+        if (IsUnrendered(tree_, n, options.markedHidden)) {
+            i = n.end;
+            continue;
         }
+        if (n.tag == HtmlTag::Br) {
+            b.Break();
+            i = n.end;
+            continue;
+        }
+        if (options.imageAlt && n.tag == HtmlTag::Img) {
+            if (std::optional<std::string_view> alt = tree_.AttributeValue(n, "alt")) b.Text(alt->data(), alt->size());
+            i = n.end;
+            continue;
+        }
+        if (IsCell(n.tag)) {
+            b.CellStart(!stack.back().sawCell);
+            stack.back().sawCell = true;
+        } else if (IsBlock(n.tag)) {
+            b.Boundary();
+        }
+        if (IsPreformatted(n.tag)) ++pre;
+        stack.push_back({n.end, n.tag, false});
+        ++i;
     }
-    return b.Take();
 }
 
 }  // namespace tessellan

@@ -9,10 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/parse_arena.h"
-
-struct GumboInternalNode;
-struct GumboInternalOutput;
+#include "table/html_tree.h"
 
 namespace tessellan {
 
@@ -40,6 +37,8 @@ class HtmlDocument {
 public:
     // Parses UTF-8 text (invalid sequences read as U+FFFD).
     explicit HtmlDocument(std::string_view utf8);
+    // A page some other parser has read (the tests compare parsers through this).
+    explicit HtmlDocument(HtmlTree tree);
     ~HtmlDocument();
     HtmlDocument(const HtmlDocument&) = delete;
     HtmlDocument& operator=(const HtmlDocument&) = delete;
@@ -78,17 +77,18 @@ public:
     std::string Title() const;
 
 private:
-    GumboInternalOutput* output_ = nullptr;
     struct Element {
-        const GumboInternalNode* node;
-        int end;           // one past the last descendant
-        int tablesBefore;  // TABLE elements among the elements before this one
+        std::uint32_t node;  // in tree_.nodes
+        int end;             // one past the last descendant
+        int tablesBefore;    // TABLE elements among the elements before this one
         HtmlKind kind;
+        HtmlTag tag;
     };
     const Element& At(int e) const { return elements_[static_cast<std::size_t>(e)]; }
     int TablesBefore(int i) const { return i < ElementCount() ? At(i).tablesBefore : tableCount_; }
+    int ReadSpan(int cell, std::string_view name, int cap) const;
 
-    ParseArena arena_;  // holds the parse tree
+    HtmlTree tree_;
     std::vector<Element> elements_;
     int tableCount_ = 0;
 };

@@ -122,10 +122,12 @@ TEST(HtmlDocument, ElementKindsInDocumentOrder) {
 
 // A page nested far deeper than any real one is parsed and freed without
 // running out of stack: the document is built and dropped on a thread with a
-// small stack (1 MB; 20000 nested tables are 80000 levels of elements).
+// small stack (1 MB; 20000 nested tables are 80000 levels of elements, and
+// 100,000 nested DIVs are bounded in depth but keep their paragraph).
 TEST(HtmlDocument, DeepNestingIsFreedWithoutRecursion) {
     struct Job {
         int tables = 0;
+        std::vector<std::string> paragraphs;
         static void* Run(void* p) {
             auto* job = static_cast<Job*>(p);
             std::string html = "<html><body>";
@@ -134,6 +136,10 @@ TEST(HtmlDocument, DeepNestingIsFreedWithoutRecursion) {
             HtmlDocument doc(html);
             for (int e = 0; e < doc.ElementCount(); ++e)
                 if (doc.Kind(e) == HtmlKind::Table) ++job->tables;
+            std::string divs = "<html><body>";
+            for (int i = 0; i < 100000; ++i) divs += "<div>";
+            HtmlDocument deep(divs + "<p>x</p></body></html>");
+            for (int e : OfKind(deep, HtmlKind::Paragraph)) job->paragraphs.push_back(deep.InnerText(e));
             return nullptr;
         }
     } job;
@@ -145,4 +151,56 @@ TEST(HtmlDocument, DeepNestingIsFreedWithoutRecursion) {
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     EXPECT_EQ(job.tables, 20000);
+    EXPECT_EQ(job.paragraphs, std::vector<std::string>{"x"});
+}
+
+// Past the bound on the depth of the tree, elements become siblings instead of
+// children: every one is still there, and the text reads as before.
+TEST(HtmlDocument, NestingPastTheBoundKeepsElementsAndText) {
+    std::string html = "<body>", expected;
+    for (int i = 0; i < 2000; ++i) {
+        html += "<div><p>p" + std::to_string(i) + "</p>";
+        expected += (i ? "\r\np" : "p") + std::to_string(i);
+    }
+    for (int i = 0; i < 2000; ++i) html += "</div>";
+    HtmlDocument doc(html + "<p>end</p>");
+    EXPECT_EQ(OfKind(doc, HtmlKind::Paragraph).size(), 2001u);
+    EXPECT_EQ(doc.InnerText(2), expected + "\r\nend");
+}
+
+TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain <b>text</b> \xE9\xA6\xAC", "plain <b>text</b> \xE9\xA6\xAC"},
+        {"a\r\nb\rc\n", "a\nb\nc\n"},
+        // Invalid UTF-8: one U+FFFD for each lead byte and the continuation bytes that fit it.
+        {"a\xE9\xA6" "b\xFF" "c\xC0\xAF" "d\xED\xA0\x80", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                "d\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Control characters and noncharacters read as U+FFFD; white space and NUL stay.
+        {"\x01\t\x0C\x7F\xC2\x85\xEF\xBF\xBE\xEF\xB7\x90", "\xEF\xBF\xBD\t\x0C\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                        "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // An empty end tag in markup is an empty comment; in raw text, comments and values it stays.
+        {"a</>b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script></>",
+         "a<!---->b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script><!---->"},
+        // So is a bogus comment opened by "<!"; doctypes and other bogus comments stay.
+        {"<!DocType html><!x>a<!->b<?x>c</ x>", "<!DocType html><!---->a<!---->b<?x>c</ x>"},
+        // The end of the text in a tag's name drops the tag; a last '<' is text.
+        {"a<b>c</b><pla", "a<b>c</b>"},
+        {"a<b>c</b>d<", "a<b>c</b>d&lt;"},
+        {"<p><<o", "<p>&lt;"},
+        {"<select><title>a<", "<select><title>a&lt;"},
+        {"<select><title>a<t", "<select><title>a"},
+        {"<textarea>a<pla", "<textarea>a<pla"},
+    };
+    for (const auto& c : cases) {
+        std::string storage;
+        EXPECT_EQ(std::string(ParserInput(c.in, storage)), c.out) << c.in;
+    }
+    // A NUL in markup goes (U+FFFD in SVG); in a tag it reads as U+FFFD; in raw text it stays for the parser.
+    using namespace std::string_literals;
+    std::string storage;
+    EXPECT_EQ(std::string(ParserInput("a<\0b\0<p title='\0'><svg>\0</svg><xmp>\0</xmp>"s, storage)),
+              "a&lt;b<p title='\xEF\xBF\xBD'><svg>\xEF\xBF\xBD</svg><xmp>\0</xmp>"s);
 }

@@ -1,0 +1,35 @@
+// The program's parser against gumbo on any input: both trees go through the
+// same extraction and must give the same CSV text. The first byte chooses the
+// cell line break mode and whether the rest is page bytes or UTF-8 text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "table/extract.h"
+#include "table/gumbo/gumbo_tree.h"
+#include "table/page_charset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t how = data[0];
+    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    tessellan::ExtractOptions options;
+    options.cellBreakMode = (how & 1) ? 2 : 1;
+    std::string mine, utf8;
+    if (how & 2) {
+        utf8 = bytes;
+        mine = tessellan::ExtractCsvFromUtf8(bytes, options);
+    } else {
+        utf8 = tessellan::DecodePageToUtf8(bytes);
+        mine = tessellan::ExtractCsvFromPageBytes(bytes, options);
+    }
+    if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
+    const std::string gumbo = tessellan::ExtractTablesToCsv(*tessellan::ParseDocumentWithGumbo(utf8), options);
+    if (mine != gumbo && !tessellan::ParsersMayDiffer(utf8)) {
+        std::fprintf(stderr, "parsers disagree:\n--- MyHTML\n%s\n--- gumbo\n%s\n", mine.c_str(), gumbo.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The page's tree as gumbo parses it: the second parser the tests, the fuzz
+// targets and the benchmarks hold the program's parser against. Not part of
+// the program.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "table/html_document.h"
+#include "table/html_tree.h"
+
+namespace tessellan {
+
+// The tree of UTF-8 text as gumbo parses it (give it ParserInput's text, as
+// the document model gives its parser).
+HtmlTree ParseWithGumbo(std::string_view utf8);
+
+// Whether the two parsers may rightly build different trees from the text,
+// so that a difference there is no fault of the program's parser:
+// - past the bound on nesting the program's tree turns children into
+//   siblings, where gumbo keeps nesting;
+// - gumbo lets the end tag of an element it does not know close any other
+//   element it does not know ("<h1><x></y><h1>" closes X, so the second H1
+//   does not nest), where the tokenizer's rules, MyHTML and browsers keep X
+//   open: a gumbo fault.
+bool ParsersMayDiffer(std::string_view utf8);
+
+// The document model over gumbo's tree, the text prepared as for the program's parser.
+std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8);
+
+}  // namespace tessellan

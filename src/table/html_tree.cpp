@@ -1,0 +1,335 @@
+#include "table/html_tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace tessellan {
+
+namespace {
+
+constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
+
+// Reads one character of strict UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF) at p[i]: its code point, or kInvalid for a sequence
+// cut short, which then spans the lead byte and the continuation bytes that fit.
+std::uint32_t ReadChar(const unsigned char* p, std::size_t n, std::size_t i, std::size_t& len) {
+    unsigned char b = p[i];
+    len = 1;
+    if (b < 0x80) return b;
+    std::size_t need = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    if (need == 0) return kInvalid;
+    unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    std::uint32_t cp = b & (0x7F >> need);
+    while (len < need && i + len < n) {
+        unsigned char c = p[i + len];
+        if (len == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) break;
+        cp = (cp << 6) | (c & 0x3F);
+        ++len;
+    }
+    return len == need ? cp : kInvalid;
+}
+
+// Control characters other than white space and NUL, and noncharacters: the
+// extraction has always read them as U+FFFD.
+bool ReadsAsReplacement(std::uint32_t cp) {
+    if (cp < 0x20) return cp != 0 && cp != '\t' && cp != '\n' && cp != '\f' && cp != '\r';
+    return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f'; }
+
+// Where "</" + name (any case) + a tag-ending character occurs at or after from; npos if never.
+std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view name) {
+    for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 2)) {
+        std::size_t k = 0;
+        while (k < name.size() && at + 2 + k < s.size() && AsciiLower(s[at + 2 + k]) == name[k]) ++k;
+        std::size_t after = at + 2 + k;
+        if (k == name.size() && after < s.size() && (IsTagSpace(s[after]) || s[after] == '/' || s[after] == '>'))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// Mends the markup MyHTML misreads, where the tokenizer's rules (which gumbo
+// and browsers follow) read it otherwise:
+// - "</>" is dropped, where MyHTML emits it as text, and "<!x>" is a comment,
+//   where MyHTML may read the markup after it as text: either becomes an
+//   empty comment, as invisible, and read right;
+// - a tag cut off by the end of the text is dropped, where MyHTML emits its
+//   name as text or builds the element: it goes;
+// - a '<' as the very last character is text, where MyHTML drops it with the
+//   text before it, and so is a '<' before a NUL: either becomes "&lt;";
+// - a NUL in markup is dropped by the tree builder (U+FFFD in SVG and MathML),
+//   where MyHTML loses text around it: it goes (or becomes U+FFFD); in a tag
+//   it reads as U+FFFD, where MyHTML misreads the tag: it becomes U+FFFD.
+// The scan follows the tokenizer only as far as telling markup from raw text,
+// comments, tags and quoted attribute values, where all of these are literal.
+constexpr std::string_view kEmptyComment = "<!---->";
+
+// Whether the text, which starts with "<!", opens a bogus comment rather than
+// a comment, a doctype or a CDATA section.
+bool OpensBogusComment(std::string_view rest) {
+    if (rest.substr(2, 2) == "--" || rest.substr(2, 7) == "[CDATA[") return false;
+    std::string_view word = rest.substr(2, 7);
+    return !(word.size() == 7 && std::equal(word.begin(), word.end(), "doctype",
+                                            [](char a, char b) { return AsciiLower(a) == b; }));
+}
+
+std::string MendMarkup(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 16);
+    int foreign = 0;    // open SVG and MathML elements, whose STYLE and TITLE hold markup
+    bool inSelect = false;
+    std::size_t i = 0;  // s[0, i) is done
+    // Text in markup up to end: a NUL there is dropped, as the tree builder
+    // drops it (MyHTML loses text next to it), but in SVG and MathML it reads as U+FFFD.
+    auto text = [&](std::size_t end) {
+        while (const void* nul = std::memchr(s.data() + i, '\0', end - i)) {
+            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nul) - s.data());
+            out.append(s.data() + i, at - i);
+            if (foreign > 0) out += "\xEF\xBF\xBD";
+            i = at + 1;
+        }
+        out.append(s.data() + i, end - i);
+        i = end;
+    };
+    auto verbatim = [&](std::size_t end) {
+        end = std::min(end, s.size());
+        out.append(s.data() + i, end - i);
+        i = end;
+    };
+    // A tag up to end: a NUL in its name or attributes reads as U+FFFD.
+    auto tag = [&](std::size_t end) {
+        end = std::min(end, s.size());
+        for (; i < end; ++i) {
+            if (s[i] == '\0') out += "\xEF\xBF\xBD";
+            else out += s[i];
+        }
+    };
+    while (i < s.size()) {
+        std::size_t lt = s.find('<', i);
+        if (lt == std::string_view::npos) {
+            text(s.size());
+            break;
+        }
+        text(lt);
+        std::string_view rest = s.substr(i);
+        if (rest.size() == 1) {
+            out += "&lt;";
+            break;
+        }
+        if (rest.substr(0, 3) == "</>") {
+            out += kEmptyComment;
+            i += 3;
+        } else if (rest.substr(0, 4) == "<!--") {
+            // "<!-->" and "<!--->" close at once; otherwise up to "-->" or "--!>".
+            std::size_t end = i + 4;
+            if (rest.substr(4, 1) == ">") end = i + 5;
+            else if (rest.substr(4, 2) == "->") end = i + 6;
+            else {
+                std::size_t a = s.find("-->", i + 4), b = s.find("--!>", i + 4);
+                end = std::min(a == std::string_view::npos ? s.size() : a + 3,
+                               b == std::string_view::npos ? s.size() : b + 4);
+            }
+            verbatim(end);
+        } else if (rest.size() > 1 && (IsAsciiAlpha(rest[1]) || (rest[1] == '/' && rest.size() > 2 && IsAsciiAlpha(rest[2])))) {
+            bool endTag = rest[1] == '/';
+            std::size_t k = i + (endTag ? 2 : 1);
+            std::string name;
+            while (k < s.size() && !IsTagSpace(s[k]) && s[k] != '/' && s[k] != '>') name += AsciiLower(s[k++]);
+            // Attributes up to the tag's '>': a value in quotes is skipped whole.
+            while (k < s.size() && s[k] != '>') {
+                if (s[k++] != '=') continue;
+                while (k < s.size() && IsTagSpace(s[k])) ++k;
+                if (k < s.size() && (s[k] == '"' || s[k] == '\'')) {
+                    std::size_t close = s.find(s[k], k + 1);
+                    k = close == std::string_view::npos ? s.size() : close + 1;
+                }
+            }
+            if (k >= s.size()) {
+                // The tag is cut off by the end of the text: dropped, so a '<'
+                // of text before it is now the last character.
+                if (!out.empty() && out.back() == '<') out.replace(out.size() - 1, 1, "&lt;");
+                break;
+            }
+            bool selfClosing = s[k - 1] == '/';
+            tag(k + 1);
+            if (name == "svg" || name == "math") {
+                if (endTag) foreign = std::max(0, foreign - 1);
+                else if (!selfClosing) ++foreign;
+                continue;
+            }
+            // In a SELECT the tree builder ignores other start tags but SCRIPT
+            // and TEMPLATE, so their text stays markup; TEXTAREA, INPUT and
+            // KEYGEN close the SELECT.
+            if (name == "select") inSelect = !endTag;
+            else if (name == "textarea" || name == "input" || name == "keygen") inSelect = false;
+            if (endTag || foreign > 0 || (inSelect && name != "script")) continue;
+            if (name == "plaintext") {
+                verbatim(s.size());
+            } else if (name == "script" || name == "style" || name == "textarea" || name == "title" ||
+                       name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes") {
+                verbatim(FindEndTag(s, i, name));
+            }
+        } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || rest[1] == '/')) {
+            // A doctype or bogus comment, up to the next '>'.
+            std::size_t end = s.find('>', i + 2);
+            end = end == std::string_view::npos ? s.size() : end + 1;
+            if (rest[1] == '!' && OpensBogusComment(rest)) {
+                out += kEmptyComment;
+                i = end;
+            } else {
+                verbatim(end);
+            }
+        } else {
+            out += rest[1] == '\0' ? "&lt;" : "<";
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool HasBogusComment(std::string_view s) {
+    for (std::size_t at = s.find("<!"); at != std::string_view::npos; at = s.find("<!", at + 2))
+        if (OpensBogusComment(s.substr(at))) return true;
+    return false;
+}
+
+// Whether MendMarkup may find anything: an empty end tag, a bogus comment
+// opened by "<!", a NUL, or a '<' after the last '>'.
+bool NeedsMending(std::string_view s) {
+    std::size_t lt = s.rfind('<'), gt = s.rfind('>');
+    return (lt != std::string_view::npos && (gt == std::string_view::npos || lt > gt)) ||
+           s.find("</>") != std::string_view::npos || std::memchr(s.data(), '\0', s.size()) ||
+           HasBogusComment(s);
+}
+
+}  // namespace
+
+HtmlTag TagFromName(std::string_view lowerName) {
+    using T = HtmlTag;
+    // Sorted by name for the binary search.
+    static const std::pair<std::string_view, HtmlTag> kTags[] = {
+        {"address", T::Address},   {"article", T::Article},     {"aside", T::Aside},
+        {"blockquote", T::Blockquote}, {"body", T::Body},       {"br", T::Br},
+        {"caption", T::Caption},   {"center", T::Center},       {"dd", T::Dd},
+        {"details", T::Details},   {"dir", T::Dir},             {"div", T::Div},
+        {"dl", T::Dl},             {"dt", T::Dt},               {"fieldset", T::Fieldset},
+        {"figcaption", T::Figcaption}, {"figure", T::Figure},   {"footer", T::Footer},
+        {"form", T::Form},         {"frameset", T::Frameset},   {"h1", T::H1},
+        {"h2", T::H2},             {"h3", T::H3},               {"h4", T::H4},
+        {"h5", T::H5},             {"h6", T::H6},               {"head", T::Head},
+        {"header", T::Header},     {"hgroup", T::Hgroup},       {"hr", T::Hr},
+        {"html", T::Html},         {"iframe", T::Iframe},       {"img", T::Img},
+        {"legend", T::Legend},
+        {"li", T::Li},             {"listing", T::Listing},     {"main", T::Main},
+        {"menu", T::Menu},         {"multicol", T::Multicol},   {"nav", T::Nav},
+        {"noembed", T::Noembed},   {"noframes", T::Noframes},   {"noscript", T::Noscript},
+        {"ol", T::Ol},             {"optgroup", T::Optgroup},   {"option", T::Option},
+        {"p", T::P},               {"plaintext", T::Plaintext}, {"pre", T::Pre},
+        {"rp", T::Rp},             {"script", T::Script},       {"section", T::Section},
+        {"style", T::Style},       {"summary", T::Summary},     {"table", T::Table},
+        {"tbody", T::Tbody},       {"td", T::Td},               {"template", T::Template},
+        {"textarea", T::Textarea}, {"tfoot", T::Tfoot},         {"th", T::Th},
+        {"thead", T::Thead},       {"title", T::Title},         {"tr", T::Tr},
+        {"ul", T::Ul},             {"xmp", T::Xmp},
+    };
+    auto it = std::lower_bound(std::begin(kTags), std::end(kTags), lowerName,
+                               [](const auto& entry, std::string_view name) { return entry.first < name; });
+    return it != std::end(kTags) && it->first == lowerName ? it->second : T::Other;
+}
+
+std::optional<std::string_view> HtmlTree::AttributeValue(const Node& element, std::string_view name) const {
+    if (element.type != NodeType::Element) return std::nullopt;
+    for (std::uint32_t i = element.first; i < element.first + element.count; ++i) {
+        const Attribute& a = attributes[i];
+        if (std::string_view(chars.data() + a.name, a.nameSize) == name)
+            return std::string_view(chars.data() + a.value, a.valueSize);
+    }
+    return std::nullopt;
+}
+
+std::uint32_t HtmlTreeBuilder::Store(std::string_view s) {
+    auto at = static_cast<std::uint32_t>(tree_.chars.size());
+    tree_.chars.append(s);
+    return at;
+}
+
+bool HtmlTreeBuilder::Open(HtmlTag tag) {
+    open_.push_back(static_cast<std::uint32_t>(tree_.nodes.size()));
+    tree_.nodes.push_back({0, static_cast<std::uint32_t>(tree_.attributes.size()), 0,
+                           HtmlTree::NodeType::Element, tag});
+    return tag != HtmlTag::Template;
+}
+
+void HtmlTreeBuilder::Attribute(std::string_view name, std::string_view value) {
+    HtmlTree::Node& element = tree_.nodes[open_.back()];
+    std::uint32_t nameAt = Store(name);
+    std::uint32_t valueAt = Store(value);
+    tree_.attributes.push_back({nameAt, static_cast<std::uint32_t>(name.size()), valueAt,
+                                static_cast<std::uint32_t>(value.size())});
+    ++element.count;
+}
+
+void HtmlTreeBuilder::Text(std::string_view text) {
+    if (text.empty()) return;
+    auto at = static_cast<std::uint32_t>(tree_.nodes.size());
+    tree_.nodes.push_back({at + 1, Store(text), static_cast<std::uint32_t>(text.size()), HtmlTree::NodeType::Text,
+                           HtmlTag::Other});
+}
+
+void HtmlTreeBuilder::Close() {
+    tree_.nodes[open_.back()].end = static_cast<std::uint32_t>(tree_.nodes.size());
+    open_.pop_back();
+}
+
+HtmlTree HtmlTreeBuilder::Finish() {
+    while (!open_.empty()) Close();
+    return std::move(tree_);
+}
+
+std::string_view ParserInput(std::string_view utf8, std::string& storage) {
+    auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    // Most pages need no change: find the first character that needs one, if any.
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char b = p[i];
+        if (b >= 0x20 && b < 0x7F) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp = ReadChar(p, n, i, len);
+        if (cp == kInvalid || cp == '\r' || ReadsAsReplacement(cp)) break;
+        i += len;
+    }
+    if (i == n) {
+        if (!NeedsMending(utf8)) return utf8;
+        storage = MendMarkup(utf8);
+        return storage;
+    }
+
+    storage.assign(utf8.data(), i);
+    while (i < n) {
+        std::size_t len;
+        std::uint32_t cp = ReadChar(p, n, i, len);
+        if (cp == '\r') {
+            storage += '\n';
+            if (i + 1 < n && p[i + 1] == '\n') ++len;
+        } else if (cp == kInvalid || ReadsAsReplacement(cp)) {
+            storage += "\xEF\xBF\xBD";  // U+FFFD
+        } else {
+            storage.append(utf8.data() + i, len);
+        }
+        i += len;
+    }
+    if (NeedsMending(storage)) storage = MendMarkup(storage);
+    return storage;
+}
+
+}  // namespace tessellan

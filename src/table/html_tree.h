@@ -1,0 +1,90 @@
+// A parsed page as the document model reads it, whichever parser built it: the
+// elements and texts in document order, with the tag of each HTML element and
+// its attributes. A parser-specific builder walks its parser's tree once and
+// hands every node to HtmlTreeBuilder; everything the model asks of a page is
+// then answered from this tree alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessellan {
+
+// The HTML elements the model tells apart; every other HTML element is Other,
+// and an element of another namespace (SVG, MathML) is Foreign.
+enum class HtmlTag : std::uint8_t {
+    Other,
+    Foreign,
+    Address, Article, Aside, Blockquote, Body, Br, Caption, Center, Dd, Details, Dir, Div, Dl, Dt,
+    Fieldset, Figcaption, Figure, Footer, Form, Frameset, H1, H2, H3, H4, H5, H6, Head, Header,
+    Hgroup, Hr, Html, Iframe, Img, Legend, Li, Listing, Main, Menu, Multicol, Nav, Noembed, Noframes,
+    Noscript, Ol, Optgroup, Option, P, Plaintext, Pre, Rp, Script, Section, Style, Summary, Table,
+    Tbody, Td, Template, Textarea, Tfoot, Th, Thead, Title, Tr, Ul, Xmp,
+};
+
+// The tag of an HTML element by its name in lower case; Other for a name not listed.
+HtmlTag TagFromName(std::string_view lowerName);
+
+struct HtmlTree {
+    enum class NodeType : std::uint8_t { Element, Text };
+    struct Node {
+        std::uint32_t end;    // one past the node's last descendant
+        std::uint32_t first;  // a text's first byte in chars; an element's first attribute
+        std::uint32_t count;  // a text's length; an element's number of attributes
+        NodeType type;
+        HtmlTag tag;
+    };
+    struct Attribute {
+        std::uint32_t name, nameSize;  // in chars; names in lower case
+        std::uint32_t value, valueSize;
+    };
+
+    // Every element and text in document order, a node before its descendants.
+    // The document node itself is not among them.
+    std::vector<Node> nodes;
+    std::vector<Attribute> attributes;
+    std::string chars;
+    // The parser closed elements early to bound the depth of the tree (only
+    // on pages nested hundreds of elements deep).
+    bool nestingCapped = false;
+
+    std::string_view Text(const Node& n) const { return {chars.data() + n.first, n.count}; }
+    // An attribute of an element by name (lower case); nullopt when absent.
+    // With a name given twice, the first one counts.
+    std::optional<std::string_view> AttributeValue(const Node& element, std::string_view name) const;
+};
+
+// Receives a parser's tree in document order and builds an HtmlTree.
+class HtmlTreeBuilder {
+public:
+    // Starts an element: tag from TagFromName for an HTML element, Foreign for
+    // another namespace. Returns whether its children belong to the document
+    // (a TEMPLATE's content does not): when false, close it without children.
+    bool Open(HtmlTag tag);
+    // An attribute of the element just opened.
+    void Attribute(std::string_view name, std::string_view value);
+    void Text(std::string_view text);
+    void Close();
+
+    HtmlTree Finish();
+
+private:
+    std::uint32_t Store(std::string_view s);
+
+    HtmlTree tree_;
+    std::vector<std::uint32_t> open_;
+};
+
+// The text as the parsers are given it: every line end (CR LF or CR) as LF, as
+// a browser's input stream reads it, and as U+FFFD every invalid UTF-8
+// sequence, control character (but white space and NUL) and noncharacter.
+// The result views utf8 or storage.
+std::string_view ParserInput(std::string_view utf8, std::string& storage);
+
+// The tree of UTF-8 text as MyHTML parses it.
+HtmlTree ParseWithMyHtml(std::string_view utf8);
+
+}  // namespace tessellan
