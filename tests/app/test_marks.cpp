@@ -22,6 +22,7 @@
 #include "ViewPsetHost.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
+#include "pset_driver.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
 
@@ -78,17 +79,10 @@ class TestMarks : public QObject {
     decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
 
     CMainFrame& F() { return *frame_; }
-    CGridCtrl& Grid() { return *F().GridView()->m_pGridCtrl; }
-    QDialog* Pset() { return F().GridView()->m_pDlgPset->dlg.Window(); }
-    void Press(int id) {
-        auto* b = Ctl<QAbstractButton>(Pset(), id);
-        QVERIFY2(b, qPrintable(QString::number(id)));
-        b->click();
-    }
-    void Designate(int id, int r0, int c0, int r1, int c1) {
-        SelectCells(Grid(), r0, c0, r1, c1);
-        Press(id);
-    }
+    CGridCtrl& Grid() { return CsvGrid(F()); }
+    QDialog* Pset() { return PsetWindow(F()); }
+    void Press(int id) { PressPsetButton(F(), id); }
+    void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
 
     // The multi-race page in the CSV list with the project settings open.
     void ShowMultiRacePage(const char* pageScreenshot = nullptr) {
