@@ -260,14 +260,14 @@ std::uint32_t HtmlTreeBuilder::Store(std::string_view s) {
 }
 
 bool HtmlTreeBuilder::Open(HtmlTag tag) {
-    open_.push_back(static_cast<std::uint32_t>(tree_.nodes.size()));
-    tree_.nodes.push_back({0, static_cast<std::uint32_t>(tree_.attributes.size()), 0,
-                           HtmlTree::NodeType::Element, tag});
+    std::vector<HtmlTree::Node>& nodes = Nodes();
+    open_.push_back(static_cast<std::uint32_t>(nodes.size()));
+    nodes.push_back({0, static_cast<std::uint32_t>(tree_.attributes.size()), 0, HtmlTree::NodeType::Element, tag});
     return tag != HtmlTag::Template;
 }
 
 void HtmlTreeBuilder::Attribute(std::string_view name, std::string_view value) {
-    HtmlTree::Node& element = tree_.nodes[open_.back()];
+    HtmlTree::Node& element = Nodes()[open_.back()];
     std::uint32_t nameAt = Store(name);
     std::uint32_t valueAt = Store(value);
     tree_.attributes.push_back({nameAt, static_cast<std::uint32_t>(name.size()), valueAt,
@@ -277,18 +277,109 @@ void HtmlTreeBuilder::Attribute(std::string_view name, std::string_view value) {
 
 void HtmlTreeBuilder::Text(std::string_view text) {
     if (text.empty()) return;
-    auto at = static_cast<std::uint32_t>(tree_.nodes.size());
-    tree_.nodes.push_back({at + 1, Store(text), static_cast<std::uint32_t>(text.size()), HtmlTree::NodeType::Text,
-                           HtmlTag::Other});
+    std::vector<HtmlTree::Node>& nodes = Nodes();
+    auto at = static_cast<std::uint32_t>(nodes.size());
+    nodes.push_back({at + 1, Store(text), static_cast<std::uint32_t>(text.size()), HtmlTree::NodeType::Text,
+                     HtmlTag::Other});
 }
 
 void HtmlTreeBuilder::Close() {
-    tree_.nodes[open_.back()].end = static_cast<std::uint32_t>(tree_.nodes.size());
+    std::vector<HtmlTree::Node>& nodes = Nodes();
+    nodes[open_.back()].end = static_cast<std::uint32_t>(nodes.size());
     open_.pop_back();
+}
+
+namespace {
+// Stands in a node list for a fragment linked there: first holds the
+// fragment's id. Never left in a finished tree.
+constexpr auto kLink = static_cast<HtmlTree::NodeType>(2);
+}  // namespace
+
+HtmlTreeBuilder::HtmlTreeBuilder(std::size_t pageBytes, std::vector<HtmlTree::Node>& storage)
+    : fragmentNodes_(std::move(storage)), storage_(&storage) {
+    // A page's texts and attribute values are at most about as long as the
+    // page, and a node takes at least 3 bytes of it ("<p>", or text between tags).
+    fragmentNodes_.clear();
+    fragmentNodes_.reserve(pageBytes / 3 + 16);
+    tree_.chars.reserve(pageBytes + 16);
+    tree_.nodes.reserve(64);
+}
+
+std::uint32_t HtmlTreeBuilder::BeginFragment() {
+    building_ = true;
+    auto at = static_cast<std::uint32_t>(fragmentNodes_.size());
+    fragments_.push_back({at, at});
+    return static_cast<std::uint32_t>(fragments_.size() - 1);
+}
+
+void HtmlTreeBuilder::EndFragment() {
+    fragments_.back().second = static_cast<std::uint32_t>(fragmentNodes_.size());
+    building_ = false;
+}
+
+void HtmlTreeBuilder::Link(std::uint32_t fragment) {
+    std::vector<HtmlTree::Node>& nodes = Nodes();
+    auto at = static_cast<std::uint32_t>(nodes.size());
+    nodes.push_back({at + 1, fragment, 0, kLink, HtmlTag::Other});
+    linked_ = true;
+}
+
+std::vector<HtmlTree::Node> HtmlTreeBuilder::Expand() {
+    std::vector<HtmlTree::Node> out;
+    out.reserve(tree_.nodes.size() + fragmentNodes_.size());
+    // The node lists being copied, innermost last: the tree's, then each
+    // fragment being linked in. Ends are positions within a node's own list.
+    struct Span {
+        const std::vector<HtmlTree::Node>* nodes;
+        std::uint32_t at, end;
+    };
+    // Elements copied but not yet ended: where each ends in its own list,
+    // which list (depth in spans) and where it went in out.
+    struct Pending {
+        std::uint32_t end;
+        std::size_t depth;
+        std::uint32_t out;
+    };
+    std::vector<Span> spans{{&tree_.nodes, 0, static_cast<std::uint32_t>(tree_.nodes.size())}};
+    std::vector<Pending> pending;
+    auto endPending = [&](std::size_t depth, std::uint32_t at) {
+        while (!pending.empty() && pending.back().depth == depth && pending.back().end <= at) {
+            out[pending.back().out].end = static_cast<std::uint32_t>(out.size());
+            pending.pop_back();
+        }
+    };
+    while (!spans.empty()) {
+        Span& span = spans.back();
+        const std::size_t depth = spans.size();
+        endPending(depth, span.at);
+        if (span.at == span.end) {
+            spans.pop_back();
+            continue;
+        }
+        HtmlTree::Node node = (*span.nodes)[span.at++];
+        if (node.type == kLink) {
+            const auto& [begin, end] = fragments_[node.first];
+            spans.push_back({&fragmentNodes_, begin, end});
+            continue;
+        }
+        auto at = static_cast<std::uint32_t>(out.size());
+        if (node.type == HtmlTree::NodeType::Element && node.end > span.at) pending.push_back({node.end, depth, at});
+        node.end = at + 1;
+        out.push_back(node);
+    }
+    return out;
 }
 
 HtmlTree HtmlTreeBuilder::Finish() {
     while (!open_.empty()) Close();
+    if (linked_) {
+        tree_.nodes = Expand();
+        linked_ = false;
+    }
+    fragmentNodes_.clear();
+    if (storage_) *storage_ = std::move(fragmentNodes_);
+    fragmentNodes_ = {};
+    fragments_ = {};
     return std::move(tree_);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +59,19 @@ struct HtmlTree {
 };
 
 // Receives a parser's tree in document order and builds an HtmlTree.
+//
+// A subtree the parser has finished may be built ahead of its place, as a
+// fragment, and linked in where it belongs later: a parser that frees the
+// parts of its tree it is done with hands them over as fragments while it
+// still parses, and its final walk links them in.
 class HtmlTreeBuilder {
 public:
+    HtmlTreeBuilder() = default;
+    // For a page of pageBytes: room for its texts and nodes is set aside at
+    // once (only what is written is ever touched), and fragments are built in
+    // storage, whose memory is reused; Finish hands it back, emptied.
+    HtmlTreeBuilder(std::size_t pageBytes, std::vector<HtmlTree::Node>& storage);
+
     // Starts an element: tag from TagFromName for an HTML element, Foreign for
     // another namespace. Returns whether its children belong to the document
     // (a TEMPLATE's content does not): when false, close it without children.
@@ -69,13 +81,31 @@ public:
     void Text(std::string_view text);
     void Close();
 
+    // Builds one subtree as a fragment: what is opened, added and closed up to
+    // EndFragment goes into it. Returns its id for Link.
+    std::uint32_t BeginFragment();
+    void EndFragment();
+    // Places a finished fragment here, in document order. Each fragment is
+    // linked at most once, into the document or into a later fragment.
+    void Link(std::uint32_t fragment);
+
     HtmlTree Finish();
 
 private:
     std::uint32_t Store(std::string_view s);
+    // The nodes being built: the tree's, or the fragments' while one is built.
+    std::vector<HtmlTree::Node>& Nodes() { return building_ ? fragmentNodes_ : tree_.nodes; }
+    // The tree's nodes with every link replaced by its fragment's nodes.
+    std::vector<HtmlTree::Node> Expand();
 
     HtmlTree tree_;
     std::vector<std::uint32_t> open_;
+    // Every fragment's nodes, one after another; each fragment's [begin, end) in it.
+    std::vector<HtmlTree::Node> fragmentNodes_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fragments_;
+    std::vector<HtmlTree::Node>* storage_ = nullptr;
+    bool building_ = false;
+    bool linked_ = false;
 };
 
 // The text as the parsers are given it: every line end (CR LF or CR) as LF, as
@@ -84,7 +114,11 @@ private:
 // The result views utf8 or storage.
 std::string_view ParserInput(std::string_view utf8, std::string& storage);
 
-// The tree of UTF-8 text as MyHTML parses it.
-HtmlTree ParseWithMyHtml(std::string_view utf8);
+// The tree of UTF-8 text as MyHTML parses it. Every tokensPerRound tokens
+// the parts of MyHTML's tree it is done with are moved into the result and
+// their memory is given back to the parser, so a page of any length is parsed
+// in about the memory of its deepest open part (0: never; tests use 1).
+constexpr std::size_t kMyHtmlTokensPerRound = 1024;
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound = kMyHtmlTokensPerRound);
 
 }  // namespace tessellan

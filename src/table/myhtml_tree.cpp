@@ -6,7 +6,10 @@
 #include <myhtml/tree.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "table/html_tree.h"
 
@@ -38,8 +41,11 @@ ThreadParser& Parser() {
     return p;
 }
 
-// After a page larger than this the tree's memory is given back.
+// After a page larger than this whose tree was not freed as it was parsed
+// (on pages nested thousands deep) the tree's memory is given back.
 constexpr std::size_t kKeepTreeBelow = 2u << 20;
+// Memory set aside for fragments beyond this is given back after the page.
+constexpr std::size_t kKeepStorageBytes = 64u << 20;
 
 // Open elements a page may nest: a start tag met this deep first closes the
 // element it would go into, so the new element becomes that one's sibling.
@@ -69,17 +75,39 @@ bool MayCloseEarly(myhtml_tree_node_t* node) {
     }
 }
 
-// Called before the parser builds each token into the tree.
-void* BoundNesting(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
+// A node whose subtree went into a fragment keeps its place in MyHTML's tree,
+// without children; its data holds the fragment's id + 1. A comment or
+// doctype there holds kNothing: it has nothing to link in.
+void* const kNothing = reinterpret_cast<void*>(~std::uintptr_t{0});
+
+struct ParseState {
+    HtmlTreeBuilder& builder;
+    std::size_t tokensPerRound;
+    std::size_t tokens = 0;
+    bool capped = false;
+    bool skipped = false;  // a round was skipped: the page was nested too deep
+    // End tags the tree has built since the last round: no node refers to them.
+    std::vector<myhtml_token_node_t*> endTags;
+    std::unordered_set<myhtml_tree_node_t*> keep;
+};
+
+void Compact(myhtml_tree_t* tree, ParseState& state);
+
+// Called before the parser builds each token into the tree: every token before
+// it has been built.
+void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
+    auto& state = *static_cast<ParseState*>(ctx);
     bool startTag = !(token->type & MyHTML_TOKEN_TYPE_CLOSE) && token->tag_id > MyHTML_TAG__DOCTYPE &&
                     token->tag_id != MyHTML_TAG__END_OF_FILE;
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
         myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
         if (current && MayCloseEarly(current)) {
             myhtml_tree_open_elements_pop(tree);
-            *static_cast<bool*>(ctx) = true;
+            state.capped = true;
         }
     }
+    if (state.tokensPerRound && ++state.tokens % state.tokensPerRound == 0) Compact(tree, state);
+    if (token->type & MyHTML_TOKEN_TYPE_CLOSE) state.endTags.push_back(token);
     return ctx;
 }
 
@@ -102,46 +130,53 @@ HtmlTag TagOf(myhtml_tree_t* tree, myhtml_tree_node_t* node) {
     return kTags[id];
 }
 
-}  // namespace
-
-HtmlTree ParseWithMyHtml(std::string_view utf8) {
-    HtmlTreeBuilder builder;
-    ThreadParser& p = Parser();
-    if (!p.parser) return builder.Finish();
-    if (p.tree && p.used) myhtml_tree_clean(p.tree.get());
-    if (!p.tree) {
-        p.tree.reset(myhtml_tree_create());
-        if (p.tree && myhtml_tree_init(p.tree.get(), p.parser.get()) != MyHTML_STATUS_OK) p.tree.reset();
-        if (!p.tree) return builder.Finish();
+// Gives a token and its attributes back to the parser's pools. Their texts
+// stay where they are: MyHTML files every freed text in a search tree for
+// reuse, which cost more than the texts take (a page's texts are about as
+// long as the page).
+void FreeToken(myhtml_tree_t* tree, myhtml_token_node_t* token) {
+    for (myhtml_token_attr_t* a = token->attr_first; a;) {
+        myhtml_token_attr_t* next = a->next;
+        mcobject_async_free(tree->token->attr_obj, a);
+        a = next;
     }
-    p.used = true;
-    myhtml_tree_t* tree = p.tree.get();
-    struct Release {
-        ThreadParser& p;
-        bool large;
-        ~Release() {
-            if (large) p.tree.reset();
-        }
-    } release{p, utf8.size() >= kKeepTreeBelow};
-    bool capped = false;
-    myhtml_callback_before_token_done_set(tree, &BoundNesting, &capped);
-    // The text is UTF-8 already: MyHTML's own charset detection stays off.
-    myhtml_encoding_set(tree, MyENCODING_UTF_8);
-    if (myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
-        return builder.Finish();
+    mcobject_async_free(tree->token->nodes_obj, token);
+}
 
-    // Pre-order walk by sibling and parent links: no recursion, however deep the page.
-    myhtml_tree_node_t* document = myhtml_tree_get_document(tree);
-    myhtml_tree_node_t* node = document ? myhtml_node_child(document) : nullptr;
+// Gives a node's descendants back to the parser's pools.
+void FreeDescendants(myhtml_tree_t* tree, myhtml_tree_node_t* top) {
+    myhtml_tree_node_t* node = top;
+    for (;;) {
+        if (node->child) {
+            node = node->child;
+            continue;
+        }
+        if (node == top) break;
+        myhtml_tree_node_t* parent = node->parent;
+        parent->child = node->next;
+        if (node->token) FreeToken(tree, node->token);
+        mcobject_async_free(tree->tree_obj, node);
+        node = parent;
+    }
+    top->last_child = nullptr;
+}
+
+// Hands the subtree of root (root itself too when withRoot) to the builder in
+// document order, by sibling and parent links: no recursion, however deep.
+void Walk(myhtml_tree_t* tree, myhtml_tree_node_t* root, bool withRoot, HtmlTreeBuilder& builder) {
+    myhtml_tree_node_t* node = withRoot ? root : myhtml_node_child(root);
+    if (!node) return;
     while (node) {
         myhtml_tag_id_t id = myhtml_node_tag_id(node);
-        bool descend = false;
-        if (id == MyHTML_TAG__TEXT) {
+        void* data = myhtml_node_get_data(node);
+        if (data && data != kNothing) {
+            builder.Link(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data) - 1));
+        } else if (id == MyHTML_TAG__TEXT) {
             std::size_t size = 0;
             const char* text = myhtml_node_text(node, &size);
             if (text) builder.Text({text, size});
-        } else if (id != MyHTML_TAG__COMMENT && id != MyHTML_TAG__DOCTYPE && id != MyHTML_TAG__UNDEF) {
-            descend = builder.Open(TagOf(tree, node));
+        } else if (!data && id != MyHTML_TAG__COMMENT && id != MyHTML_TAG__DOCTYPE && id != MyHTML_TAG__UNDEF) {
+            bool descend = builder.Open(TagOf(tree, node));
             for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(node); a; a = myhtml_attribute_next(a)) {
                 std::size_t nameSize = 0, valueSize = 0;
                 const char* name = myhtml_attribute_key(a, &nameSize);
@@ -155,15 +190,115 @@ HtmlTree ParseWithMyHtml(std::string_view utf8) {
             builder.Close();
         }
         // Up to the next sibling, closing every element left on the way.
+        if (withRoot && node == root) break;
         while (!myhtml_node_next(node)) {
             node = myhtml_node_parent(node);
-            if (!node || node == document) break;
+            if (!node) return;
+            if (node == root) {
+                if (withRoot) builder.Close();
+                return;
+            }
             builder.Close();
         }
-        node = (node && node != document) ? myhtml_node_next(node) : nullptr;
+        node = myhtml_node_next(node);
     }
+}
+
+// Adds the node and its ancestors to keep.
+void KeepWithAncestors(std::unordered_set<myhtml_tree_node_t*>& keep, myhtml_tree_node_t* node) {
+    for (; node && keep.insert(node).second; node = node->parent) {
+    }
+}
+
+// Open elements of a page nested deeper than this are not looked through:
+// the round is skipped (only on pages nested thousands deep).
+constexpr std::size_t kMaxKeptForRound = 4096;
+
+// One round: every element the tree builder can no longer reach goes into a
+// fragment and its descendants and the end tags built since the last round
+// are freed. Reachable are the open elements, the formatting elements that
+// may be reopened or moved, the head, body, root and form elements, and all
+// their ancestors; only the children of these are looked at, from the last
+// one back to the first that was done in an earlier round (new nodes are only
+// ever added after those).
+void Compact(myhtml_tree_t* tree, ParseState& state) {
+    if (!tree->open_elements || tree->open_elements->length > kMaxKeptForRound) {
+        state.skipped = true;
+        return;
+    }
+    auto& keep = state.keep;
+    keep.clear();
+    KeepWithAncestors(keep, tree->document);
+    for (myhtml_tree_list_t* list : {tree->open_elements, tree->active_formatting, tree->other_elements})
+        if (list)
+            for (std::size_t i = 0; i < list->length; ++i) KeepWithAncestors(keep, list->list[i]);
+    for (myhtml_tree_node_t* node : {tree->node_html, tree->node_head, tree->node_body, tree->node_form})
+        KeepWithAncestors(keep, node);
+
+    for (myhtml_tree_node_t* parent : keep) {
+        for (myhtml_tree_node_t *node = parent->last_child, *prev = nullptr; node; node = prev) {
+            prev = node->prev;
+            if (node->data) break;
+            if (keep.count(node)) continue;
+            myhtml_tag_id_t id = node->tag_id;
+            if (id == MyHTML_TAG__TEXT) continue;
+            if (id == MyHTML_TAG__COMMENT || id == MyHTML_TAG__DOCTYPE || id == MyHTML_TAG__UNDEF) {
+                node->data = kNothing;
+                continue;
+            }
+            std::uint32_t fragment = state.builder.BeginFragment();
+            Walk(tree, node, true, state.builder);
+            state.builder.EndFragment();
+            FreeDescendants(tree, node);
+            node->data = reinterpret_cast<void*>(std::uintptr_t{fragment} + 1);
+        }
+    }
+
+    // An end tag "</br>" the tree builder turned into a start tag belongs to its element now.
+    for (myhtml_token_node_t* token : state.endTags)
+        if ((token->type & MyHTML_TOKEN_TYPE_CLOSE) && token != tree->token_last_done) FreeToken(tree, token);
+    state.endTags.clear();
+}
+
+}  // namespace
+
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
+    // The fragments' nodes of the last page, kept for the next unless large.
+    thread_local std::vector<HtmlTree::Node> storage;
+    struct Trim {
+        ~Trim() {
+            if (storage.capacity() * sizeof(HtmlTree::Node) > kKeepStorageBytes) storage = {};
+        }
+    } trim;
+    HtmlTreeBuilder builder(utf8.size(), storage);
+    ThreadParser& p = Parser();
+    if (!p.parser) return builder.Finish();
+    if (p.tree && p.used) myhtml_tree_clean(p.tree.get());
+    if (!p.tree) {
+        p.tree.reset(myhtml_tree_create());
+        if (p.tree && myhtml_tree_init(p.tree.get(), p.parser.get()) != MyHTML_STATUS_OK) p.tree.reset();
+        if (!p.tree) return builder.Finish();
+    }
+    p.used = true;
+    myhtml_tree_t* tree = p.tree.get();
+    ParseState state{builder, tokensPerRound, 0, false, false, {}, {}};
+    struct Release {
+        ThreadParser& p;
+        bool large;
+        ~Release() {
+            if (large) p.tree.reset();
+        }
+    } release{p, false};
+    myhtml_callback_before_token_done_set(tree, &BeforeToken, &state);
+    // The text is UTF-8 already: MyHTML's own charset detection stays off.
+    myhtml_encoding_set(tree, MyENCODING_UTF_8);
+    if (myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
+        return builder.Finish();
+
+    release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
+    Walk(tree, myhtml_tree_get_document(tree), false, builder);
     HtmlTree result = builder.Finish();
-    result.nestingCapped = capped;
+    result.nestingCapped = state.capped;
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The program's parser (MyHTML) against gumbo through the same extraction:
 // every fixture, every seed of the fuzz corpora and the real pages beside the
-// repository must give byte-identical CSV text, in both cell line break modes.
+// repository must give byte-identical CSV text, in both cell line break modes;
+// and MyHTML's tree must not depend on when its finished parts are moved out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "table/extract.h"
 #include "table/gumbo/gumbo_tree.h"
 #include "table/html_document.h"
+#include "table/html_tree.h"
 #include "table/page_charset.h"
 
 using namespace tessellan;
@@ -34,10 +36,35 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
     return files;
 }
 
+// Every node of a tree as text: kind, tag, extent, text or attributes.
+std::string Dump(const HtmlTree& tree) {
+    std::string out;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const HtmlTree::Node& n = tree.nodes[i];
+        out += std::to_string(i) + (n.type == HtmlTree::NodeType::Text ? " text " : " element ") +
+               std::to_string(static_cast<int>(n.tag)) + " end " + std::to_string(n.end);
+        if (n.type == HtmlTree::NodeType::Text) out += " \"" + std::string(tree.Text(n)) + "\"";
+        else
+            for (std::uint32_t a = n.first; a < n.first + n.count; ++a) {
+                const HtmlTree::Attribute& at = tree.attributes[a];
+                out += " " + tree.chars.substr(at.name, at.nameSize) + "=" + tree.chars.substr(at.value, at.valueSize);
+            }
+        out += "\n";
+    }
+    return out;
+}
+
 // A page read from a file, through either parser; first the program's own path.
 void ExpectSameCsv(const fs::path& path) {
     const std::string bytes = ReadBytes(path);
     const std::string utf8 = DecodePageToUtf8(bytes);
+    // MyHTML's tree is the same whether the parts it is done with are moved
+    // out while it parses (before every token, or every few) or never.
+    std::string storage;
+    const std::string_view input = ParserInput(utf8, storage);
+    const std::string whole = Dump(ParseWithMyHtml(input, 0));
+    for (std::size_t round : {std::size_t{1}, std::size_t{7}, kMyHtmlTokensPerRound})
+        EXPECT_TRUE(Dump(ParseWithMyHtml(input, round)) == whole) << path << " moved out every " << round << " tokens";
     for (int mode : {1, 2}) {
         ExtractOptions options;
         options.cellBreakMode = mode;
