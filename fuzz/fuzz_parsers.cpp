@@ -17,18 +17,26 @@
 
 namespace {
 
+// The same nodes with the same texts and attributes (where each tree keeps
+// its attributes and texts may differ).
 bool SameTree(const tessellan::HtmlTree& a, const tessellan::HtmlTree& b) {
-    if (a.nodes.size() != b.nodes.size() || a.attributes.size() != b.attributes.size()) return false;
+    if (a.nodes.size() != b.nodes.size()) return false;
+    auto chars = [](const tessellan::HtmlTree& t, std::uint32_t at, std::uint32_t size) {
+        return std::string_view(t.chars).substr(at, size);
+    };
     for (std::size_t i = 0; i < a.nodes.size(); ++i) {
         const auto &x = a.nodes[i], &y = b.nodes[i];
         if (x.end != y.end || x.type != y.type || x.tag != y.tag || x.count != y.count) return false;
-        if (x.type == tessellan::HtmlTree::NodeType::Text ? a.Text(x) != b.Text(y) : x.first != y.first) return false;
-    }
-    for (std::size_t i = 0; i < a.attributes.size(); ++i) {
-        const auto &x = a.attributes[i], &y = b.attributes[i];
-        if (std::string_view(a.chars).substr(x.name, x.nameSize) != std::string_view(b.chars).substr(y.name, y.nameSize) ||
-            std::string_view(a.chars).substr(x.value, x.valueSize) != std::string_view(b.chars).substr(y.value, y.valueSize))
-            return false;
+        if (x.type == tessellan::HtmlTree::NodeType::Text) {
+            if (a.Text(x) != b.Text(y)) return false;
+            continue;
+        }
+        for (std::uint32_t k = 0; k < x.count; ++k) {
+            const auto &p = a.attributes[x.first + k], &q = b.attributes[y.first + k];
+            if (chars(a, p.name, p.nameSize) != chars(b, q.name, q.nameSize) ||
+                chars(a, p.value, p.valueSize) != chars(b, q.value, q.valueSize))
+                return false;
+        }
     }
     return true;
 }
