@@ -106,7 +106,10 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
             state.capped = true;
         }
     }
-    if (state.tokensPerRound && ++state.tokens % state.tokensPerRound == 0) Compact(tree, state);
+    if (state.tokensPerRound && ++state.tokens == state.tokensPerRound) {
+        state.tokens = 0;
+        Compact(tree, state);
+    }
     if (token->type & MyHTML_TOKEN_TYPE_CLOSE) state.endTags.push_back(token);
     return ctx;
 }
@@ -165,7 +168,6 @@ void FreeDescendants(myhtml_tree_t* tree, myhtml_tree_node_t* top) {
 // document order, by sibling and parent links: no recursion, however deep.
 void Walk(myhtml_tree_t* tree, myhtml_tree_node_t* root, bool withRoot, HtmlTreeBuilder& builder) {
     myhtml_tree_node_t* node = withRoot ? root : myhtml_node_child(root);
-    if (!node) return;
     while (node) {
         myhtml_tag_id_t id = myhtml_node_tag_id(node);
         void* data = myhtml_node_get_data(node);
@@ -292,10 +294,10 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     myhtml_callback_before_token_done_set(tree, &BeforeToken, &state);
     // The text is UTF-8 already: MyHTML's own charset detection stays off.
     myhtml_encoding_set(tree, MyENCODING_UTF_8);
-    if (myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
-        return builder.Finish();
-
+    mystatus_t status = myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size());
     release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
+    if (status != MyHTML_STATUS_OK) return builder.Finish();
+
     Walk(tree, myhtml_tree_get_document(tree), false, builder);
     HtmlTree result = builder.Finish();
     result.nestingCapped = state.capped;
