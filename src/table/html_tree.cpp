@@ -298,10 +298,14 @@ constexpr auto kLink = static_cast<HtmlTree::NodeType>(2);
 HtmlTreeBuilder::HtmlTreeBuilder(std::size_t pageBytes, std::vector<HtmlTree::Node>& storage)
     : fragmentNodes_(std::move(storage)), storage_(&storage) {
     // A page's texts and attribute values are at most about as long as the
-    // page, and a node takes at least 3 bytes of it ("<p>", or text between tags).
+    // page, a node takes at least 3 bytes of it ("<p>", or text between tags)
+    // and an attribute at least 2 (" a").
+    // Beyond 8 M of either (huge pages), the lists grow as they are filled.
+    constexpr std::size_t kMaxReserved = 8u << 20;
     fragmentNodes_.clear();
-    fragmentNodes_.reserve(pageBytes / 3 + 16);
-    tree_.chars.reserve(pageBytes + 16);
+    fragmentNodes_.reserve(std::min(pageBytes / 3 + 16, kMaxReserved));
+    tree_.attributes.reserve(std::min(pageBytes / 2 + 16, kMaxReserved));
+    tree_.chars.reserve(std::min(pageBytes + 16, 16 * kMaxReserved));
     tree_.nodes.reserve(64);
 }
 
