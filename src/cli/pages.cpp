@@ -119,7 +119,8 @@ bool PageSource::Start(const std::vector<std::string>& pages, std::string& messa
     if (!options_.render && !fetcher_) {
         for (const std::string& page : pages) {
             if (!IsAddress(page)) continue;
-            fetcher_ = Fetcher::Load(FetchLimits{options_.timeoutSeconds, options_.maxMegabytes * 1024 * 1024}, message);
+            const FetchLimits limits{options_.timeoutSeconds, options_.maxMegabytes * 1024 * 1024};
+            fetcher_ = Fetcher::Load(limits, message);
             if (!fetcher_) {
                 message = Utf8ToCp932(message);
                 return false;
