@@ -101,13 +101,13 @@ def main():
     runs = max(1, args.runs)
 
     for page in args.pages or default_pages():
-        print("%s (%d bytes)" % (page, os.path.getsize(page)))
+        print("%s (%d bytes)" % (page, os.path.getsize(page)), flush=True)
         if shutil.which("hyperfine"):
             best, mean, how = time_cli_hyperfine(cli, page, runs)
         else:
             best, mean, how = time_cli_loop(cli, page, runs)
         print("  tessellan-cli extract, whole process (%s, best of %d): %.2f ms  (mean %.2f ms)"
-              % (how, runs, best * 1e3, mean * 1e3))
+              % (how, runs, best * 1e3, mean * 1e3), flush=True)
         figures, what = time_pandas(page, runs)
         if figures is None:
             print("  pandas.read_html: " + what)
