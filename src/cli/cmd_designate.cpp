@@ -244,7 +244,7 @@ int DesignateCommand(const Args& args) {
     ErrorSink sink;
     PageSource source(o.pageOptions);
     std::string message;
-    if (!source.Start(message)) {
+    if (!source.Start({o.page}, message)) {
         PrintError(message);
         return 2;
     }

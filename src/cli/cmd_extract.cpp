@@ -70,7 +70,7 @@ int ExtractCommand(const Args& args) {
     pageOptions.markStyleHidden = options.extended;
     PageSource source(pageOptions);
     std::string message;
-    if (!source.Start(message)) {
+    if (!source.Start({page}, message)) {
         PrintError(message);
         return 2;
     }

@@ -217,7 +217,7 @@ int RunCommand(const Args& args) {
     pageOptions.markStyleHidden = rec.m_nReadingMode == kReadingExtended;
     PageSource source(pageOptions);
     std::string message;
-    if (!source.Start(message)) {
+    if (!source.Start(pages, message)) {
         PrintError(message);
         return 2;
     }

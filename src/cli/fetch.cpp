@@ -1,125 +1,120 @@
 #include "cli/fetch.h"
 
-#include <curl/curl.h>
+#include <dlfcn.h>
 
-#include <cstdio>
-#include <mutex>
-
+#include "cli/fetch_module.h"
+#include "cli/module.h"
 #include "table/page_charset.h"
 
 namespace tessellan::cli {
 
 namespace {
 
-struct Body {
-    std::string* out;
-    long long maxBytes;
-    bool tooLarge = false;
+struct Reply {
+    std::string* body = nullptr;
+    std::string contentType;
+    bool haveContentType = false;
+    std::string error;
 };
 
-// Takes the body as it streams in; past the limit the transfer is stopped.
-size_t OnData(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<Body*>(user);
-    const size_t n = size * count;
-    if (static_cast<long long>(body->out->size() + n) > body->maxBytes) {
-        body->tooLarge = true;
-        return 0;
-    }
-    body->out->append(data, n);
-    return n;
+void OnBody(void* user, const char* data, std::size_t size) { static_cast<Reply*>(user)->body->append(data, size); }
+
+void OnContentType(void* user, const char* text) {
+    auto* reply = static_cast<Reply*>(user);
+    reply->contentType = text;
+    reply->haveContentType = true;
 }
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void OnError(void* user, const char* text) { static_cast<Reply*>(user)->error = text; }
 
 std::string Megabytes(long long bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
 
 }  // namespace
 
-Fetcher::Fetcher(const FetchLimits& limits) : limits_(limits) {
-    GlobalInit();
-    curl_ = curl_easy_init();
+std::unique_ptr<Fetcher> Fetcher::Load(const FetchLimits& limits, std::string& message) {
+    const std::string module = ModulePath("libtessellan_fetch.so");
+    // Kept loaded to the end: libcurl and its TLS libraries are not made to unload.
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        message = "tessellan-cli: an http:// or https:// address needs the HTTP module, which could not be loaded (" +
+                  (why ? std::string(why) : module) + ")";
+        return nullptr;
+    }
+    using Entry = const TessellanFetchApi* (*)();
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "TessellanFetchApiV1"));
+    const TessellanFetchApi* api = entry ? entry() : nullptr;
+    if (!api) {
+        message = "tessellan-cli: " + module + " is not the HTTP module of this program";
+        return nullptr;
+    }
+    return std::unique_ptr<Fetcher>(new Fetcher(limits, api));
 }
 
 Fetcher::~Fetcher() {
-    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+    if (session_) api_->close(session_);
 }
 
 bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& charsetLabel,
                     std::string& message) {
     body.clear();
     charsetLabel.clear();
-    CURL* c = static_cast<CURL*>(curl_);
-    if (!c) {
+    if (!opened_) {
+        session_ = api_->open();
+        opened_ = true;
+    }
+    if (!session_) {
         message = "network error: cannot start an HTTP session";
         return false;
     }
-    curl_easy_reset(c);
-    Body sink{&body, limits_.maxBytes};
-    char error[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-    // Only web addresses, also where a redirect points.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits_.timeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "tessellan-cli/1.0");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-
-    const CURLcode rc = curl_easy_perform(c);
-    if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
-        body.clear();
-        body.shrink_to_fit();
-        message = "larger than " + Megabytes(limits_.maxBytes) + " (--max-size)";
-        return false;
-    }
-    if (rc == CURLE_OPERATION_TIMEDOUT) {
-        body.clear();
-        message = "no answer within " + std::to_string(limits_.timeoutSeconds) + " s (--timeout)";
-        return false;
-    }
-    if (rc != CURLE_OK) {
-        body.clear();
-        message = std::string("network error: ") + (error[0] ? error : curl_easy_strerror(rc));
-        return false;
-    }
+    Reply reply;
+    reply.body = &body;
+    const TessellanFetchSink sink{&reply, OnBody, OnContentType, OnError};
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    switch (api_->fetch(session_, address.c_str(), limits_.timeoutSeconds, limits_.maxBytes, &sink, &status)) {
+        case kTessellanFetchOk:
+            break;
+        case kTessellanFetchTooLarge:
+            body.clear();
+            body.shrink_to_fit();
+            message = "larger than " + Megabytes(limits_.maxBytes) + " (--max-size)";
+            return false;
+        case kTessellanFetchTimedOut:
+            body.clear();
+            message = "no answer within " + std::to_string(limits_.timeoutSeconds) + " s (--timeout)";
+            return false;
+        default:
+            body.clear();
+            message = "network error: " + reply.error;
+            return false;
+    }
     if (status < 200 || status > 299) {
         body.clear();
         message = "HTTP status " + std::to_string(status);
         return false;
     }
-    const char* type = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-        charsetLabel = CharsetFromContentType(type);
+    if (reply.haveContentType) charsetLabel = CharsetFromContentType(reply.contentType);
     return true;
 }
 
 std::string HostOf(const std::string& address) {
-    GlobalInit();
-    std::string host;
-    CURLU* u = curl_url();
-    if (!u) return host;
-    char* part = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
-        host = part;
-        for (char& ch : host)
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    // scheme://[userinfo@]host[:port][/?#...]; an IPv6 host keeps its brackets.
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string::npos) return "";
+    const std::size_t start = scheme + 3;
+    std::size_t end = address.find_first_of("/?#", start);
+    if (end == std::string::npos) end = address.size();
+    std::string host = address.substr(start, end - start);
+    const std::size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    if (!host.empty() && host[0] == '[') {
+        const std::size_t close = host.find(']');
+        host = close == std::string::npos ? std::string() : host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
     }
-    curl_free(part);
-    curl_url_cleanup(u);
+    for (char& ch : host)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     return host;
 }
 

@@ -1,7 +1,11 @@
-// Fetching an address's bytes over HTTP(S) with libcurl.
+// Fetching an address's bytes over HTTP(S), through the HTTP module
+// (fetch_module.h) that is loaded only when a command reads an address.
 #pragma once
 
+#include <memory>
 #include <string>
+
+struct TessellanFetchApi;
 
 namespace tessellan::cli {
 
@@ -12,7 +16,9 @@ struct FetchLimits {
 
 class Fetcher {
 public:
-    explicit Fetcher(const FetchLimits& limits);
+    // Loads the HTTP module; null with a message (UTF-8, for standard error)
+    // when this installation has none.
+    static std::unique_ptr<Fetcher> Load(const FetchLimits& limits, std::string& message);
     ~Fetcher();
     Fetcher(const Fetcher&) = delete;
     Fetcher& operator=(const Fetcher&) = delete;
@@ -23,8 +29,12 @@ public:
     bool Fetch(const std::string& address, std::string& body, std::string& charsetLabel, std::string& message);
 
 private:
+    Fetcher(const FetchLimits& limits, const TessellanFetchApi* api) : limits_(limits), api_(api) {}
+
     FetchLimits limits_;
-    void* curl_;  // CURL*, one handle reused so connections are kept
+    const TessellanFetchApi* api_;
+    void* session_ = nullptr;  // opened with the first request, kept so connections are kept
+    bool opened_ = false;
 };
 
 // The host of an address, lower-case; "" when it has none.

@@ -1,5 +1,11 @@
 // tessellan-cli: the batch front end over the same core calls as the window.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -41,6 +47,11 @@ std::string JsonString(const std::string& cp932) {
     return out + "\"";
 }
 
+// The block that keeps the run's allocations above the heap's first huge page
+// boundary (PrepareHeap); kept to the end. Not static: the compiler would drop
+// an allocation whose pointer nobody could read.
+void* gHeapBelowHugePages = nullptr;
+
 }  // namespace tessellan::cli
 
 namespace {
@@ -56,10 +67,47 @@ const char kUsage[] =
     "  run PROJECT PAGE... [--out-dir DIR] [--views]\n"
     "                          update the project on each page and write the index files\n";
 
+// A run of this command is short and its time goes mostly to first touches of
+// memory pages, each a page fault. So the heap is set up once for the whole
+// run: buffers of any size a page needs come from it and are reused rather
+// than mapped and unmapped one by one, and its growth lies on transparent huge
+// pages where the system gives them on request (one fault for 2 MB instead of
+// one per 4 KB). Where the allocator does not behave as expected this only
+// leaves the heap as it was.
+void PrepareHeap() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kMB = 1024 * 1024;
+    constexpr std::uintptr_t kHugePage = 2 * kMB;
+    constexpr std::size_t kReserve = 24 * kMB;
+    // Buffers up to 32 MB (the most the allocator allows here) come from the
+    // heap, and what is freed stays there for the next buffer.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(32 * kMB));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(512 * kMB));
+    mallopt(M_TOP_PAD, static_cast<int>(4 * kMB));
+    // Grow the heap by the reserve in one step: the block is carved from the
+    // top of the heap, and freeing it leaves that much free at the top.
+    void* block = std::malloc(kReserve);
+    if (!block) return;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    std::free(block);
+    if (start >= end || end - start < kReserve || end - start > kReserve + 8 * kMB) return;
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = end & ~(kHugePage - 1);
+    if (last <= first || ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) != 0) return;
+    // Only whole aligned 2 MB can be huge pages: what lies below the first
+    // boundary is taken by a block that stays allocated and untouched (it
+    // costs no memory), so that the allocations of the run start there.
+    if (first - start > 2 * sizeof(std::size_t))
+        tessellan::cli::gHeapBelowHugePages = std::malloc(first - start - 2 * sizeof(std::size_t));
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tessellan::cli;
+    PrepareHeap();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;

@@ -108,12 +108,24 @@ PageSource::PageSource(const PageOptions& options) : options_(options), pacer_(o
 
 PageSource::~PageSource() = default;
 
-bool PageSource::Start(std::string& message) {
+bool PageSource::Start(const std::vector<std::string>& pages, std::string& message) {
     if (options_.render && !renderer_) {
         renderer_ = StartRenderer(message);
         if (!renderer_) {
             message = Utf8ToCp932(message);
             return false;
+        }
+    }
+    if (!options_.render && !fetcher_) {
+        for (const std::string& page : pages) {
+            if (!IsAddress(page)) continue;
+            const FetchLimits limits{options_.timeoutSeconds, options_.maxMegabytes * 1024 * 1024};
+            fetcher_ = Fetcher::Load(limits, message);
+            if (!fetcher_) {
+                message = Utf8ToCp932(message);
+                return false;
+            }
+            break;
         }
     }
     return true;
@@ -128,7 +140,7 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
     text = PageText();
     const bool address = IsAddress(page);
     if (options_.render) {
-        if (!Start(message)) return false;
+        if (!Start({}, message)) return false;
         text.fromBrowser = true;
         if (address) pacer_.Before(page);
         const bool ok =
@@ -142,8 +154,7 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
         message = "指定したファイルに誤りがあります";
         return false;
     }
-    if (!fetcher_)
-        fetcher_ = std::make_unique<Fetcher>(FetchLimits{options_.timeoutSeconds, options_.maxMegabytes * 1024 * 1024});
+    if (!Start({page}, message)) return false;
     pacer_.Before(page);
     const bool ok = fetcher_->Fetch(page, text.bytes, text.charsetLabel, message);
     pacer_.After(page);

@@ -74,9 +74,10 @@ class PageSource {
 public:
     explicit PageSource(const PageOptions& options);
     ~PageSource();
-    // Starts what the options need (the browser for --render). False, with a
-    // message for standard error, when it cannot.
-    bool Start(std::string& message);
+    // Starts what the options and the pages need (the browser for --render,
+    // HTTP for an address). False, with a message for standard error, when it
+    // cannot.
+    bool Start(const std::vector<std::string>& pages, std::string& message);
     // Reads page (a file path or an address); false with a message (code page
     // 932, shown as "PAGE: message") when the page cannot be had.
     bool Read(const std::string& page, PageText& text, std::string& message);

@@ -1,11 +1,13 @@
 #include "project/project_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <exception>
+#include <new>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -289,16 +291,40 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
 }
 
 bool ReadFileBytes(const std::string& nativePath, std::string& bytes) {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return false;
-    // A read error (a folder given as a file, say) surfaces as an exception
-    // from the stream buffer, whatever the stream's exception mask.
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     try {
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return false;
+        // A file of known size is read in one call into a buffer of that size;
+        // anything else (a pipe, a file still growing) in steps after that.
+        std::string data;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            data.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t used = 0;
+        char more[4096];
+        for (;;) {
+            const bool full = used == data.size();
+            const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, &data[used], data.size() - used);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;  // a folder given as a file, say
+            }
+            if (n == 0) break;
+            if (full) {
+                data.resize(used);
+                data.append(more, static_cast<std::size_t>(n));
+                data.resize(data.capacity());
+            }
+            used += static_cast<std::size_t>(n);
+        }
+        data.resize(used);
         bytes = std::move(data);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }

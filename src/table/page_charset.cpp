@@ -293,7 +293,13 @@ std::string CharsetFromContentType(std::string_view contentType) { return Charse
 
 std::string DetectPageCharset(std::string_view bytes) { return DetectPageCharset(bytes, std::string_view()); }
 
-std::string DetectPageCharset(std::string_view bytes, std::string_view transportLabel) {
+namespace {
+
+// The charset of a page (DetectPageCharset). Where checking a declaration
+// converted the whole page with the charset it returns, that text is left in
+// decoded (else decoded is left empty), so that the page is not converted twice.
+std::string DetectCharset(std::string_view bytes, std::string_view transportLabel, std::string& decoded) {
+    decoded.clear();
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return kUtf8;
     if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
     if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
@@ -305,11 +311,17 @@ std::string DetectPageCharset(std::string_view bytes, std::string_view transport
         bool clean = true;
         std::string text;
         if (declared == kUtf8) clean = IsValidUtf8(bytes);
-        else if (ConvertToUtf8(bytes, declared, text, clean) && !clean && IsValidUtf8(bytes)) return kUtf8;
-        if (clean) return declared;
+        else if (!ConvertToUtf8(bytes, declared, text, clean)) clean = true;
+        else if (!clean && IsValidUtf8(bytes)) return kUtf8;
+        if (clean) {
+            decoded = std::move(text);
+            return declared;
+        }
         std::string detected = DetectWithUchardet(bytes);
-        if (!detected.empty() && detected != declared && ConvertToUtf8(bytes, detected, text, clean) && clean)
+        if (!detected.empty() && detected != declared && ConvertToUtf8(bytes, detected, text, clean) && clean) {
+            decoded = std::move(text);
             return detected;
+        }
         return declared;
     }
     // Pure ASCII reads the same in every charset we meet, except the escape
@@ -321,18 +333,29 @@ std::string DetectPageCharset(std::string_view bytes, std::string_view transport
     return IsValidUtf8(bytes) ? kUtf8 : "CP932";
 }
 
+}  // namespace
+
+std::string DetectPageCharset(std::string_view bytes, std::string_view transportLabel) {
+    std::string decoded;
+    return DetectCharset(bytes, transportLabel, decoded);
+}
+
 std::string DecodePageToUtf8(std::string_view bytes) { return DecodePageToUtf8(bytes, std::string_view()); }
 
 std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportLabel) {
-    std::string charset = DetectPageCharset(bytes, transportLabel);
+    std::string text;
+    std::string charset = DetectCharset(bytes, transportLabel, text);
     if (charset == kUtf8) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         return RepairUtf8(bytes);
     }
-    if (charset == "UTF-16BE" || charset == "UTF-16LE") bytes.remove_prefix(2);
-    std::string text;
+    if (charset == "UTF-16BE" || charset == "UTF-16LE") {
+        bytes.remove_prefix(2);
+        text.clear();
+    }
+    // The whole page in that charset, unless finding the charset converted it already.
     bool clean = true;
-    if (ConvertToUtf8(bytes, charset, text, clean)) return text;
+    if (!text.empty() || ConvertToUtf8(bytes, charset, text, clean)) return text;
     return RepairUtf8(bytes);
 }
 

@@ -31,9 +31,11 @@ std::string MakeTempDir() {
     return d ? std::string(d) : std::string("/tmp");
 }
 
-CliResult RunCli(const std::vector<std::string>& args) {
+CliResult RunCli(const std::vector<std::string>& args) { return RunProgram(TESSELLAN_CLI, args); }
+
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     std::string dir = MakeTempDir();
-    std::string cmd = Quote(TESSELLAN_CLI);
+    std::string cmd = Quote(program);
     for (const auto& a : args) cmd += " " + Quote(a);
     cmd += " >" + Quote(dir + "/out") + " 2>" + Quote(dir + "/err") + " </dev/null";
     CliResult r;

@@ -11,6 +11,8 @@ struct CliResult {
 };
 
 CliResult RunCli(const std::vector<std::string>& args);
+// The same with another copy of the program.
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // A fresh temporary folder for one test, removed by the caller when wanted.
 std::string MakeTempDir();

@@ -141,7 +141,9 @@ TEST_F(CliWeb, RunOverAddressesMatchesFiles) {
 TEST_F(CliWeb, WaitBetweenRequestsToOneHost) {
     const std::string dir = MakeTempDir();
     const std::string url = Url("/web/header_charset.html");
-    WriteFile(dir + "/list.txt", url + "\n" + url + "\n");
+    // The host is the same however the address spells it.
+    const std::string respelled = "HTTP://guest@" + url.substr(std::string("http://").size());
+    WriteFile(dir + "/list.txt", url + "\n" + respelled + "\n");
     // The page has no race in it: every page fails, but each is fetched.
     const CliResult made = RunCli({"project", "new", dir + "/p.tsp"});
     ASSERT_EQ(made.status, 0);
@@ -150,6 +152,36 @@ TEST_F(CliWeb, WaitBetweenRequestsToOneHost) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(run.err.find("tessellan-cli: 2 pages read, "), std::string::npos) << run.err;
     EXPECT_GE(seconds, 1.5);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// HTTP is a module loaded only for addresses: a copy of the program without it
+// reads files as before, and refuses an address with status 2 before reading
+// any page.
+TEST_F(CliWeb, WithoutTheHttpModule) {
+    const std::string dir = MakeTempDir();
+    const std::string cli = dir + "/bin/tessellan-cli";
+    ASSERT_EQ(std::system(("mkdir '" + dir + "/bin' && cp '" + TESSELLAN_CLI + "' '" + cli + "'").c_str()), 0);
+    const std::string page = kFixtures + "/multi_race.html";
+    const CliResult file = RunProgram(cli, {"extract", page});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, RunCli({"extract", page}).out);
+
+    ASSERT_EQ(RunProgram(cli, {"project", "new", dir + "/p.tsp"}).status, 0);
+    const std::string project = ReadFile(dir + "/p.tsp");
+    const std::string url = Url("/multi_race.html");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"extract", url}, {"designate", dir + "/p.tsp", url, "--date", "3,0"}, {"run", dir + "/p.tsp", page, url}}) {
+        const CliResult r = RunProgram(cli, args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.err.rfind("tessellan-cli: an http:// or https:// address needs the HTTP module, which could not "
+                              "be loaded (",
+                              0),
+                  0u)
+            << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir + "/p.tsp"), project) << "designate changed the project";
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -47,6 +47,16 @@ page=$src/tests/fixtures/multi_race.html
 "$build/tessellan-cli" extract "$page" >"$tmp/built.csv"
 cmp "$tmp/installed.csv" "$tmp/built.csv" || fail "installed extract differs from the build's"
 
+# Addresses go through the HTTP module in lib/tessellan: nothing listens on
+# port 1, so a found module reports a network error (status 1), a missing one
+# status 2.
+set +e
+"$cli" extract http://127.0.0.1:1/race.html >/dev/null 2>"$tmp/fetch.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q '^http://127.0.0.1:1/race.html: network error: ' "$tmp/fetch.err" ||
+  fail "installed extract of an address: status $status, $(cat "$tmp/fetch.err")"
+
 project=$tmp/site.tsp
 "$cli" project new "$project"
 "$cli" designate "$project" "$page" --races multi --courses multi --kai-nichi on --date 3,0 --course 4,0 \

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "project/project_file.h"
 
 using namespace tessellan;
@@ -290,4 +296,43 @@ TEST(ProjectRecord, ClearKeepsWhatItMustAndEmptiesTemplates) {
     EXPECT_TRUE(r == expect);
     EXPECT_EQ(ProjectRecord().m_strOutDayTemplate[4], "FileName%Y1%M1%D1.csv");
     EXPECT_EQ(ProjectRecord().m_nIdFormat[0], 5);
+}
+
+// Whole files come back byte for byte, whatever their size, also where the size
+// is not known beforehand (a pipe); what is not a readable file is refused.
+TEST(ReadFileBytes, WholeFilesAndRefusals) {
+    char tmpl[] = "/tmp/tessellan-read-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big.push_back(static_cast<char>(i * 7 % 256));
+    for (const std::string& content : {std::string(), std::string("a\0\r\n\x82\xA0", 6), big}) {
+        const std::string path = dir + "/page.html";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+        std::string read = "left over";
+        EXPECT_TRUE(ReadFileBytes(path, read)) << content.size();
+        EXPECT_EQ(read, content) << content.size();
+    }
+
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::FILE* f = std::fopen(fifo.c_str(), "wb");
+        if (!f) return;
+        std::fwrite(big.data(), 1, big.size(), f);
+        std::fclose(f);
+    });
+    std::string piped;
+    EXPECT_TRUE(ReadFileBytes(fifo, piped));
+    writer.join();
+    EXPECT_EQ(piped, big);
+
+    std::string kept = "kept";
+    EXPECT_FALSE(ReadFileBytes(dir + "/missing.html", kept));
+    EXPECT_FALSE(ReadFileBytes(dir, kept));
+    EXPECT_EQ(kept, "kept");
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
