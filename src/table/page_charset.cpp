@@ -7,6 +7,8 @@
 #include <vector>
 #include <iconv.h>
 
+#include "text/cp932.h"
+
 namespace tessellan {
 
 namespace {
@@ -66,6 +68,10 @@ bool IsValidUtf8(std::string_view s) {
 // Converts bytes in charset to UTF-8; an undecodable byte becomes U+FFFD.
 // clean tells whether every byte decoded. False when the converter is unknown.
 bool ConvertToUtf8(std::string_view bytes, const std::string& charset, std::string& out, bool& clean) {
+    if (charset == "CP932") {
+        clean = Cp932PageToUtf8(bytes, out);
+        return true;
+    }
     iconv_t cd = iconv_open(kUtf8, charset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     clean = true;
