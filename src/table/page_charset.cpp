@@ -297,9 +297,13 @@ std::string PrescanMetaCharset(std::string_view bytes) {
 
 std::string CharsetFromContentType(std::string_view contentType) { return CharsetFromContent(contentType); }
 
-std::string DetectPageCharset(std::string_view bytes) { return DetectPageCharset(bytes, std::string_view()); }
+namespace {
 
-std::string DetectPageCharset(std::string_view bytes, std::string_view transportLabel) {
+// The charset of a page. When a declaration the bytes bear out was checked by
+// decoding them, *decoded receives that text and *haveDecoded is set, so the
+// page need not be decoded a second time.
+std::string DetectCharset(std::string_view bytes, std::string_view transportLabel, std::string* decoded,
+                          bool* haveDecoded) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return kUtf8;
     if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
     if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
@@ -310,9 +314,16 @@ std::string DetectPageCharset(std::string_view bytes, std::string_view transport
         // A declaration the bytes plainly contradict gives way to what the bytes are.
         bool clean = true;
         std::string text;
+        bool converted = false;
         if (declared == kUtf8) clean = IsValidUtf8(bytes);
-        else if (ConvertToUtf8(bytes, declared, text, clean) && !clean && IsValidUtf8(bytes)) return kUtf8;
-        if (clean) return declared;
+        else if ((converted = ConvertToUtf8(bytes, declared, text, clean)) && !clean && IsValidUtf8(bytes)) return kUtf8;
+        if (clean) {
+            if (converted && decoded) {
+                *decoded = std::move(text);
+                *haveDecoded = true;
+            }
+            return declared;
+        }
         std::string detected = DetectWithUchardet(bytes);
         if (!detected.empty() && detected != declared && ConvertToUtf8(bytes, detected, text, clean) && clean)
             return detected;
@@ -327,16 +338,26 @@ std::string DetectPageCharset(std::string_view bytes, std::string_view transport
     return IsValidUtf8(bytes) ? kUtf8 : "CP932";
 }
 
+}  // namespace
+
+std::string DetectPageCharset(std::string_view bytes) { return DetectPageCharset(bytes, std::string_view()); }
+
+std::string DetectPageCharset(std::string_view bytes, std::string_view transportLabel) {
+    return DetectCharset(bytes, transportLabel, nullptr, nullptr);
+}
+
 std::string DecodePageToUtf8(std::string_view bytes) { return DecodePageToUtf8(bytes, std::string_view()); }
 
 std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportLabel) {
-    std::string charset = DetectPageCharset(bytes, transportLabel);
+    std::string text;
+    bool haveDecoded = false;
+    std::string charset = DetectCharset(bytes, transportLabel, &text, &haveDecoded);
+    if (haveDecoded) return text;
     if (charset == kUtf8) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         return RepairUtf8(bytes);
     }
     if (charset == "UTF-16BE" || charset == "UTF-16LE") bytes.remove_prefix(2);
-    std::string text;
     bool clean = true;
     if (ConvertToUtf8(bytes, charset, text, clean)) return text;
     return RepairUtf8(bytes);
