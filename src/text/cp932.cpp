@@ -171,6 +171,44 @@ char* PutUtf8(char* w, std::uint32_t c) {
     return w;
 }
 
+// Appends to a string through a buffer on the stack, so that writing a
+// character is a store or two rather than a call; long ASCII runs go straight
+// to the string. Flush() before the string is used.
+class Appender {
+public:
+    explicit Appender(std::string& out) : out_(out) {}
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    // Where the next character goes: room for at least four bytes.
+    char* Next() {
+        if (buf_ + sizeof buf_ - w_ < 4) Flush();
+        return w_;
+    }
+    // The next character ends at end (returned by Next, plus what was written).
+    void Wrote(char* end) { w_ = end; }
+
+    void Copy(const unsigned char* p, std::size_t n) {
+        if (n <= static_cast<std::size_t>(buf_ + sizeof buf_ - w_)) {
+            std::memcpy(w_, p, n);
+            w_ += n;
+        } else {
+            Flush();
+            out_.append(reinterpret_cast<const char*>(p), n);
+        }
+    }
+
+    void Flush() {
+        out_.append(buf_, static_cast<std::size_t>(w_ - buf_));
+        w_ = buf_;
+    }
+
+private:
+    std::string& out_;
+    char buf_[4096];
+    char* w_ = buf_;
+};
+
 // Appends cp932 decoded to UTF-8 to out; returns whether every byte decoded.
 // A sequence that decodes to no character (an invalid byte, a pair that is
 // none, a lead byte at the end) becomes "?" standing for the whole character
@@ -180,38 +218,40 @@ bool DecodeCp932(std::string_view cp932, std::string& out, bool perByte) {
     using namespace cp932;
     auto p = reinterpret_cast<const unsigned char*>(cp932.data());
     const auto end = p + cp932.size();
-    const std::size_t start = out.size();
-    out.resize(start + 3 * cp932.size());  // a byte gives at most three
-    char* w = &out[start];
+    out.reserve(out.size() + cp932.size() + cp932.size() / 2);
+    Appender app(out);
     bool clean = true;
     while (p < end) {
         const std::size_t run = AsciiRun(p, end);
-        std::memcpy(w, p, run);
-        w += run;
-        p += run;
-        if (p == end) break;
+        if (run > 0) {
+            app.Copy(p, run);
+            p += run;
+            if (p == end) break;
+        }
         std::uint32_t c = kDecodeSingle[*p];
         std::size_t len = 1;
         if (c == kLead && end - p >= 2) {
             c = kDecodePair[kDecodeLeadRow[*p] * 256u + p[1]];
             len = 2;
         }
+        char* w = app.Next();
         if (c < kLead) {
-            w = PutUtf8(w, c);
+            app.Wrote(PutUtf8(w, c));
             p += len;
             continue;
         }
         clean = false;
         if (perByte) {
             std::memcpy(w, "\xEF\xBF\xBD", 3);
-            w += 3;
+            app.Wrote(w + 3);
             ++p;
         } else {
-            *w++ = '?';
+            *w = '?';
+            app.Wrote(w + 1);
             p += CharLen(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
         }
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    app.Flush();
     return clean;
 }
 
@@ -235,14 +275,16 @@ std::string Utf8ToCp932(std::string_view utf8) {
     using namespace cp932;
     auto p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto end = p + utf8.size();
-    std::string out(utf8.size(), '\0');  // no character gives more bytes than it has
-    char* w = &out[0];
+    std::string out;
+    out.reserve(utf8.size());  // no character gives more bytes than it has
+    Appender app(out);
     while (p < end) {
         const std::size_t run = AsciiRun(p, end);
-        std::memcpy(w, p, run);
-        w += run;
-        p += run;
-        if (p == end) break;
+        if (run > 0) {
+            app.Copy(p, run);
+            p += run;
+            if (p == end) break;
+        }
         // A well-formed sequence (no overlong form, no surrogate, nothing
         // beyond U+10FFFF) is a character that may have a code; nothing else has.
         const std::size_t left = static_cast<std::size_t>(end - p);
@@ -272,17 +314,20 @@ std::string Utf8ToCp932(std::string_view utf8) {
             p += len;
             continue;
         }
+        char* w = app.Next();
         if (code != kInvalid) {
             if (code > 0xFF) *w++ = static_cast<char>(code >> 8);
             *w++ = static_cast<char>(code & 0xFF);
+            app.Wrote(w);
             p += len;
             continue;
         }
         // No code, or not UTF-8: one replacement for the sequence.
         *w++ = left >= 2 && p[0] == 0xC2 && p[1] == 0xA0 ? ' ' : '?';
+        app.Wrote(w);
         p += Utf8SeqLen(p, left);
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    app.Flush();
     return out;
 }
 
