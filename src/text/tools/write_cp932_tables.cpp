@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "text/cp932_tables.h"
+
 namespace {
 
-// Sentinels shared with text/cp932_tables.h.
-constexpr std::uint16_t kInvalid = 0xFFFF;
-constexpr std::uint16_t kLead = 0xFFFE;
-constexpr std::uint16_t kDropped = 0xFFFE;
+using tessellan::cp932::kDropped;
+using tessellan::cp932::kInvalid;
+using tessellan::cp932::kLead;
 
 [[noreturn]] void Fail(const char* what, unsigned value) {
     std::fprintf(stderr, "write_cp932_tables: %s (0x%X)\n", what, value);
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
             std::uint16_t v = kDropped;
             if (r.out.size() == 1) v = o[0];
             if (r.out.size() == 2) v = static_cast<std::uint16_t>(o[0] << 8 | o[1]);
-            if (r.out.size() == 2 && single[o[0]] != kLead) Fail("a code of two bytes starts with no lead byte", c);
+            if (r.out.size() == 2 && (single[o[0]] != kLead || v >= kDropped))
+                Fail("a code of two bytes starts with no lead byte", c);
             if (c < 0x80 && v != c) Fail("an ASCII character is not itself", c);
             page[lo] = v;
             any = true;
