@@ -188,7 +188,9 @@ public:
     // The next character ends at end (returned by Next, plus what was written).
     void Wrote(char* end) { w_ = end; }
 
-    void Copy(const unsigned char* p, std::size_t n) {
+    // Copies the run of ASCII bytes at p; returns where it ends.
+    const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end) {
+        const std::size_t n = AsciiRun(p, end);
         if (n <= static_cast<std::size_t>(buf_ + sizeof buf_ - w_)) {
             std::memcpy(w_, p, n);
             w_ += n;
@@ -196,6 +198,7 @@ public:
             Flush();
             out_.append(reinterpret_cast<const char*>(p), n);
         }
+        return p + n;
     }
 
     void Flush() {
@@ -222,12 +225,8 @@ bool DecodeCp932(std::string_view cp932, std::string& out, bool perByte) {
     Appender app(out);
     bool clean = true;
     while (p < end) {
-        const std::size_t run = AsciiRun(p, end);
-        if (run > 0) {
-            app.Copy(p, run);
-            p += run;
-            if (p == end) break;
-        }
+        p = app.CopyAscii(p, end);
+        if (p == end) break;
         std::uint32_t c = kDecodeSingle[*p];
         std::size_t len = 1;
         if (c == kLead && end - p >= 2) {
@@ -279,12 +278,8 @@ std::string Utf8ToCp932(std::string_view utf8) {
     out.reserve(utf8.size());  // no character gives more bytes than it has
     Appender app(out);
     while (p < end) {
-        const std::size_t run = AsciiRun(p, end);
-        if (run > 0) {
-            app.Copy(p, run);
-            p += run;
-            if (p == end) break;
-        }
+        p = app.CopyAscii(p, end);
+        if (p == end) break;
         // A well-formed sequence (no overlong form, no surrogate, nothing
         // beyond U+10FFFF) is a character that may have a code; nothing else has.
         const std::size_t left = static_cast<std::size_t>(end - p);
