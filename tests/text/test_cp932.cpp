@@ -221,7 +221,7 @@ TEST(Cp932, ReplacementsForSequencesWithoutACharacter) {
     struct Decoded {
         std::string cp932, text, page;
     } decoded[] = {
-        {"\x81\x20" "a", "?a", u8"\uFFFD a"},             // a pair that is none: the text loses both bytes
+        {"\x81\x20" "a", "?a", u8"\uFFFD a"},             // a pair that is none: a text loses both bytes, a page one
         {"\x81\x7F", "?", u8"\uFFFD\x7F"},
         {"\x85\x40", "?", u8"\uFFFD@"},                     // an empty row
         {"a\x81", "a?", u8"a\uFFFD"},                       // a lead byte at the end
@@ -246,7 +246,7 @@ TEST(Cp932, ReplacementsForSequencesWithoutACharacter) {
         {"\xC0\x80\xE0\x81\x81", "??"},          // overlong forms
         {"\xED\xA0\x80", "?"},                   // a surrogate
         {"\xF4\x90\x80\x80", "?"},               // beyond U+10FFFF
-        {"\xF8\x88\x80\x80\x80", "??"},     // stray bytes
+        {"\xF8\x88\x80\x80\x80", "??"},          // stray bytes
         {"\x80\xBF", "??"},
         {u8"a\U000E0041b", "ab"},                // tag characters are dropped
         {u8"\uFEFFa", "?a"},
