@@ -27,6 +27,7 @@
 #include "table/gumbo/parse_arena.h"
 #include "table/html_document.h"
 #include "table/html_tree.h"
+#include "table/page_charset.h"
 #include "text/cp932.h"
 
 using namespace tessellan;
@@ -192,6 +193,37 @@ void BM_ExtractPageBytesCp932(benchmark::State& state) {
     SetBytes(state, bytes);
 }
 
+// The conversions alone, on the same page as code page 932 text: decoding as
+// the page is read (charset reading included) and as texts are, and encoding.
+void BM_DecodePageCp932(benchmark::State& state) {
+    std::string utf8 = Page(static_cast<std::size_t>(state.range(0)));
+    utf8.replace(utf8.find("utf-8"), 5, "Shift_JIS");
+    const std::string bytes = Utf8ToCp932(utf8);
+    for (auto _ : state) {
+        std::string text = DecodePageToUtf8(bytes);
+        benchmark::DoNotOptimize(text);
+    }
+    SetBytes(state, bytes);
+}
+
+void BM_Cp932ToUtf8(benchmark::State& state) {
+    const std::string bytes = Utf8ToCp932(Page(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) {
+        std::string text = Cp932ToUtf8(bytes);
+        benchmark::DoNotOptimize(text);
+    }
+    SetBytes(state, bytes);
+}
+
+void BM_Utf8ToCp932(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::string text = Utf8ToCp932(page);
+        benchmark::DoNotOptimize(text);
+    }
+    SetBytes(state, page);
+}
+
 // Only the walk over an already parsed document: what the extraction itself costs.
 void BM_ExtractTablesOnly(benchmark::State& state) {
     const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
@@ -247,6 +279,9 @@ TESSELLAN_BENCH(BM_ExtractGumbo)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 
 TESSELLAN_BENCH(BM_Extract)->Arg(200 * kKB)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_ExtractTablesOnly)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
 TESSELLAN_BENCH(BM_ExtractPageBytesCp932)->Arg(1024 * kKB)->Arg(5 * 1024 * kKB);
+TESSELLAN_BENCH(BM_DecodePageCp932)->Arg(1024 * kKB);
+TESSELLAN_BENCH(BM_Cp932ToUtf8)->Arg(1024 * kKB);
+TESSELLAN_BENCH(BM_Utf8ToCp932)->Arg(1024 * kKB);
 TESSELLAN_BENCH(BM_GumboParseBigTable)->Arg(50000)->Arg(100000)->Arg(200000);
 TESSELLAN_BENCH(BM_ExtractBigTable)->Arg(50000)->Arg(100000)->Arg(200000);
 TESSELLAN_BENCH(BM_GumboParseNested)->Args({1, 200})->Args({200, 100})->Args({200, 200});

@@ -7,6 +7,8 @@
 #include <vector>
 #include <iconv.h>
 
+#include "text/cp932.h"
+
 namespace tessellan {
 
 namespace {
@@ -66,6 +68,10 @@ bool IsValidUtf8(std::string_view s) {
 // Converts bytes in charset to UTF-8; an undecodable byte becomes U+FFFD.
 // clean tells whether every byte decoded. False when the converter is unknown.
 bool ConvertToUtf8(std::string_view bytes, const std::string& charset, std::string& out, bool& clean) {
+    if (charset == "CP932") {
+        clean = Cp932PageToUtf8(bytes, out);
+        return true;
+    }
     iconv_t cd = iconv_open(kUtf8, charset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     clean = true;
@@ -291,15 +297,13 @@ std::string PrescanMetaCharset(std::string_view bytes) {
 
 std::string CharsetFromContentType(std::string_view contentType) { return CharsetFromContent(contentType); }
 
-std::string DetectPageCharset(std::string_view bytes) { return DetectPageCharset(bytes, std::string_view()); }
-
 namespace {
 
-// The charset of a page (DetectPageCharset). Where checking a declaration
-// converted the whole page with the charset it returns, that text is left in
-// decoded (else decoded is left empty), so that the page is not converted twice.
-std::string DetectCharset(std::string_view bytes, std::string_view transportLabel, std::string& decoded) {
-    decoded.clear();
+// The charset of a page. When a declaration the bytes bear out was checked by
+// decoding them, *decoded receives that text and *haveDecoded is set, so the
+// page need not be decoded a second time.
+std::string DetectCharset(std::string_view bytes, std::string_view transportLabel, std::string* decoded,
+                          bool* haveDecoded) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return kUtf8;
     if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
     if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
@@ -310,18 +314,19 @@ std::string DetectCharset(std::string_view bytes, std::string_view transportLabe
         // A declaration the bytes plainly contradict gives way to what the bytes are.
         bool clean = true;
         std::string text;
+        bool converted = false;
         if (declared == kUtf8) clean = IsValidUtf8(bytes);
-        else if (!ConvertToUtf8(bytes, declared, text, clean)) clean = true;
-        else if (!clean && IsValidUtf8(bytes)) return kUtf8;
+        else if ((converted = ConvertToUtf8(bytes, declared, text, clean)) && !clean && IsValidUtf8(bytes)) return kUtf8;
         if (clean) {
-            decoded = std::move(text);
+            if (converted && decoded) {
+                *decoded = std::move(text);
+                *haveDecoded = true;
+            }
             return declared;
         }
         std::string detected = DetectWithUchardet(bytes);
-        if (!detected.empty() && detected != declared && ConvertToUtf8(bytes, detected, text, clean) && clean) {
-            decoded = std::move(text);
+        if (!detected.empty() && detected != declared && ConvertToUtf8(bytes, detected, text, clean) && clean)
             return detected;
-        }
         return declared;
     }
     // Pure ASCII reads the same in every charset we meet, except the escape
@@ -335,27 +340,26 @@ std::string DetectCharset(std::string_view bytes, std::string_view transportLabe
 
 }  // namespace
 
+std::string DetectPageCharset(std::string_view bytes) { return DetectPageCharset(bytes, std::string_view()); }
+
 std::string DetectPageCharset(std::string_view bytes, std::string_view transportLabel) {
-    std::string decoded;
-    return DetectCharset(bytes, transportLabel, decoded);
+    return DetectCharset(bytes, transportLabel, nullptr, nullptr);
 }
 
 std::string DecodePageToUtf8(std::string_view bytes) { return DecodePageToUtf8(bytes, std::string_view()); }
 
 std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportLabel) {
     std::string text;
-    std::string charset = DetectCharset(bytes, transportLabel, text);
+    bool haveDecoded = false;
+    std::string charset = DetectCharset(bytes, transportLabel, &text, &haveDecoded);
+    if (haveDecoded) return text;
     if (charset == kUtf8) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         return RepairUtf8(bytes);
     }
-    if (charset == "UTF-16BE" || charset == "UTF-16LE") {
-        bytes.remove_prefix(2);
-        text.clear();
-    }
-    // The whole page in that charset, unless finding the charset converted it already.
+    if (charset == "UTF-16BE" || charset == "UTF-16LE") bytes.remove_prefix(2);
     bool clean = true;
-    if (!text.empty() || ConvertToUtf8(bytes, charset, text, clean)) return text;
+    if (ConvertToUtf8(bytes, charset, text, clean)) return text;
     return RepairUtf8(bytes);
 }
 

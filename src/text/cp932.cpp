@@ -1,11 +1,12 @@
 #include "text/cp932.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <iconv.h>
-#include <vector>
+#include <cstring>
+
+#include "text/cp932_tables.h"
 
 namespace tessellan {
 
@@ -135,78 +136,122 @@ std::string Format(const char* fmt, ...) {
 }
 
 // ---- conversions -------------------------------------------------------------
+//
+// Code page 932 <-> UTF-8 by the tables the build reads off iconv's "CP932"
+// converter (text/cp932_tables.h): the same characters, and the same
+// replacements where a sequence is invalid, cut off or has no code.
 
 namespace {
 
-// One converter per direction and thread, opened on first use.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+// Number of ASCII bytes from p on (before end), eight at a time.
+std::size_t AsciiRun(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* q = p;
+    while (end - q >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, q, 8);
+        if (word & 0x8080808080808080ull) break;
+        q += 8;
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    while (q < end && *q < 0x80) ++q;
+    return static_cast<std::size_t>(q - p);
+}
 
-    // Converts in; at an input sequence the target lacks (or an invalid one),
-    // calls onBad(in, pos, out) which appends a replacement and returns the
-    // number of input bytes to skip.
-    //
-    // Each call of iconv decodes thousands of characters ahead before it meets
-    // a character the target lacks, and starts over after it; on text where
-    // such characters are dense (binary data read as a page) that made the
-    // conversion thousands of times slower than the text's length. So after a
-    // bad sequence iconv is given a short window of input, doubled after every
-    // window that converts cleanly.
-    template <class OnBad>
-    void Run(const char* data, std::size_t size, std::string& out, OnBad onBad) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) return;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        constexpr std::size_t kSmallWindow = 64;
-        char* in = const_cast<char*>(data);
-        std::size_t inLeft = size;
-        std::size_t window = size;
-        char buf[4096];
-        while (inLeft > 0) {
-            char* o = buf;
-            std::size_t oLeft = sizeof buf;
-            const std::size_t chunk = window < inLeft ? window : inLeft;
-            const bool cutByWindow = chunk < inLeft;
-            std::size_t chunkLeft = chunk;
-            std::size_t r = iconv(cd_, &in, &chunkLeft, &o, &oLeft);
-            inLeft -= chunk - chunkLeft;
-            out.append(buf, static_cast<std::size_t>(o - buf));
-            if (r != static_cast<std::size_t>(-1)) {
-                window = window > inLeft / 2 ? inLeft : window * 2;
-                continue;
-            }
-            if (errno == E2BIG) continue;
-            // A sequence cut by the window's end is not bad: widen the window.
-            if (errno == EINVAL && cutByWindow) {
-                window *= 2;
-                continue;
-            }
-            std::size_t skip = onBad(in, inLeft, out);
-            if (skip > inLeft) skip = inLeft;
-            in += skip;
-            inLeft -= skip;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            window = kSmallWindow;
+// Writes the BMP code point c as UTF-8 at w; returns the end.
+char* PutUtf8(char* w, std::uint32_t c) {
+    if (c < 0x80) {
+        *w++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *w++ = static_cast<char>(0xC0 | (c >> 6));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xE0 | (c >> 12));
+        *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return w;
+}
+
+// Appends to a string through a buffer on the stack, so that writing a
+// character is a store or two rather than a call; long ASCII runs go straight
+// to the string. Flush() before the string is used.
+class Appender {
+public:
+    explicit Appender(std::string& out) : out_(out) {}
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    // Where the next character goes: room for at least four bytes.
+    char* Next() {
+        if (buf_ + sizeof buf_ - w_ < 4) Flush();
+        return w_;
+    }
+    // The next character ends at end (returned by Next, plus what was written).
+    void Wrote(char* end) { w_ = end; }
+
+    // Copies the run of ASCII bytes at p; returns where it ends.
+    const unsigned char* CopyAscii(const unsigned char* p, const unsigned char* end) {
+        const std::size_t n = AsciiRun(p, end);
+        if (n <= static_cast<std::size_t>(buf_ + sizeof buf_ - w_)) {
+            std::memcpy(w_, p, n);
+            w_ += n;
+        } else {
+            Flush();
+            out_.append(reinterpret_cast<const char*>(p), n);
         }
-        char* o = buf;
-        std::size_t oLeft = sizeof buf;
-        iconv(cd_, nullptr, nullptr, &o, &oLeft);
-        out.append(buf, static_cast<std::size_t>(o - buf));
+        return p + n;
+    }
+
+    void Flush() {
+        out_.append(buf_, static_cast<std::size_t>(w_ - buf_));
+        w_ = buf_;
     }
 
 private:
-    iconv_t cd_;
+    std::string& out_;
+    char buf_[4096];
+    char* w_ = buf_;
 };
 
-bool IsAscii(const char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-    return true;
+// Appends cp932 decoded to UTF-8 to out; returns whether every byte decoded.
+// A sequence that decodes to no character (an invalid byte, a pair that is
+// none, a lead byte at the end) becomes "?" standing for the whole character
+// (both bytes of a pair), or with perByte U+FFFD standing for its first byte
+// only, the next byte being read afresh.
+bool DecodeCp932(std::string_view cp932, std::string& out, bool perByte) {
+    using namespace cp932;
+    auto p = reinterpret_cast<const unsigned char*>(cp932.data());
+    const auto end = p + cp932.size();
+    out.reserve(out.size() + cp932.size() + cp932.size() / 2);
+    Appender app(out);
+    bool clean = true;
+    while (p < end) {
+        p = app.CopyAscii(p, end);
+        if (p == end) break;
+        std::uint32_t c = kDecodeSingle[*p];
+        std::size_t len = 1;
+        if (c == kLead && end - p >= 2) {
+            c = kDecodePair[kDecodeLeadRow[*p] * 256u + p[1]];
+            len = 2;
+        }
+        char* w = app.Next();
+        if (c < kLead) {
+            app.Wrote(PutUtf8(w, c));
+            p += len;
+            continue;
+        }
+        clean = false;
+        if (perByte) {
+            std::memcpy(w, "\xEF\xBF\xBD", 3);
+            app.Wrote(w + 3);
+            ++p;
+        } else {
+            *w = '?';
+            app.Wrote(w + 1);
+            p += CharLen(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
+        }
+    }
+    app.Flush();
+    return clean;
 }
 
 // Length of the UTF-8 sequence starting at p (at least 1, at most left).
@@ -221,32 +266,75 @@ std::size_t Utf8SeqLen(const unsigned char* p, std::size_t left) {
     return n;
 }
 
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
-    if (IsAscii(utf8.data(), utf8.size())) return std::string(utf8);
-    thread_local Converter conv("CP932", "UTF-8");
+    using namespace cp932;
+    auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto end = p + utf8.size();
     std::string out;
-    out.reserve(utf8.size());
-    conv.Run(utf8.data(), utf8.size(), out, [](const char* in, std::size_t left, std::string& o) {
-        auto p = reinterpret_cast<const unsigned char*>(in);
-        bool nbsp = left >= 2 && p[0] == 0xC2 && p[1] == 0xA0;
-        o.push_back(nbsp ? ' ' : '?');
-        return Utf8SeqLen(p, left);
-    });
+    out.reserve(utf8.size());  // no character gives more bytes than it has
+    Appender app(out);
+    while (p < end) {
+        p = app.CopyAscii(p, end);
+        if (p == end) break;
+        // A well-formed sequence (no overlong form, no surrogate, nothing
+        // beyond U+10FFFF) is a character that may have a code; nothing else has.
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        const unsigned char b = p[0];
+        std::uint32_t c = 0;
+        std::size_t len = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (left >= 2 && IsContinuation(p[1])) {
+                c = (b & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+                len = 2;
+            }
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            const unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+            if (left >= 3 && p[1] >= lo && p[1] <= hi && IsContinuation(p[2])) {
+                c = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+                len = 3;
+            }
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            const unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+            if (left >= 4 && p[1] >= lo && p[1] <= hi && IsContinuation(p[2]) && IsContinuation(p[3])) {
+                c = (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+                len = 4;
+            }
+        }
+        const std::uint16_t code = len ? kEncode[kEncodePage[c >> 8] * 256u + (c & 0xFF)] : kInvalid;
+        if (code == kDropped) {
+            p += len;
+            continue;
+        }
+        char* w = app.Next();
+        if (code != kInvalid) {
+            if (code > 0xFF) *w++ = static_cast<char>(code >> 8);
+            *w++ = static_cast<char>(code & 0xFF);
+            app.Wrote(w);
+            p += len;
+            continue;
+        }
+        // No code, or not UTF-8: one replacement for the sequence.
+        *w++ = left >= 2 && p[0] == 0xC2 && p[1] == 0xA0 ? ' ' : '?';
+        app.Wrote(w);
+        p += Utf8SeqLen(p, left);
+    }
+    app.Flush();
     return out;
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-    if (IsAscii(cp932.data(), cp932.size())) return std::string(cp932);
-    thread_local Converter conv("UTF-8", "CP932");
     std::string out;
-    out.reserve(cp932.size() * 3 / 2);
-    conv.Run(cp932.data(), cp932.size(), out, [](const char* in, std::size_t left, std::string& o) {
-        o.push_back('?');
-        return CharLen(std::string_view(in, left), 0);
-    });
+    DecodeCp932(cp932, out, false);
     return out;
+}
+
+bool Cp932PageToUtf8(std::string_view cp932, std::string& out) {
+    out.clear();
+    return DecodeCp932(cp932, out, true);
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {

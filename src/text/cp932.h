@@ -72,6 +72,11 @@ std::string Utf16ToCp932(std::u16string_view utf16);
 std::u16string Cp932ToUtf16(std::string_view cp932);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Code page 932 as a page's bytes are read: a byte that starts no character
+// becomes U+FFFD and the byte after it is read afresh. out is replaced; returns
+// whether every byte decoded.
+bool Cp932PageToUtf8(std::string_view cp932, std::string& out);
+
 // A code page 932 file name as a path the operating system accepts (UTF-8 here).
 std::string NativePath(std::string_view cp932);
 

@@ -90,6 +90,8 @@ TEST(PageCharset, UndecodableBytesNeverStopTheRead) {
     EXPECT_EQ(ExtractCsvFromPageBytes(std::string("<p>a\0b</p>", 10), {}).substr(0, 1), "a");
     EXPECT_EQ(ExtractCsvFromPageBytes("", {}), "");
     EXPECT_EQ(ExtractCsvFromPageBytes("<meta charset=shift_jis><p>\x82", {}), "?\n");
+    // A page loses one byte where no character starts: "<" after a lead byte still opens a tag.
+    EXPECT_EQ(ExtractCsvFromPageBytes("<meta charset=shift_jis><p>\x94\x6E\x81</p><p>b</p>", {}), "馬?\nb\n");
 }
 
 // A charset named by the server's response: after a byte order mark, before the

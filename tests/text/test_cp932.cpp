@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <cerrno>
+
 #include "text/cp932.h"
 
 using namespace tessellan;
@@ -96,9 +100,8 @@ TEST(Cp932, Conversions) {
 }
 
 // Text dense with characters the code page lacks (binary data read as a page)
-// converts in time proportional to its length, and the short windows used
-// after a bad character never split a good one: every mixture of good
-// two-, three- and four-byte characters and bad ones converts as it does alone.
+// converts in time proportional to its length: every mixture of good two-,
+// three- and four-byte characters and bad ones converts as it does alone.
 TEST(Cp932, DenseBadCharactersConvertWhole) {
     std::string in, expected;
     for (int i = 0; i < 200000; ++i) {
@@ -119,4 +122,137 @@ TEST(Cp932, DenseBadCharactersConvertWhole) {
     EXPECT_EQ(Utf8ToCp932(in), expected);
     const std::string cp932 = expected;
     EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(cp932)), cp932);
+}
+
+namespace {
+
+// iconv's own converter over in: at each sequence it rejects, onBad(rest, left,
+// out) appends the replacement and returns the bytes to skip.
+template <class OnBad>
+std::string Iconv(iconv_t cd, std::string_view in, OnBad onBad) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    char* p = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    while (left > 0) {
+        char buf[64];
+        char* o = buf;
+        std::size_t oLeft = sizeof buf;
+        std::size_t r = iconv(cd, &p, &left, &o, &oLeft);
+        out.append(buf, static_cast<std::size_t>(o - buf));
+        if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        std::size_t skip = onBad(p, left, out);
+        p += skip;
+        left -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+std::string Utf8Of(char32_t c) {
+    std::u16string u;
+    if (c >= 0x10000) {
+        u += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        u += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        u += static_cast<char16_t>(c);
+    }
+    return Utf16ToUtf8(u);
+}
+
+}  // namespace
+
+// The tables are read off iconv's CP932 converter when the library is built;
+// here every one- and two-byte sequence and every Unicode scalar value (between
+// two ASCII letters) is held against that converter again, with the
+// replacements each conversion makes where the converter rejects a sequence.
+TEST(Cp932, ConversionsGiveIconvsBytesForEveryCharacter) {
+    iconv_t dec = iconv_open("UTF-8", "CP932");
+    iconv_t enc = iconv_open("CP932", "UTF-8");
+    ASSERT_NE(dec, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(enc, reinterpret_cast<iconv_t>(-1));
+
+    int failures = 0;
+    std::string in, page;
+    for (int first = 0; first < 256 && failures < 10; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            in.assign(1, static_cast<char>(first));
+            if (second >= 0) in += static_cast<char>(second);
+            // Text: "?" for the whole character; a page: U+FFFD for one byte.
+            std::string text = Iconv(dec, in, [](const char* p, std::size_t left, std::string& out) {
+                out += '?';
+                return CharLen(std::string_view(p, left), 0);
+            });
+            bool clean = true;
+            std::string pageExpected = Iconv(dec, in, [&](const char*, std::size_t, std::string& out) {
+                clean = false;
+                out += u8"\uFFFD";
+                return std::size_t{1};
+            });
+            const bool pageClean = Cp932PageToUtf8(in, page);
+            if (Cp932ToUtf8(in) != text || page != pageExpected || pageClean != clean) {
+                ADD_FAILURE() << "code page 932 bytes " << std::hex << first << " " << second;
+                ++failures;
+            }
+        }
+    }
+
+    for (char32_t c = 0; c <= 0x10FFFF && failures < 20; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string ch = Utf8Of(c);
+        const std::string utf8 = "x" + ch + "y";
+        // A character without a code: "?" (a space for U+00A0) for all its bytes.
+        std::string expected = Iconv(enc, utf8, [&](const char*, std::size_t, std::string& out) {
+            out += c == 0xA0 ? ' ' : '?';
+            return ch.size();
+        });
+        if (Utf8ToCp932(utf8) != expected) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned long>(c);
+            ++failures;
+        }
+    }
+    iconv_close(dec);
+    iconv_close(enc);
+}
+
+// Invalid, cut-off and unmappable sequences, and the characters the code page
+// writes in more than one way.
+TEST(Cp932, ReplacementsForSequencesWithoutACharacter) {
+    struct Decoded {
+        std::string cp932, text, page;
+    } decoded[] = {
+        {"\x81\x20" "a", "?a", u8"\uFFFD a"},             // a pair that is none: a text loses both bytes, a page one
+        {"\x81\x7F", "?", u8"\uFFFD\x7F"},
+        {"\x85\x40", "?", u8"\uFFFD@"},                     // an empty row
+        {"a\x81", "a?", u8"a\uFFFD"},                       // a lead byte at the end
+        {"\x80\xA0\xFD\xFE\xFF", "?????", u8"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xB1\x94\x6E", u8"\uFF71馬", u8"\uFF71馬"},        // half-width katakana
+        {"\x87\x40\xED\x40\xFA\x40\xF0\x40", u8"\u2460\u7E8A\u2170\uE000", u8"\u2460\u7E8A\u2170\uE000"},
+        {"\\~", "\\~", "\\~"},
+    };
+    for (const auto& d : decoded) {
+        std::string page;
+        EXPECT_EQ(Cp932ToUtf8(d.cp932), d.text) << d.text;
+        EXPECT_EQ(Cp932PageToUtf8(d.cp932, page), d.page.find(u8"\uFFFD") == std::string::npos) << d.page;
+        EXPECT_EQ(page, d.page);
+    }
+
+    struct Encoded {
+        std::string utf8, cp932;
+    } encoded[] = {
+        {"\xE3\x81", "?"},                       // cut off
+        {"\xE3\x81" "a", "?a"},
+        {"\xC2" "A\xC2", "?A?"},
+        {"\xC0\x80\xE0\x81\x81", "??"},          // overlong forms
+        {"\xED\xA0\x80", "?"},                   // a surrogate
+        {"\xF4\x90\x80\x80", "?"},               // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", "??"},          // stray bytes
+        {"\x80\xBF", "??"},
+        {u8"a\U000E0041b", "ab"},                // tag characters are dropped
+        {u8"\uFEFFa", "?a"},
+        {u8"\u00A5\u203E", "\\~"},
+        {u8"\uFF5E\u301C\u2212\uFF0D\u2015\u2014", "～～－－――"},
+        {u8"\uE000", "\xF0\x40"},
+    };
+    for (const auto& e : encoded) EXPECT_EQ(Utf8ToCp932(e.utf8), e.cp932) << e.cp932;
 }
