@@ -173,17 +173,22 @@ public:
     // Text in normal white-space mode: runs of white space are one space,
     // dropped at the start and end of a line.
     void Text(const char* s, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            char ch = s[i];
-            if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
+        auto isSpace = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; };
+        for (std::size_t i = 0; i < n;) {
+            if (isSpace(s[i])) {
                 if (!lineStart_) space_ = true;
+                ++i;
                 continue;
             }
+            // A run of other characters goes in at once.
+            std::size_t end = i + 1;
+            while (end < n && !isSpace(s[end])) ++end;
             Flush();
             if (space_) text_ += ' ';
             space_ = false;
-            text_ += ch;
+            text_.append(s + i, end - i);
             lineStart_ = false;
+            i = end;
         }
     }
 

@@ -193,19 +193,18 @@ std::string MendMarkup(std::string_view s) {
     return out;
 }
 
-bool HasBogusComment(std::string_view s) {
-    for (std::size_t at = s.find("<!"); at != std::string_view::npos; at = s.find("<!", at + 2))
-        if (OpensBogusComment(s.substr(at))) return true;
-    return false;
-}
-
 // Whether MendMarkup may find anything: an empty end tag, a bogus comment
 // opened by "<!", a NUL, or a '<' after the last '>'.
 bool NeedsMending(std::string_view s) {
     std::size_t lt = s.rfind('<'), gt = s.rfind('>');
-    return (lt != std::string_view::npos && (gt == std::string_view::npos || lt > gt)) ||
-           s.find("</>") != std::string_view::npos || std::memchr(s.data(), '\0', s.size()) ||
-           HasBogusComment(s);
+    if (lt != std::string_view::npos && (gt == std::string_view::npos || lt > gt)) return true;
+    if (std::memchr(s.data(), '\0', s.size())) return true;
+    // One look at every '<' for "</>" and "<!".
+    for (std::size_t at = s.find('<'); at != std::string_view::npos; at = s.find('<', at + 1)) {
+        std::string_view rest = s.substr(at);
+        if (rest.substr(0, 3) == "</>" || (rest.substr(0, 2) == "<!" && OpensBogusComment(rest))) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -394,7 +393,7 @@ std::string_view ParserInput(std::string_view utf8, std::string& storage) {
     std::size_t i = 0;
     while (i < n) {
         unsigned char b = p[i];
-        if (b >= 0x20 && b < 0x7F) {
+        if ((b >= 0x20 && b < 0x7F) || b == '\n' || b == '\t') {
             ++i;
             continue;
         }
