@@ -15,34 +15,6 @@
 #include "table/html_tree.h"
 #include "table/page_charset.h"
 
-namespace {
-
-// The same nodes with the same texts and attributes (where each tree keeps
-// its attributes and texts may differ).
-bool SameTree(const tessellan::HtmlTree& a, const tessellan::HtmlTree& b) {
-    if (a.nodes.size() != b.nodes.size()) return false;
-    auto chars = [](const tessellan::HtmlTree& t, std::uint32_t at, std::uint32_t size) {
-        return std::string_view(t.chars).substr(at, size);
-    };
-    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
-        const auto &x = a.nodes[i], &y = b.nodes[i];
-        if (x.end != y.end || x.type != y.type || x.tag != y.tag || x.count != y.count) return false;
-        if (x.type == tessellan::HtmlTree::NodeType::Text) {
-            if (a.Text(x) != b.Text(y)) return false;
-            continue;
-        }
-        for (std::uint32_t k = 0; k < x.count; ++k) {
-            const auto &p = a.attributes[x.first + k], &q = b.attributes[y.first + k];
-            if (chars(a, p.name, p.nameSize) != chars(b, q.name, q.nameSize) ||
-                chars(a, p.value, p.valueSize) != chars(b, q.value, q.valueSize))
-                return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t how = data[0];
@@ -63,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input = tessellan::ParserInput(utf8, storage);
     const tessellan::HtmlTree everyToken = tessellan::ParseWithMyHtml(input, 1);
     const tessellan::HtmlTree never = tessellan::ParseWithMyHtml(input, 0);
-    if (!SameTree(everyToken, never)) {
+    if (!tessellan::SameTree(everyToken, never)) {
         std::fprintf(stderr, "MyHTML's tree differs when moved out before every token\n");
         std::abort();
     }

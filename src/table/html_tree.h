@@ -58,6 +58,10 @@ struct HtmlTree {
     std::optional<std::string_view> AttributeValue(const Node& element, std::string_view name) const;
 };
 
+// Whether two trees hold the same nodes with the same texts and attributes,
+// wherever each keeps its texts and attributes.
+bool SameTree(const HtmlTree& a, const HtmlTree& b);
+
 // Receives a parser's tree in document order and builds an HtmlTree.
 //
 // A subtree the parser has finished may be built ahead of its place, as a

@@ -36,24 +36,6 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
     return files;
 }
 
-// Every node of a tree as text: kind, tag, extent, text or attributes.
-std::string Dump(const HtmlTree& tree) {
-    std::string out;
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        const HtmlTree::Node& n = tree.nodes[i];
-        out += std::to_string(i) + (n.type == HtmlTree::NodeType::Text ? " text " : " element ") +
-               std::to_string(static_cast<int>(n.tag)) + " end " + std::to_string(n.end);
-        if (n.type == HtmlTree::NodeType::Text) out += " \"" + std::string(tree.Text(n)) + "\"";
-        else
-            for (std::uint32_t a = n.first; a < n.first + n.count; ++a) {
-                const HtmlTree::Attribute& at = tree.attributes[a];
-                out += " " + tree.chars.substr(at.name, at.nameSize) + "=" + tree.chars.substr(at.value, at.valueSize);
-            }
-        out += "\n";
-    }
-    return out;
-}
-
 // A page read from a file, through either parser; first the program's own path.
 void ExpectSameCsv(const fs::path& path) {
     const std::string bytes = ReadBytes(path);
@@ -62,9 +44,9 @@ void ExpectSameCsv(const fs::path& path) {
     // out while it parses (before every token, or every few) or never.
     std::string storage;
     const std::string_view input = ParserInput(utf8, storage);
-    const std::string whole = Dump(ParseWithMyHtml(input, 0));
+    const HtmlTree whole = ParseWithMyHtml(input, 0);
     for (std::size_t round : {std::size_t{1}, std::size_t{7}, kMyHtmlTokensPerRound})
-        EXPECT_TRUE(Dump(ParseWithMyHtml(input, round)) == whole) << path << " moved out every " << round << " tokens";
+        EXPECT_TRUE(SameTree(ParseWithMyHtml(input, round), whole)) << path << " moved out every " << round << " tokens";
     for (int mode : {1, 2}) {
         ExtractOptions options;
         options.cellBreakMode = mode;
