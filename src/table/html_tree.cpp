@@ -346,7 +346,6 @@ void HtmlTreeBuilder::Link(std::uint32_t fragment) {
     std::vector<HtmlTree::Node>& nodes = Nodes();
     auto at = static_cast<std::uint32_t>(nodes.size());
     nodes.push_back({at + 1, fragment, 0, kLink, HtmlTag::Other});
-    linked_ = true;
 }
 
 std::vector<HtmlTree::Node> HtmlTreeBuilder::Expand() {
@@ -397,10 +396,8 @@ std::vector<HtmlTree::Node> HtmlTreeBuilder::Expand() {
 
 HtmlTree HtmlTreeBuilder::Finish() {
     while (!open_.empty()) Close();
-    if (linked_) {
-        tree_.nodes = Expand();
-        linked_ = false;
-    }
+    // Fragments are only made to be linked in.
+    if (!fragments_.empty()) tree_.nodes = Expand();
     fragmentNodes_.clear();
     if (storage_) *storage_ = std::move(fragmentNodes_);
     fragmentNodes_ = {};

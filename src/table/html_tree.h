@@ -109,7 +109,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> fragments_;
     std::vector<HtmlTree::Node>* storage_ = nullptr;
     bool building_ = false;
-    bool linked_ = false;
 };
 
 // The text as the parsers are given it: every line end (CR LF or CR) as LF, as
