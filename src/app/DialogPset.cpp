@@ -358,14 +358,21 @@ std::function<void()> CDialogPset::ShowCsvListCallback() {
 
 bool CDialogPset::UpdateProject() {
     SyncViewMode();
+    m_ctx->m_strPageTitle = m_host.PageTitle();
     bool ok = tessellan::UpdateProject(*m_ctx, ShowCsvListCallback());
+    m_host.ShowFollowed();
     RefreshWindow();
     return ok;
 }
 
 void CDialogPset::UpdateProjectAndExecute() {
     SyncViewMode();
-    tessellan::UpdateProjectAndExecute(*m_ctx, ShowCsvListCallback(), [this] { m_host.ExecuteOnActiveDocument(); });
+    m_ctx->m_strPageTitle = m_host.PageTitle();
+    const bool ran = tessellan::UpdateProjectAndExecute(*m_ctx, ShowCsvListCallback(), [this] {
+        m_host.ShowFollowed();
+        m_host.ExecuteOnActiveDocument();
+    });
+    if (!ran) m_host.ShowFollowed();
     RefreshWindow();
 }
 

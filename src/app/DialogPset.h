@@ -35,6 +35,11 @@ public:
     virtual void DialogPsetClosed(CDialogPset* dlg, int code) = 0;
     // A button or box of the dialog was clicked: the record may have changed.
     virtual void ProjectMayHaveChanged() {}
+    // The title of the page shown (code page 932).
+    virtual std::string PageTitle() { return std::string(); }
+    // After a project update: tells which designations were found elsewhere
+    // on the page (the record's m_followed; nothing when it is empty).
+    virtual void ShowFollowed() {}
 };
 
 class CDialogPset {

@@ -533,6 +533,15 @@ void CMainFrame::ShowExecuteResult(const std::string& summary) {
     else statusBar()->showMessage(ToQ(summary), kExecuteResultMs);
 }
 
+void CMainFrame::ShowFollowedCells(const std::string& summary, const std::vector<std::string>& lines) {
+    QStringList all;
+    for (const std::string& line : lines) all << ToQ(line);
+    statusBar()->setToolTip(all.join(QLatin1Char('\n')));
+    if (!summary.empty()) statusBar()->showMessage(ToQ(summary), kExecuteResultMs);
+}
+
+std::string CMainFrame::PageTitle() const { return FromQ(BrowserView()->title()); }
+
 void CMainFrame::ShowPageAddress(const QUrl& url) {
     QLineEdit* edit = m_wndUrlCombo->lineEdit();
     if (edit->hasFocus() && edit->isModified()) return;

@@ -100,6 +100,11 @@ public:
     void RefreshCellMarks();
     // After Execute: what each index wrote, in the status bar for a while.
     void ShowExecuteResult(const std::string& summary);
+    // After a project update that found designated cells elsewhere on the page:
+    // the summary in the status bar, every line in its tool tip.
+    void ShowFollowedCells(const std::string& summary, const std::vector<std::string>& lines);
+    // The title of the page in the browser view (code page 932).
+    std::string PageTitle() const;
     // The browser shows a new address: the URL box shows it too, unless the
     // user is typing there.
     void ShowPageAddress(const QUrl& url);

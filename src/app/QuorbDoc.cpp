@@ -13,6 +13,7 @@
 #include "TextConv.h"
 #include "project/document.h"
 #include "project/project_file.h"
+#include "settings/designation.h"
 
 using namespace tessellan;
 
@@ -169,9 +170,13 @@ void CQuorbDoc::RunExecute() {
     ExecuteEnv env{frame_.Project(),       frame_.CsvGrid(),   st.m_nViewMode,         st.m_bPageChanged,
                    st.m_strIndexCsv,       st.m_bEnableIndexView, st.m_bIndexOutputReady, frame_.Messages()};
     // The title dates a page whose date is written without a year.
-    env.page.title = FromQ(frame_.BrowserView()->title());
+    env.page.title = frame_.PageTitle();
     tessellan::RunExecute(m_run, env);
-    frame_.ShowExecuteResult(ExecuteSummary(m_run));
+    // What the update followed on this page comes first.
+    std::string summary = ExecuteSummary(m_run);
+    const std::string followed = FollowedSummary(frame_.Project());
+    if (!followed.empty()) summary = followed + " ／ " + summary;
+    frame_.ShowExecuteResult(summary);
     frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
 }

@@ -23,6 +23,13 @@ void CViewPsetHost::ExecuteOnActiveDocument() { m_frame.Document().RunExecute();
 
 void CViewPsetHost::ProjectMayHaveChanged() { m_frame.RefreshCellMarks(); }
 
+std::string CViewPsetHost::PageTitle() { return m_frame.PageTitle(); }
+
+void CViewPsetHost::ShowFollowed() {
+    const ProjectRecord& rec = m_frame.Project();
+    m_frame.ShowFollowedCells(FollowedSummary(rec), FollowedLines(rec));
+}
+
 void CViewPsetHost::DialogPsetClosed(CDialogPset* dlg, int code) {
     Q_UNUSED(code);
     // Like a posted message: the window goes once the click that closed it has

@@ -25,6 +25,8 @@ public:
     void ExecuteOnActiveDocument() override;
     void DialogPsetClosed(CDialogPset* dlg, int code) override;
     void ProjectMayHaveChanged() override;
+    std::string PageTitle() override;
+    void ShowFollowed() override;
 
 private:
     CMainFrame& m_frame;

@@ -259,7 +259,16 @@ int RunCommand(const Args& args) {
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);
         ctx.m_nViewMode = 2;
-        if (!UpdateProject(ctx, nullptr)) {
+        ctx.m_strPageTitle = title;
+        const bool updated = UpdateProject(ctx, nullptr);
+        // Where the page had moved, what was found where: a note, not a failure.
+        const std::vector<std::string> followed = FollowedNotes(rec);
+        if (!followed.empty()) {
+            std::string note = "followed: ";
+            for (std::size_t i = 0; i < followed.size(); ++i) note += (i ? "; " : "") + followed[i];
+            sink.Show(note);
+        }
+        if (!updated) {
             allOk = false;
             ++pagesFailed;
             continue;

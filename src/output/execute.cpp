@@ -22,6 +22,7 @@ const char kMsgReviewIndexFmt[] = "指数番号[%d]のプロジェクト設定�
 namespace {
 
 const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレースは出力されません";
+const char kMsgRaceWithoutHorsesFmt[] = "指数番号[%d]の%dレースは馬番が見つからないため出力されません";
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -251,8 +252,14 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             return false;
         }
 
-        const std::string id = BuildRaceId(doc, format);
         const int horses = Clamp(doc.m_nHorseCount[race], 0, kHorseSlots);
+        // A race whose horse run holds no horse number has nothing to write:
+        // its identifier alone would read as a race without values.
+        if (horses == 0) {
+            sink.Show(Format(kMsgRaceWithoutHorsesFmt, slot + 1, IntValue(doc.m_strIdRace)));
+            continue;
+        }
+        const std::string id = BuildRaceId(doc, format);
         // The race's lines for the file, and what the view shows of them.
         std::string lines;
         std::string viewLines;
@@ -299,7 +306,9 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
         if (env.rec.m_bIndexDesignated[slot] != 1) continue;
         const bool written = WriteIndexOutput(doc, env, slot);
         doc.m_indexResult[slot].state = written ? IndexRunResult::State::Written : IndexRunResult::State::Failed;
-        if (!written) allWritten = false;
+        // An index that wrote its races but had to leave some out said so:
+        // the run is not a whole success either.
+        if (!written || !doc.m_indexResult[slot].messages.empty()) allWritten = false;
     }
     env.indexOutputReady = 1;
     for (int slot = 0; slot < kIndexCount; ++slot)

@@ -92,18 +92,34 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
     bool alongRow = rec.m_nHorseDir == kAlongRow;
     std::string_view horseChars = alongRow ? "0123456789 " : "0123456789";
 
-    for (int s = 0; s <= kHorseSlots; ++s) {
-        long long dr = alongRow ? 0 : s;
-        long long dc = alongRow ? s : 0;
-        std::string horse = CellAt(grid, horseRow + dr, horseCol + dc);
+    auto horseAt = [&](long long s, std::string& horse) {
+        horse = CellAt(grid, horseRow + (alongRow ? 0 : s), horseCol + (alongRow ? s : 0));
         if (rec.m_bHorseMulti == 1 && horse.size() > 2) {
             if (!ContainsText(horse, rec.m_strHorseDelim)) return false;
             horse = ChoosePiece(horse, rec.m_strHorseDelim, rec.m_nHorseOrdinal);
+        }
+        return true;
+    };
+    // One race's runners split over two tables side by side (1-9, then 10-16
+    // under a header of their own) stand in the grid one below the other: in
+    // a single race a copy of the header row whose next cell continues the
+    // horse numbers joins the two parts.
+    const bool mayContinue = !alongRow && rec.m_nRaceMode != kMultiple && rec.m_strHorseLabel == "馬番";
+    const std::string breakText = CellBreakText(rec);
+    std::string horse;
+    for (long long s = 0; horses.size() <= static_cast<std::size_t>(kHorseSlots); ++s) {
+        if (!horseAt(s, horse)) return false;
+        if (mayContinue && !horses.empty() && ContainsHorseHeader(horse, breakText)) {
+            std::string next;
+            if (!horseAt(s + 1, next)) return false;
+            if (!next.empty() && OnlyOf(next, horseChars) && IntValue(next) == horses.back().number + 1) continue;
         }
         if (horse.empty() || !OnlyOf(horse, horseChars)) break;
         int n = IntValue(horse);
         // Horse numbers run 1 to 18; any other number is not a horse.
         if (n < 1 || n > kHorseSlots) break;
+        long long dr = alongRow ? 0 : s;
+        long long dc = alongRow ? s : 0;
         horses.push_back({n, horseRow + dr, horseCol + dc, valueRow + dr, valueCol + dc});
     }
     return true;

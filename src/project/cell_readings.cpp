@@ -162,7 +162,17 @@ std::string CellBreakText(const ProjectRecord& rec) {
 
 bool ContainsHeaderLabel(std::string_view text, std::string_view label, std::string_view breakChar) {
     if (label == "馬番") return ContainsHorseHeader(text, breakChar);
-    return ContainsText(text, label);
+    if (ContainsText(text, label)) return true;
+    // A date or a count inside a header changes from page to page. A label of
+    // digits only is only ever matched whole.
+    const std::string bare = RemoveDigits(label);
+    return !bare.empty() && ContainsText(RemoveDigits(text), bare);
+}
+
+bool SameHeaderText(std::string_view text, std::string_view label) {
+    if (text == label) return true;
+    const std::string bare = RemoveDigits(label);
+    return !bare.empty() && RemoveDigits(text) == bare;
 }
 
 // ---- dates -----------------------------------------------------------------------

@@ -70,8 +70,12 @@ bool ContainsHorseHeader(std::string_view text, std::string_view breakChar);
 std::string CellBreakText(const ProjectRecord& rec);
 
 // Whether a header cell holds a stored label: the label "馬番" matches as
-// ContainsHorseHeader does, any other label as a substring.
+// ContainsHorseHeader does, any other label as a substring, also where only
+// digits differ (a date or count inside the header).
 bool ContainsHeaderLabel(std::string_view text, std::string_view label, std::string_view breakChar);
+
+// Whether a header cell is the stored label itself, digits aside.
+bool SameHeaderText(std::string_view text, std::string_view label);
 
 // ---- dates -----------------------------------------------------------------------
 

@@ -152,20 +152,47 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 constexpr char kExtensionTag[] = "TSPX";
 constexpr std::size_t kExtensionTagSize = 4;
 constexpr std::uint32_t kExtensionVersion = 1;
-constexpr std::uint32_t kExtensionInt = 1;  // entry type: a 4-byte signed int
+constexpr std::uint32_t kExtensionInt = 1;   // entry type: a 4-byte signed int
+constexpr std::uint32_t kExtensionText = 2;  // entry type: a text, its bytes
+// Longest text the block keeps; a longer one is left out (kept as "").
+constexpr std::size_t kExtensionTextMax = 4096;
 
+// The options, each written whenever the block is; then what the block keeps
+// for following a page (texts and flags), each written only when it holds
+// something.
 struct ExtensionValues {
     std::vector<const char*> names;
     std::vector<int> values;
+    struct Entry {
+        const char* name;
+        std::uint32_t type;
+        std::string bytes;
+    };
+    std::vector<Entry> kept;
     void Int(const char* name, const int& v, int, int) {
         names.push_back(name);
         values.push_back(v);
     }
 };
 
+struct KeptValues {
+    std::vector<ExtensionValues::Entry>& kept;
+    void Int(const char* name, const int& v, int, int) {
+        if (v == 0) return;
+        std::string bytes;
+        PutU32(bytes, static_cast<std::uint32_t>(v));
+        kept.push_back({name, kExtensionInt, bytes});
+    }
+    void Text(const char* name, const std::string& t) {
+        if (!t.empty() && t.size() <= kExtensionTextMax) kept.push_back({name, kExtensionText, t});
+    }
+};
+
 ExtensionValues ExtensionValuesOf(const ProjectRecord& rec) {
     ExtensionValues e;
     VisitExtensionMembers(rec, e);
+    KeptValues k{e.kept};
+    VisitFollowingMembers(rec, k);
     return e;
 }
 
@@ -174,21 +201,27 @@ const std::vector<int>& ExtensionDefaults() {
     return defaults;
 }
 
-// The block holding every option, or nothing when each has its default.
+// The block holding every option, or nothing when each has its default and
+// nothing else is kept.
 std::string ExtensionBlock(const ProjectRecord& rec) {
     const ExtensionValues now = ExtensionValuesOf(rec);
-    if (now.values == ExtensionDefaults()) return std::string();
+    if (now.values == ExtensionDefaults() && now.kept.empty()) return std::string();
     std::string out(kExtensionTag, kExtensionTagSize);
     PutU16(out, static_cast<std::uint16_t>(kExtensionVersion));
-    PutU16(out, static_cast<std::uint16_t>(now.names.size()));
-    for (std::size_t i = 0; i < now.names.size(); ++i) {
-        const std::string name = now.names[i];
+    PutU16(out, static_cast<std::uint16_t>(now.names.size() + now.kept.size()));
+    auto entry = [&out](const std::string& name, std::uint32_t type, const std::string& value) {
         out.push_back(static_cast<char>(name.size()));
         out += name;
-        out.push_back(static_cast<char>(kExtensionInt));
-        PutU32(out, 4);
-        PutU32(out, static_cast<std::uint32_t>(now.values[i]));
+        out.push_back(static_cast<char>(type));
+        PutU32(out, static_cast<std::uint32_t>(value.size()));
+        out += value;
+    };
+    for (std::size_t i = 0; i < now.names.size(); ++i) {
+        std::string value;
+        PutU32(value, static_cast<std::uint32_t>(now.values[i]));
+        entry(now.names[i], kExtensionInt, value);
     }
+    for (const auto& k : now.kept) entry(k.name, k.type, k.bytes);
     return out;
 }
 
@@ -201,6 +234,11 @@ void ResetExtensionMembers(ProjectRecord& rec) {
         void Int(const char*, int& member, int, int) { member = values[next++]; }
     } assign{ExtensionDefaults()};
     VisitExtensionMembers(rec, assign);
+    struct Clear {
+        void Int(const char*, int& member, int, int) { member = 0; }
+        void Text(const char*, std::string& member) { member.clear(); }
+    } clear;
+    VisitFollowingMembers(rec, clear);
 }
 
 // One entry read from a block: stores it in the option of its name, if any.
@@ -227,6 +265,17 @@ struct ExtensionEntry {
         member = v;
         seen.push_back(name);
     }
+
+    void Text(const char* option, std::string& member) {
+        if (name != option) return;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end() || type != kExtensionText ||
+            value.size() > kExtensionTextMax) {
+            ok = false;
+            return;
+        }
+        member = value;
+        seen.push_back(name);
+    }
 };
 
 // Reads the block that follows the last member, when there is one; false
@@ -251,6 +300,7 @@ bool ReadExtensionBlock(Reader& r, ProjectRecord& rec) {
         if (!r.TakeBytes(valueLength, value)) return false;
         ExtensionEntry entry{name, type, value, seen};
         VisitExtensionMembers(rec, entry);
+        VisitFollowingMembers(rec, entry);
         if (!entry.ok) return false;
     }
     return r.ok;
@@ -273,6 +323,13 @@ bool IndexesStayInside(const ProjectRecord& r) {
 }  // namespace
 
 std::string SaveProjectBytes(const ProjectRecord& rec) {
+    // A file keeps the positions the user designated, not where the last
+    // update found them.
+    if (!rec.m_followed.empty()) {
+        ProjectRecord designated = rec;
+        RestoreDesignatedCells(designated);
+        return SaveProjectBytes(designated);
+    }
     Writer w;
     VisitStoredMembers(rec, w);
     return std::move(w.out) + ExtensionBlock(rec);

@@ -10,7 +10,7 @@
 //   count entries, each:
 //     name length           1 byte, 1..255
 //     name                  that many ASCII bytes (the member's name)
-//     type                  1 byte: 1 = a 4-byte signed int
+//     type                  1 byte: 1 = a 4-byte signed int, 2 = a text (its bytes)
 //     value length          4 bytes
 //     value                 that many bytes
 //
@@ -105,6 +105,20 @@ void VisitStoredMembers(Rec& r, V& v) {
 template <class Rec, class V>
 void VisitExtensionMembers(Rec& r, V& v) {
     v.Int("m_nReadingMode", r.m_nReadingMode, kReadingClassic, kReadingExtended);
+}
+
+// What the extension block keeps, after the options, for finding designated
+// cells again on a later page (not shown by `project show`): the designated
+// texts, entries of type 2 holding the text's bytes (v.Text(name,
+// std::string&), empty by default), and which of them stood among tabs.
+template <class Rec, class V>
+void VisitFollowingMembers(Rec& r, V& v) {
+    v.Int("m_nTabRoles", r.m_nTabRoles, 0, 127);
+    v.Text("m_strDateText", r.m_strDateText);
+    v.Text("m_strCourseText", r.m_strCourseText);
+    v.Text("m_strKaiText", r.m_strKaiText);
+    v.Text("m_strNichiText", r.m_strNichiText);
+    v.Text("m_strRaceText", r.m_strRaceText);
 }
 
 // The file bytes of a record (the caller makes m_strDocType "tsp" first).

@@ -23,4 +23,48 @@ void ClearProject(ProjectRecord& rec) {
     rec = std::move(fresh);
 }
 
+void RestoreDesignatedCells(ProjectRecord& rec) {
+    // Latest first, so that a designation followed twice ends where it began.
+    for (auto f = rec.m_followed.rbegin(); f != rec.m_followed.rend(); ++f) {
+        const int dr = f->toRow - f->fromRow;
+        const int dc = f->toCol - f->fromCol;
+        switch (f->role) {
+            case FollowRole::Date:
+                rec.m_nDateRow = f->fromRow;
+                rec.m_nDateCol = f->fromCol;
+                break;
+            case FollowRole::Course:
+                rec.m_nCourseRow[0] = f->fromRow;
+                rec.m_nCourseCol = f->fromCol;
+                break;
+            case FollowRole::Kai:
+                rec.m_nKaiRow[0] = f->fromRow;
+                rec.m_nKaiCol = f->fromCol;
+                break;
+            case FollowRole::Nichi:
+                rec.m_nNichiRow[0] = f->fromRow;
+                rec.m_nNichiCol = f->fromCol;
+                break;
+            case FollowRole::Race:
+                rec.m_nRaceRow[0] = f->fromRow;
+                rec.m_nRaceCol = f->fromCol;
+                break;
+            case FollowRole::Horse:
+                rec.m_nHorseRow -= dr;
+                rec.m_nHorseCol -= dc;
+                rec.m_nHorseHeadRow[0] = f->fromRow;
+                rec.m_nHorseHeadCol = f->fromCol;
+                break;
+            case FollowRole::Index:
+                if (f->slot < 0 || f->slot >= kIndexCount) break;
+                rec.m_nIndexRow[f->slot] -= dr;
+                rec.m_nIndexCol[f->slot] -= dc;
+                rec.m_nIndexHeadRow[f->slot][0] = f->fromRow;
+                rec.m_nIndexHeadCol[f->slot] = f->fromCol;
+                break;
+        }
+    }
+    rec.m_followed.clear();
+}
+
 }  // namespace tessellan

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tessellan {
 
@@ -26,6 +27,20 @@ constexpr int kValueNumber = 1;  // m_nIndexValueType
 constexpr int kValueSymbol = 2;
 constexpr int kReadingClassic = 1;   // m_nReadingMode: the page is read by the classic rules
 constexpr int kReadingExtended = 2;  // and by the extended reading
+
+// The designations a project update may find elsewhere on a page whose rows or
+// columns moved: the single cells, and the header cells of the horse and index runs.
+enum class FollowRole { Date, Course, Kai, Nichi, Race, Horse, Index };
+
+// One designation the last project update followed: the cell where the
+// designation expected it (the designated cell, or the header of the designated
+// run) and the cell where it was found. slot: the index slot for FollowRole::Index.
+struct FollowedCell {
+    FollowRole role;
+    int slot;
+    int fromRow, fromCol;
+    int toRow, toCol;
+};
 
 template <std::size_t N>
 using IntArray = std::array<int, N>;
@@ -146,6 +161,24 @@ struct ProjectRecord {
     // only when one differs from its default).
     int m_nReadingMode = kReadingClassic;  // "読み取り方式": 従来 or 拡張
 
+    // The texts of the designated single cells as the user designated them, so
+    // that an update can find the cell again on a page whose rows moved (stored
+    // in the extension block; "" in projects made before they were kept).
+    std::string m_strDateText;
+    std::string m_strCourseText;
+    std::string m_strKaiText;
+    std::string m_strNichiText;
+    std::string m_strRaceText;
+    // Which of those cells stood in a row of tabs (several dates, racecourses
+    // or race numbers in one row): bit 1 << FollowRole.
+    int m_nTabRoles = 0;
+
+    // Not stored: the designations the last update found elsewhere on the page.
+    // The positions above then hold where they were found (Execute and the marks
+    // read those); the designated positions are put back before the next update
+    // and in every saved file (RestoreDesignatedCells).
+    std::vector<FollowedCell> m_followed;
+
     bool operator==(const ProjectRecord& o) const;
     bool operator!=(const ProjectRecord& o) const { return !(*this == o); }
 };
@@ -154,5 +187,9 @@ struct ProjectRecord {
 // document type, the identifier formats, the meeting and day separators and
 // counts. The per-day templates become empty.
 void ClearProject(ProjectRecord& rec);
+
+// Puts the positions of every followed designation back where the user
+// designated them and forgets the follows.
+void RestoreDesignatedCells(ProjectRecord& rec);
 
 }  // namespace tessellan

@@ -6,6 +6,7 @@
 
 #include "project/cell_readings.h"
 #include "project/racecourse.h"
+#include "settings/cell_follow.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -17,6 +18,9 @@ const char kMsgNotProcessable[] = "本ソフトウェアで処理できるフォ
 const char kMsgBadRange[] = "選択領域が不正です";
 const char kMsgUpdateFailed[] =
     "指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します";
+
+// The full-width digits of the index numbers in messages.
+const char* const kFullWidthDigits[kIndexCount] = {"１", "２", "３", "４", "５"};
 
 // Most cells a horse-number designation reads.
 constexpr int kMaxHorseCells = 18;
@@ -39,7 +43,9 @@ std::string CoursePattern(std::string_view text, const char* name) { return Remo
 
 
 bool Fail(DesignationContext& ctx, const std::string& message) {
-    ctx.sink.Show(message);
+    // An update that looked for the designated cell in vain says so too.
+    ctx.sink.Show(ctx.m_strFollowNote.empty() ? message : message + "\n" + ctx.m_strFollowNote);
+    ctx.m_strFollowNote.clear();
     ctx.m_bUpdating = 0;
     return false;
 }
@@ -85,6 +91,159 @@ bool ScanFurtherRows(DesignationContext& ctx, long long startRow, IntArray<N>& r
     return true;
 }
 
+// ---- following a designation on a page whose rows moved ----------------------------
+
+int RoleBit(FollowRole role) { return 1 << static_cast<int>(role); }
+
+// An interactive designation replaces whatever an update followed for it.
+void ForgetFollowed(ProjectRecord& rec, FollowRole role, int slot = 0) {
+    auto& f = rec.m_followed;
+    f.erase(std::remove_if(f.begin(), f.end(),
+                           [&](const FollowedCell& c) { return c.role == role && c.slot == slot; }),
+            f.end());
+}
+
+// Notes what an interactive designation read, for finding the cell again on a
+// later page: its text, and whether it stood in a row of tabs.
+void KeepDesignatedCell(DesignationContext& ctx, FollowRole role, CellPos cell, std::string& text,
+                        const CellReads& reads) {
+    ForgetFollowed(ctx.rec, role);
+    text = Cell(ctx, cell.row, cell.col);
+    if (IsTabRow(ctx.grid, cell.row, reads)) ctx.rec.m_nTabRoles |= RoleBit(role);
+    else ctx.rec.m_nTabRoles &= ~RoleBit(role);
+}
+
+// How far the cells an update has followed so far moved: the next cell is
+// expected to have moved alike.
+CellPos ShiftSoFar(const ProjectRecord& rec) {
+    // Rows only: a cell followed along a row of tabs says nothing of the others.
+    for (const FollowedCell& f : rec.m_followed) return CellPos{f.toRow - f.fromRow, 0};
+    return CellPos{0, 0};
+}
+
+// Whether an update has found a cell in another row than designated.
+bool RowsMoved(const ProjectRecord& rec) {
+    for (const FollowedCell& f : rec.m_followed)
+        if (f.toRow != f.fromRow) return true;
+    return false;
+}
+
+// Where an update reads a single-cell designation on this page: the stored
+// cell while it reads as designated; otherwise the cell that reads and looks
+// most like the designated text. In a row of tabs the tab the page's title
+// names wins. A cell found elsewhere is noted in rec.m_followed. When
+// nothing is found the stored cell is kept and the designation fails on it,
+// with notFound added to its message.
+CellPos LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos stored, const std::string& storedText,
+                        const CellReads& reads, const CellAccepts& accepts, const CellReads& isTitleValue,
+                        const char* notFound) {
+    ProjectRecord& rec = ctx.rec;
+    const CellPos shift = ShiftSoFar(rec);
+    CellSearch search;
+    search.expected = CellPos{stored.row + shift.row, stored.col + shift.col};
+    search.storedText = storedText;
+    search.inTabs = (rec.m_nTabRoles & RoleBit(role)) != 0;
+    search.reads = reads;
+    search.accepts = accepts;
+    // A cell designated for two things (date and racecourse in one cell) is
+    // read in one place for both: where the first was read.
+    for (const auto& [from, at] : ctx.m_settledCells) {
+        if (!(from == stored)) continue;
+        if (at == stored) return stored;
+        const std::string& there = Cell(ctx, at.row, at.col);
+        if (!reads(there) || (accepts && !accepts(at))) {
+            ctx.m_strFollowNote = notFound;
+            return stored;
+        }
+        rec.m_followed.push_back({role, 0, stored.row, stored.col, at.row, at.col});
+        return at;
+    }
+    // A cell holds the designation when it reads as designated and, where the
+    // project keeps the designated text, stands among tabs exactly when the
+    // designated cell did: a navigation row moved into its place is not it.
+    auto holds = [&](CellPos p) {
+        return reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
+               (storedText.empty() || IsTabRow(ctx.grid, p.row, reads) == search.inTabs);
+    };
+    CellPos cell = stored;
+    CellPos found;
+    if (!(search.expected == stored) && holds(search.expected)) {
+        // The page moved as the cells read before it: this cell moved alike.
+        cell = search.expected;
+    } else if (holds(stored)) {
+        // Still what was designated: read there.
+    } else if (storedText.empty()) {
+        // A project that does not keep the designated text: the cell is not
+        // looked for, the designation fails on the stored cell.
+        return stored;
+    } else if (FindCellLike(ctx.grid, search, found) == CellSearchResult::Found) {
+        cell = found;
+    } else {
+        ctx.m_strFollowNote = notFound;
+        return stored;
+    }
+    if (isTitleValue && IsTabRow(ctx.grid, cell.row, reads) && !isTitleValue(Cell(ctx, cell.row, cell.col))) {
+        CellPos tab;
+        auto titleTab = [&](const std::string& t) { return reads(t) && isTitleValue(t); };
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) == CellSearchResult::Found) cell = tab;
+    }
+    if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
+    ctx.m_settledCells.emplace_back(stored, cell);
+    return cell;
+}
+
+// The readings a single cell must pass, as the designations check them.
+bool ReadsAsDate(const std::string& t) {
+    if (!HasDigit(t)) return false;
+    for (std::size_t pos = 0; pos < t.size(); pos += CharLen(t, pos)) {
+        std::string_view c = CharAt(t, pos);
+        if (c == "/" || c == "年" || c == "月") return HasDigit(std::string_view(t).substr(pos));
+    }
+    return false;
+}
+bool ReadsAsCourse(const std::string& t) { return FindCourseName(t) != nullptr; }
+bool ReadsAsKai(const std::string& t) {
+    std::size_t digit = FirstDigit(t);
+    return digit != std::string::npos && FindText(t, "回", digit) != std::string::npos;
+}
+bool ReadsAsNichi(const std::string& t) { return HasDigit(t) && ContainsText(t, "日"); }
+bool ReadsAsRaceNumber(const std::string& t) {
+    return HasDigit(t) && (ContainsRaceLetter(t) || !ReadRaceNumberText(t).digits.empty());
+}
+
+// What the page's title says of the race, as a test of a cell: the cell holds
+// the title's date, its one racecourse, or its race number. Null when the
+// title says nothing of it.
+CellReads TitleDate(const std::string& title) {
+    DateReading d;
+    if (!FindDate(title, d)) return nullptr;
+    return [d](const std::string& t) {
+        DateReading c;
+        return FindDate(t, c) && c.month == d.month && c.day == d.day &&
+               (c.year == 0 || d.year == 0 || GregorianYear(c) == GregorianYear(d));
+    };
+}
+CellReads TitleCourse(const std::string& title) {
+    const Racecourse* table = Racecourses();
+    const char* name = nullptr;
+    for (int i = 0; i < kRacecourseCount; ++i) {
+        if (!ContainsText(title, table[i].name)) continue;
+        if (name) return nullptr;  // two racecourses: the title does not say which
+        name = table[i].name;
+    }
+    if (!name) return nullptr;
+    return [name](const std::string& t) { return FindCourseName(t) == name; };
+}
+CellReads TitleRaceNumber(const std::string& title) {
+    const std::string digits = ReadRaceNumberText(title).digits;
+    if (digits.empty()) return nullptr;
+    const int number = IntValue(digits);
+    return [number](const std::string& t) {
+        const std::string d = ReadRaceNumberText(t).digits;
+        return !d.empty() && IntValue(d) == number;
+    };
+}
+
 }  // namespace
 
 // ---- date -----------------------------------------------------------------------
@@ -97,6 +256,9 @@ bool DesignateDate(DesignationContext& ctx) {
     if (interactive) {
         if (!HasSelection(ctx)) return Fail(ctx, "年月日のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
+    } else {
+        cell = LocateForUpdate(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, nullptr,
+                               TitleDate(ctx.m_strPageTitle), "日付のセルが見つかりません");
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
 
@@ -190,10 +352,9 @@ bool DesignateDate(DesignationContext& ctx) {
     ctx.m_strEditYear = rec.m_strYear;
     ctx.m_strEditMonth = rec.m_strMonth;
     ctx.m_strEditDay = rec.m_strDay;
-    if (interactive) {
-        rec.m_nDateCol = cell.col;
-        rec.m_nDateRow = cell.row;
-    }
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate);
+    rec.m_nDateCol = cell.col;
+    rec.m_nDateRow = cell.row;
     rec.m_strDateSep = sep;
     rec.m_nDateFieldCount = count;
     return true;
@@ -209,6 +370,9 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     if (interactive) {
         if (!HasSelection(ctx)) return Fail(ctx, "競馬場のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
+    } else {
+        cell = LocateForUpdate(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr,
+                               TitleCourse(ctx.m_strPageTitle), "競馬場のセルが見つかりません");
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     const char* name = FindCourseName(t);
@@ -217,10 +381,11 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     ctx.m_strEditCourse = name;
     ctx.m_strCoursePattern = CoursePattern(t, name);
     if (interactive) {
-        rec.m_nCourseCol = cell.col;
-        rec.m_nCourseRow[0] = cell.row;
+        KeepDesignatedCell(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse);
         rec.m_strCourseLabel = ContainsText(t, "競馬場") ? "競馬場" : "無";
     }
+    rec.m_nCourseCol = cell.col;
+    rec.m_nCourseRow[0] = cell.row;
     rec.m_nCourseCount = 1;
 
     if (rec.m_nCourseMode != kMultiple) return true;
@@ -245,6 +410,9 @@ bool DesignateKai(DesignationContext& ctx) {
     if (interactive) {
         if (!HasSelection(ctx)) return Fail(ctx, "回次のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
+    } else {
+        cell = LocateForUpdate(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, nullptr, nullptr,
+                               "回次のセルが見つかりません");
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     std::size_t digit = FirstDigit(t);
@@ -254,10 +422,9 @@ bool DesignateKai(DesignationContext& ctx) {
 
     rec.m_strKai = KaiDigits(t);
     ctx.m_strEditKai = rec.m_strKai;
-    if (interactive) {
-        rec.m_nKaiCol = cell.col;
-        rec.m_nKaiRow[0] = cell.row;
-    }
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai);
+    rec.m_nKaiCol = cell.col;
+    rec.m_nKaiRow[0] = cell.row;
     rec.m_nKaiCount = 1;
 
     if (rec.m_nCourseMode != kMultiple) return true;
@@ -279,6 +446,9 @@ bool DesignateNichi(DesignationContext& ctx) {
     if (interactive) {
         if (!HasSelection(ctx)) return Fail(ctx, "日次のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
+    } else {
+        cell = LocateForUpdate(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, nullptr, nullptr,
+                               "日次のセルが見つかりません");
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     if (!HasDigit(t)) return Fail(ctx, "日次のセルの選択が不正です");
@@ -287,10 +457,9 @@ bool DesignateNichi(DesignationContext& ctx) {
 
     rec.m_strNichi = NichiDigits(t);
     ctx.m_strEditNichi = rec.m_strNichi;
-    if (interactive) {
-        rec.m_nNichiCol = cell.col;
-        rec.m_nNichiRow[0] = cell.row;
-    }
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi);
+    rec.m_nNichiCol = cell.col;
+    rec.m_nNichiRow[0] = cell.row;
     rec.m_nNichiCount = 1;
 
     if (rec.m_nCourseMode != kMultiple) return true;
@@ -311,9 +480,39 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
     ProjectRecord& rec = ctx.rec;
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nRaceRow[0], rec.m_nRaceCol};
+    // Where the "馬番" header stands next to the race cell.
+    static const struct {
+        int colOffset, rowOffset;
+    } kPlaces[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}};
+    const std::string breakText = CellBreakText(rec);
+    auto findHeader = [&](long long r, long long c, auto isHeader) {
+        for (const auto& p : kPlaces) {
+            if (isHeader(Cell(ctx, r + p.rowOffset, c + p.colOffset))) {
+                rec.m_nHorseHeadColOffset = p.colOffset;
+                rec.m_nHorseHeadRowOffset = p.rowOffset;
+                return true;
+            }
+        }
+        return false;
+    };
+    auto headerBeside = [&](long long r, long long c) {
+        return findHeader(r, c, [](const std::string& u) { return ContainsText(u, "馬番"); }) ||
+               findHeader(r, c, [&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
+    };
     if (interactive) {
         if (!HasSelection(ctx)) return Fail(ctx, "レース番号のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
+    } else {
+        // Several races need their header beside the race cell: a cell found
+        // elsewhere must have it too. (The offsets are set below from the cell
+        // settled on.)
+        const int headOffsets[2] = {rec.m_nHorseHeadColOffset, rec.m_nHorseHeadRowOffset};
+        CellAccepts withHeader = nullptr;
+        if (rec.m_nRaceMode == kMultiple) withHeader = [&](CellPos p) { return headerBeside(p.row, p.col); };
+        cell = LocateForUpdate(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber, withHeader,
+                               TitleRaceNumber(ctx.m_strPageTitle), "レース番号のセルが見つかりません");
+        rec.m_nHorseHeadColOffset = headOffsets[0];
+        rec.m_nHorseHeadRowOffset = headOffsets[1];
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     if (!HasDigit(t)) return Fail(ctx, "レース番号のセルの選択が不正です");
@@ -327,31 +526,16 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
     rec.m_strRaceNo = reading.digits;
     ctx.m_strEditRaceNo = rec.m_strRaceNo;
     if (interactive) {
-        rec.m_nRaceCol = cell.col;
-        rec.m_nRaceRow[0] = cell.row;
+        KeepDesignatedCell(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber);
         if (byLetter) rec.m_strRaceLabel = ContainsText(t, "R") ? "R" : "Ｒ";
         else rec.m_strRaceLabel = reading.marker;
     }
+    rec.m_nRaceCol = cell.col;
+    rec.m_nRaceRow[0] = cell.row;
 
-    // Where the "馬番" header stands next to the race cell.
     const long long r = rec.m_nRaceRow[0];
     const long long c = rec.m_nRaceCol;
-    static const struct {
-        int colOffset, rowOffset;
-    } kPlaces[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}};
-    const std::string breakText = CellBreakText(rec);
-    auto findHeader = [&](auto isHeader) {
-        for (const auto& p : kPlaces) {
-            if (isHeader(Cell(ctx, r + p.rowOffset, c + p.colOffset))) {
-                rec.m_nHorseHeadColOffset = p.colOffset;
-                rec.m_nHorseHeadRowOffset = p.rowOffset;
-                return true;
-            }
-        }
-        return false;
-    };
-    bool found = findHeader([](const std::string& u) { return ContainsText(u, "馬番"); }) ||
-                 findHeader([&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
+    bool found = headerBeside(r, c);
     // A single race needs no offset: no further race rows are looked for.
     if (!found && rec.m_nRaceMode == kMultiple) return Fail(ctx, "レース番号を処理できるフォーマットではありません");
     rec.m_nRaceCount = 1;
@@ -392,19 +576,82 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
             return Fail(ctx, kMsgBadRange);
         }
         // No race has more than 18 horses: a longer run is refused, not cut.
-        if (n > kMaxHorseCells) return Fail(ctx, kMsgBadRange);
+        // (A single race split over two tables repeats its header once inside
+        // the run.)
+        bool headerInside = false;
+        if (dir == kDownColumn && rec.m_nRaceMode != kMultiple)
+            for (long long k = 1; k + 1 < n && !headerInside; ++k)
+                headerInside = ContainsHorseHeader(Cell(ctx, row + k, col), CellBreakText(rec));
+        if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
         rec.m_nHorseDir = dir;
         rec.m_nHorseCol = col;
         rec.m_nHorseRow = row;
     }
 
     const bool down = rec.m_nHorseDir == kDownColumn;
+    const std::string breakText = CellBreakText(rec);
+    // The "馬番" header of the run: the first horse-number cell itself or up
+    // to three cells before it, the plain "馬番" looked for first.
+    auto findHeader = [&](CellPos& head) {
+        for (auto isHeader : {+[](const std::string& u, const std::string&) { return ContainsText(u, "馬番"); },
+                              +[](const std::string& u, const std::string& b) { return ContainsHorseHeader(u, b); }}) {
+            for (int back = 0; back <= 3; ++back) {
+                long long row = down ? rec.m_nHorseRow - back : rec.m_nHorseRow;
+                long long col = down ? rec.m_nHorseCol : rec.m_nHorseCol - back;
+                if (row < 0 || col < 0) break;
+                if (isHeader(Cell(ctx, row, col), breakText)) {
+                    head = CellPos{static_cast<int>(row), static_cast<int>(col)};
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    CellPos head{rec.m_nHorseRow, rec.m_nHorseCol};
+    bool headerFound = false;
+    // A run designated by hand, or never designated (no label yet), takes the
+    // label of what stands before it; an update keeps the designation's.
+    if (Interactive(ctx) || rec.m_strHorseLabel.empty()) {
+        headerFound = findHeader(head);
+    } else if (rec.m_strHorseLabel == "馬番") {
+        // The run is where its header is: where it was designated, moved as
+        // the cells read before it moved; else the header nearest that place.
+        // The run keeps its offset from the header.
+        const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
+        const CellPos shift = ShiftSoFar(rec);
+        const CellPos expected{stored.row + shift.row, stored.col};
+        auto isHeader = [&](const std::string& u) { return ContainsHorseHeader(u, breakText); };
+        head = expected;
+        if (!isHeader(Cell(ctx, expected.row, expected.col)) &&
+            FindNearestCell(ctx.grid, expected, isHeader, head) != CellSearchResult::Found)
+            return Fail(ctx, "馬番のセルが見つかりません");
+        if (!(head == stored)) {
+            rec.m_nHorseRow += head.row - stored.row;
+            rec.m_nHorseCol += head.col - stored.col;
+            rec.m_followed.push_back({FollowRole::Horse, 0, stored.row, stored.col, head.row, head.col});
+        }
+        headerFound = true;
+    } else if (RowsMoved(rec)) {
+        // A run without a header cannot be found again once the page moved.
+        return Fail(ctx, "馬番のセルが見つかりません");
+    }
+
     auto cellText = [&](long long k) -> const std::string& {
         return down ? Cell(ctx, rec.m_nHorseRow + k, rec.m_nHorseCol) : Cell(ctx, rec.m_nHorseRow, rec.m_nHorseCol + k);
     };
     if (Interactive(ctx)) {
-        for (long long k = 0; k < n; ++k)
-            if (!HasDigit(cellText(k))) return Fail(ctx, "指定されたセルに数値がありません");
+        // In a single race, one copy of the header row between two runs of
+        // numbers joins the two tables of one race's runners.
+        int headerCopies = 0;
+        for (long long k = 0; k < n; ++k) {
+            const std::string& u = cellText(k);
+            if (HasDigit(u)) continue;
+            const bool joins = down && rec.m_nRaceMode != kMultiple && headerFound && k > 0 && k + 1 < n &&
+                               headerCopies == 0 && ContainsHorseHeader(u, breakText);
+            if (!joins) return Fail(ctx, "指定されたセルに数値がありません");
+            ++headerCopies;
+        }
+        if (n - headerCopies > kMaxHorseCells) return Fail(ctx, kMsgBadRange);
     } else {
         // Read up to 18 cells, the first one without a digit included.
         while (n < kMaxHorseCells) {
@@ -425,28 +672,14 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     ctx.m_strEditHorseFrom = Format("%d", smallest);
     ctx.m_strEditHorseTo = Format("%d", largest);
 
-    // The "馬番" header: the first horse-number cell itself or up to three
-    // cells before it.
-    rec.m_nHorseHeadCol = rec.m_nHorseCol;
-    rec.m_nHorseHeadRow[0] = rec.m_nHorseRow;
-    rec.m_strHorseLabel = "無";
-    const std::string breakText = CellBreakText(rec);
-    auto findHeader = [&](auto isHeader) {
-        for (int back = 0; back <= 3; ++back) {
-            long long row = down ? rec.m_nHorseRow - back : rec.m_nHorseRow;
-            long long col = down ? rec.m_nHorseCol : rec.m_nHorseCol - back;
-            if (row < 0 || col < 0) break;
-            if (isHeader(Cell(ctx, row, col))) {
-                rec.m_strHorseLabel = "馬番";
-                if (down) rec.m_nHorseHeadRow[0] = static_cast<int>(row);
-                else rec.m_nHorseHeadCol = static_cast<int>(col);
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!findHeader([](const std::string& u) { return ContainsText(u, "馬番"); }))
-        findHeader([&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
+    if (Interactive(ctx) || rec.m_strHorseLabel.empty()) {
+        if (Interactive(ctx)) ForgetFollowed(rec, FollowRole::Horse);
+        rec.m_strHorseLabel = headerFound ? "馬番" : "無";
+    }
+    // Without a header the run's first cell stands for it.
+    if (!headerFound) head = CellPos{rec.m_nHorseRow, rec.m_nHorseCol};
+    rec.m_nHorseHeadCol = head.col;
+    rec.m_nHorseHeadRow[0] = head.row;
     rec.m_nHorseHeadCount = 1;
 
     if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) return true;
@@ -480,31 +713,65 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     }
 
     const bool down = rec.m_nIndexDir[slot] == kDownColumn;
-    const long long firstRow = rec.m_nIndexRow[slot];
-    const long long firstCol = rec.m_nIndexCol[slot];
-    rec.m_strIndexLabel[slot] = "無";
-    rec.m_nIndexHeadCol[slot] = rec.m_nIndexCol[slot];
-    rec.m_nIndexHeadRow[slot][0] = rec.m_nIndexRow[slot];
-    for (int back = 1; back <= 3; ++back) {
-        long long row = down ? firstRow - back : firstRow;
-        long long col = down ? firstCol : firstCol - back;
-        if (row < 0 || col < 0) break;
-        const std::string& text = Cell(ctx, row, col);
-        if (!text.empty()) {
-            rec.m_strIndexLabel[slot] = text;
-            rec.m_nIndexHeadCol[slot] = static_cast<int>(col);
-            rec.m_nIndexHeadRow[slot][0] = static_cast<int>(row);
-            break;
+    std::string& label = rec.m_strIndexLabel[slot];
+    // The header of the run: the first cell holding text up to three cells
+    // before the run's first cell.
+    auto findHeader = [&](CellPos& head) {
+        for (int back = 1; back <= 3; ++back) {
+            long long row = down ? rec.m_nIndexRow[slot] - back : rec.m_nIndexRow[slot];
+            long long col = down ? rec.m_nIndexCol[slot] : rec.m_nIndexCol[slot] - back;
+            if (row < 0 || col < 0) break;
+            if (!Cell(ctx, row, col).empty()) {
+                head = CellPos{static_cast<int>(row), static_cast<int>(col)};
+                return true;
+            }
         }
+        return false;
+    };
+    const std::string breakText = CellBreakText(rec);
+    auto holdsLabel = [&](const std::string& u) { return ContainsHeaderLabel(u, label, breakText); };
+    const std::string notFound = Format("指数%sのセルが見つかりません", kFullWidthDigits[slot]);
+    CellPos head{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
+    bool headerFound = false;
+    // A run designated by hand, or never designated (no label yet), takes the
+    // label of what stands before it; an update keeps the designation's.
+    if (Interactive(ctx) || label.empty()) {
+        if (Interactive(ctx)) ForgetFollowed(rec, FollowRole::Index, slot);
+        headerFound = findHeader(head);
+        label = headerFound ? Cell(ctx, head.row, head.col) : "無";
+    } else if (label != "無") {
+        // The run is where its header is: where it was designated, moved as
+        // the horse header moved; else the cell holding the label nearest
+        // that place. The run keeps its offset from the header.
+        const CellPos stored{rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadCol[slot]};
+        CellPos shift{0, 0};
+        for (const FollowedCell& f : rec.m_followed)
+            if (f.role == FollowRole::Horse) shift = CellPos{f.toRow - f.fromRow, f.toCol - f.fromCol};
+        const CellPos expected{stored.row + shift.row, stored.col + shift.col};
+        head = expected;
+        if (!holdsLabel(Cell(ctx, expected.row, expected.col)) &&
+            FindNearestCell(ctx.grid, expected, holdsLabel, head) != CellSearchResult::Found)
+            return Fail(ctx, notFound);
+        if (!(head == stored)) {
+            rec.m_nIndexRow[slot] += head.row - stored.row;
+            rec.m_nIndexCol[slot] += head.col - stored.col;
+            rec.m_followed.push_back({FollowRole::Index, slot, stored.row, stored.col, head.row, head.col});
+        }
+        headerFound = true;
+    } else if (RowsMoved(rec)) {
+        // A run without a header cannot be found again once the page moved.
+        return Fail(ctx, notFound);
     }
+    if (!headerFound) head = CellPos{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
+    rec.m_nIndexHeadCol[slot] = head.col;
+    rec.m_nIndexHeadRow[slot][0] = head.row;
     rec.m_nIndexHeadCount[slot] = 1;
 
     if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) return true;
     const long long headCol = rec.m_nIndexHeadCol[slot];
     return ScanFurtherRows(
         ctx, rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadRow[slot], rec.m_nIndexHeadCount[slot], "指数検出エラーしました",
-        [&](long long row) { return Cell(ctx, row, headCol) == rec.m_strIndexLabel[slot]; },
-        rec.m_strIndexLabel[slot] != "無");
+        [&](long long row) { return SameHeaderText(Cell(ctx, row, headCol), label); }, label != "無");
 }
 
 // ---- the whole project ------------------------------------------------------------
@@ -532,6 +799,10 @@ void LoadControlsFromProject(DesignationContext& ctx) {
 
 bool UpdateProject(DesignationContext& ctx, const std::function<void()>& showCsvList) {
     if (ctx.m_nViewMode != 2 && showCsvList) showCsvList();
+    // Each page is followed from the positions the user designated.
+    RestoreDesignatedCells(ctx.rec);
+    ctx.m_strFollowNote.clear();
+    ctx.m_settledCells.clear();
     LoadControlsFromProject(ctx);
     ctx.m_bUpdating = 1;
     ctx.m_bUpdateOk = 1;
@@ -580,6 +851,43 @@ void ClearProject(DesignationContext& ctx) {
     ctx.m_strComboHorseOrdinal.clear();
     for (auto& s : ctx.m_strComboIndexDelim) s.clear();
     for (auto& s : ctx.m_strComboIndexOrdinal) s.clear();
+}
+
+// ---- what an update followed ------------------------------------------------------
+
+namespace {
+
+std::string FollowedLine(const FollowedCell& f, bool forWindow) {
+    static const char* const kWindowNames[] = {"日付セル", "競馬場セル", "回次セル", "日次セル", "レース番号セル",
+                                               "馬番見出し", "指数%s見出し"};
+    static const char* const kBatchNames[] = {"date", "course", "kai", "nichi", "race", "horse header",
+                                              "index %d header"};
+    const int role = static_cast<int>(f.role);
+    const int slot = std::clamp(f.slot, 0, kIndexCount - 1);
+    const std::string name = !forWindow ? Format(kBatchNames[role], slot + 1)
+                                        : Format(kWindowNames[role], kFullWidthDigits[slot]);
+    return name + Format(" %d,%d → %d,%d", f.fromRow, f.fromCol, f.toRow, f.toCol);
+}
+
+}  // namespace
+
+std::vector<std::string> FollowedLines(const ProjectRecord& rec) {
+    std::vector<std::string> lines;
+    for (const FollowedCell& f : rec.m_followed) lines.push_back(FollowedLine(f, true));
+    return lines;
+}
+
+std::vector<std::string> FollowedNotes(const ProjectRecord& rec) {
+    std::vector<std::string> notes;
+    for (const FollowedCell& f : rec.m_followed) notes.push_back(FollowedLine(f, false));
+    return notes;
+}
+
+std::string FollowedSummary(const ProjectRecord& rec) {
+    if (rec.m_followed.empty()) return std::string();
+    std::string text = FollowedLine(rec.m_followed.front(), true);
+    if (rec.m_followed.size() > 1) text += Format(" ほか%d件", static_cast<int>(rec.m_followed.size() - 1));
+    return text + "を追従しました";
 }
 
 // ---- check boxes and buttons ------------------------------------------------------

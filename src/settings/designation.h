@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "project/cell_readings.h"
 #include "project/message_sink.h"
@@ -46,6 +48,11 @@ struct DesignationContext {
     // to what the frame shows after switching).
     int m_nViewMode = 2;
 
+    // The page's title (code page 932): where a designated cell stands in a row
+    // of tabs (dates, racecourses, race numbers), the title tells an update
+    // which tab is the race's.
+    std::string m_strPageTitle;
+
     // 1 while UpdateProject runs and no step has failed yet.
     int m_bUpdating = 0;
     // 1 when the last UpdateProject succeeded.
@@ -61,6 +68,13 @@ struct DesignationContext {
     std::string m_strEditHorseTo;
     std::string m_strEditKai;
     std::string m_strEditNichi;
+
+    // A line that the next failing designation adds to its message: the
+    // designation an update could not find on the page.
+    std::string m_strFollowNote;
+    // The single cells the current update has read: where each was designated
+    // and where it was read. Designations made on one cell stay together.
+    std::vector<std::pair<CellPos, CellPos>> m_settledCells;
 
     // Working patterns of the further-row scans.
     std::string m_strCoursePattern;
@@ -104,7 +118,12 @@ bool DesignateIndex(DesignationContext& ctx, int slot);
 // and clears m_nLastDesignatedIndex, m_bUpdating and m_bUpdateOk.
 void LoadControlsFromProject(DesignationContext& ctx);
 
-// "プロジェクトの更新": re-runs every designation on the stored cells. When the
+// "プロジェクトの更新": re-runs every designation on the stored cells. Where a
+// stored cell no longer holds what was designated (the page's rows or columns
+// moved), the designation is looked for on the page: a single cell by its
+// reading and its designated text, a horse or index run by its header label;
+// what was found elsewhere is listed in rec.m_followed (the designated
+// positions come back before the next update and in saved files). When the
 // view mode is not 2, showCsvList is called first (it shows the CSV list,
 // extracting the page when it changed, and updates ctx.m_nViewMode). Returns
 // m_bUpdateOk: true when every designation succeeded. On a failure the message
@@ -143,6 +162,15 @@ bool OnOutputFileButton(DesignationContext& ctx, int slot);
 
 // The message asking to tick index N's box (slot N-1).
 std::string CheckIndexMessage(int slot);
+
+// The followed designations of the last update as the window shows them, one
+// line each ("日付セル 6,3 → 7,3"), and as the batch prints them
+// ("date 6,3 → 7,3"), in the order they were followed.
+std::vector<std::string> FollowedLines(const ProjectRecord& rec);
+std::vector<std::string> FollowedNotes(const ProjectRecord& rec);
+// The status-bar text after an update that followed cells:
+// "日付セル 6,3 → 7,3 ほか2件を追従しました"; "" when none was followed.
+std::string FollowedSummary(const ProjectRecord& rec);
 
 // OK, first step: the combo texts into the record (ordinals read as decimal
 // numbers, see ComboNumber).

@@ -363,10 +363,17 @@ TEST_F(ExecuteTest, RaceWithoutHorses) {
     run.rec.m_strOutSingleName[1] = "b.csv";
     run.rec.m_nRaceCount = 1;
     run.grid.SetItemText(5, 0, "取消");
-    ASSERT_TRUE(run.Execute());
-    EXPECT_EQ(ReadFile(Path("FileName240526.csv")), "202405260501,\r\n");
+    // A race whose run holds no horse number writes nothing, not its
+    // identifier alone, and each index says so.
+    EXPECT_FALSE(run.Execute());
+    EXPECT_EQ(ReadFile(Path("FileName240526.csv")), "");
     EXPECT_EQ(ReadFile(Path("b.csv")), "");
-    EXPECT_EQ(run.outputs.m_strIndexCsv[1], "05242b01");
+    EXPECT_EQ(run.outputs.m_strIndexCsv[1], "");
+    EXPECT_EQ(run.sink.messages, (std::vector<std::string>{
+                                     "指数番号[1]の1レースは馬番が見つからないため出力されません",
+                                     "指数番号[2]の1レースは馬番が見つからないため出力されません"}));
+    EXPECT_EQ(run.doc.m_indexResult[0].state, IndexRunResult::State::Written);
+    EXPECT_EQ(run.doc.m_indexResult[0].races, 0);
 }
 
 TEST_F(ExecuteTest, BadTemplatesFoldersAndFormats) {

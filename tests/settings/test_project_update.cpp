@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "designation_fixture.h"
+#include "project/project_file.h"
 
 using namespace tessellan;
 using tessellan::test::DesignationFixture;
@@ -95,6 +96,80 @@ TEST(UpdateProject, ReappliesEveryDesignationToANewPage) {
     EXPECT_EQ(shown, 1);
 }
 
+TEST(UpdateProject, APageWhoseRowsMovedIsFollowedAndSavedAsDesignated) {
+    DesignationFixture f(TwoCoursePage());
+    DesignateAll(f);
+    ASSERT_TRUE(UpdateProject(f.ctx, nullptr));
+    const ProjectRecord designated = f.rec;
+    const std::string designatedBytes = SaveProjectBytes(f.rec);
+
+    // Two notice rows at the top and a new first column everywhere.
+    Rows next = TwoCoursePage();
+    for (auto& row : next) row.insert(row.begin(), "");
+    next.insert(next.begin(), {{"お知らせ"}, {"キャンペーン実施中"}});
+    f.grid = Grid();
+    tessellan::test::FillGrid(f.grid, next);
+    ASSERT_TRUE(UpdateProject(f.ctx, nullptr)) << f.sink.messages[0];
+    EXPECT_EQ(FollowedNotes(f.rec),
+              (std::vector<std::string>{"date 1,0 → 3,1", "course 2,0 → 4,1", "kai 2,0 → 4,1", "nichi 2,0 → 4,1",
+                                        "race 3,0 → 5,1", "horse header 3,1 → 5,2", "index 1 header 3,3 → 5,4",
+                                        "index 2 header 3,4 → 5,5"}));
+    EXPECT_EQ(FollowedSummary(f.rec), "日付セル 1,0 → 3,1 ほか7件を追従しました");
+    // Execute reads the cells found; every further race and block moved along.
+    EXPECT_EQ(f.rec.m_nHorseRow, designated.m_nHorseRow + 2);
+    EXPECT_EQ(f.rec.m_nIndexCol[1], designated.m_nIndexCol[1] + 1);
+    EXPECT_EQ(f.rec.m_nRaceCount, 4);
+    EXPECT_EQ(f.rec.m_nCourseRow[1], designated.m_nCourseRow[1] + 2);
+    EXPECT_EQ(f.rec.m_nIndexHeadCount[1], 4);
+    EXPECT_EQ(f.rec.m_strIndexLabel, designated.m_strIndexLabel);
+
+    // A file keeps the designated cells: on the designated page it reads as
+    // the designation did.
+    ProjectRecord saved;
+    ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(f.rec), saved), ProjectLoad::Loaded);
+    EXPECT_EQ(saved.m_nDateRow, designated.m_nDateRow);
+    EXPECT_EQ(saved.m_nIndexCol, designated.m_nIndexCol);
+    // And the next page is followed from the designated cells again.
+    f.grid = Grid();
+    tessellan::test::FillGrid(f.grid, TwoCoursePage());
+    ASSERT_TRUE(UpdateProject(f.ctx, nullptr));
+    EXPECT_TRUE(f.rec.m_followed.empty());
+    EXPECT_EQ(SaveProjectBytes(f.rec), designatedBytes);
+}
+
+TEST(UpdateProject, AnIndexHeaderIsItsDesignatedLabelDigitsAside) {
+    const struct {
+        const char* designated;  // the text of every "指数" header on the designated page
+        const char* next;        // and on the next page
+        const char* message;     // the failing step's message; null: the update succeeds
+    } cases[] = {
+        {"指数(5/26)", "指数(6/2)", nullptr},
+        {"指数", "評価", "指数１のセルが見つかりません"},
+    };
+    auto page = [](const char* header) {
+        Rows rows = TwoCoursePage();
+        for (auto& row : rows)
+            if (row.size() > 3 && row[3] == "指数") row[3] = header;
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        DesignationFixture f(page(c.designated));
+        DesignateAll(f);
+        tessellan::test::FillGrid(f.grid, page(c.next));
+        EXPECT_EQ(UpdateProject(f.ctx, nullptr), c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(f.sink.messages.size(), 2u);
+            EXPECT_EQ(f.sink.messages[0], c.message);
+            EXPECT_EQ(f.sink.messages[1], kUpdateFailed);
+        } else {
+            EXPECT_EQ(f.rec.m_nIndexHeadCount[0], 4);
+        }
+        // An update never takes the page's text for the label.
+        EXPECT_EQ(f.rec.m_strIndexLabel[0], c.designated);
+    }
+}
+
 TEST(UpdateProject, AFailingMeetingDesignationStopsBeforeTheDay) {
     DesignationFixture f(TwoCoursePage());
     DesignateAll(f);
@@ -118,16 +193,16 @@ TEST(UpdateProject, IndexTwoFailingStopsThreeToFive) {
     OnCheckIndex(f.ctx, 2, true);
     f.Drag(4, 3, 6, 3);
     ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 2));
-    // On the new page index 2's column has no header: with several races its
-    // scan cannot tell the races apart and fails.
+    // On the new page index 2's column has no header: its designated label is
+    // nowhere to be found.
     for (int row = 1; row < f.grid.GetRowCount(); ++row)
         if (f.grid.GetItemText(row, 4) == "偏差") f.grid.SetItemText(row, 4, "");
     f.rec.m_nIndexHeadCount[2] = 9;  // would be reset to 1 if index 3 ran
     EXPECT_FALSE(UpdateProject(f.ctx, nullptr));
     ASSERT_EQ(f.sink.messages.size(), 2u);
-    EXPECT_EQ(f.sink.messages[0], "本ソフトウェアで処理できるフォーマットではありません");
+    EXPECT_EQ(f.sink.messages[0], "指数２のセルが見つかりません");
     EXPECT_EQ(f.sink.messages[1], kUpdateFailed);
-    EXPECT_EQ(f.rec.m_strIndexLabel[1], "無");
+    EXPECT_EQ(f.rec.m_strIndexLabel[1], "偏差");
     EXPECT_EQ(f.rec.m_nIndexHeadCount[2], 9);
 }
 
@@ -182,7 +257,7 @@ TEST(UpdateProject, ExecuteRunsOnlyAfterASuccessfulUpdate) {
     EXPECT_EQ(executed, 1);
     EXPECT_EQ(f.ctx.m_bUpdateOk, 0);
     ASSERT_EQ(f.sink.messages.size(), 2u);
-    EXPECT_EQ(f.sink.messages[0], "年月日のセルの選択が不正です");
+    EXPECT_EQ(f.sink.messages[0], "年月日のセルの選択が不正です\n日付のセルが見つかりません");
 }
 
 TEST(UpdateProject, OutsideTheCsvListWithoutSwitchingFailsAtTheDate) {
