@@ -38,12 +38,14 @@ std::string ExecuteSummary(const RunContext& doc) {
         // The first file by name; with files per racecourse, how many more.
         std::string files = r.files.empty() ? std::string() : FileNameOf(r.files.front());
         if (r.files.size() > 1) files += Format(" ほか%dファイル", static_cast<int>(r.files.size() - 1));
+        std::string messages;
+        for (const std::string& m : r.messages) messages += (messages.empty() ? "" : " ") + OneLine(m);
         if (r.state == IndexRunResult::State::Written) {
             part += written + " → " + (files.empty() ? std::string("（出力ファイルなし）") : files);
+            // An index written to the end may still have left races out.
+            if (!messages.empty()) part += " " + messages;
         } else {
             part += "失敗 ";
-            std::string messages;
-            for (const std::string& m : r.messages) messages += (messages.empty() ? "" : " ") + OneLine(m);
             part += messages.empty() ? std::string(kMsgIndexFailed) : messages;
             if (r.races > 0) part += "（それまでに " + written + " → " + files + "）";
         }
