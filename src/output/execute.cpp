@@ -21,7 +21,8 @@ const char kMsgReviewIndexFmt[] = "指数番号[%d]のプロジェクト設定�
 
 namespace {
 
-const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレースは出力されません";
+// Names the races left out, as "1R、2R".
+const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレース（%s）は出力されません";
 const char kMsgRaceWithoutHorsesFmt[] = "指数番号[%d]の%dレースは馬番が見つからないため出力されません";
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -154,6 +155,15 @@ bool NamesPerBlock(std::string_view path) {
 
 std::unique_ptr<IndexWriter> NewFileAppender() { return std::make_unique<OutputFile>(); }
 
+// The date pass of the template puts only digits and signs where date variables
+// stood, so the racecourse variables are there before it as after it.
+bool FilesPerBlock(const ProjectRecord& rec, int slot) {
+    if (slot < 0 || slot >= kIndexCount) return false;
+    const bool byTemplate = rec.m_nOutputMode[slot] == kOutputPerDay;
+    return NamesPerBlock(
+        JoinPath(rec.m_strOutFolder[slot], byTemplate ? rec.m_strOutDayTemplate[slot] : rec.m_strOutSingleName[slot]));
+}
+
 std::vector<RaceStep> RaceWalk(const ProjectRecord& rec) {
     std::vector<RaceStep> steps;
     const int raceCount = Clamp(rec.m_nRaceCount, 0, kMaxRaces);
@@ -201,7 +211,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     const std::string name = byTemplate ? ExpandFileName(doc, rec.m_strOutDayTemplate[slot], ExpandPass::Date)
                                         : rec.m_strOutSingleName[slot];
     const std::string base = JoinPath(folder, name);
-    const bool perBlock = NamesPerBlock(base);
+    const bool perBlock = FilesPerBlock(rec, slot);
 
     OutputFile ownFile;
     IndexWriter& file = env.writer ? *env.writer : ownFile;
@@ -220,11 +230,19 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     if (!perBlock && !open(base)) return false;
 
     std::string view;
-    bool reportedBeforeCourse = false;
+    // With files named per racecourse, the races above the first racecourse row
+    // have no file to go to: they are left out, and named in one message when
+    // the first racecourse block starts or, without one, after the last race.
+    std::string leftOut;
+    auto reportLeftOut = [&] {
+        if (!leftOut.empty()) sink.Show(Format(kMsgRacesBeforeCourseFmt, slot + 1, leftOut.c_str()));
+        leftOut.clear();
+    };
 
     for (const RaceStep& step : RaceWalk(rec)) {
         const int race = step.race;
         if (step.enteredBlock >= 0) {
+            reportLeftOut();
             ReadBlockValues(doc, rec, env.grid, step.enteredBlock);
             if (perBlock) {
                 if (!file.Close()) {
@@ -238,11 +256,9 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
 
         if (rec.m_nIndexValueMode[slot] != 1) continue;
 
-        // With files named per racecourse, a race above the first racecourse row
-        // has no file to go to: it is left out, and said so once.
         if (perBlock && !file.IsOpen()) {
-            if (!reportedBeforeCourse) sink.Show(Format(kMsgRacesBeforeCourseFmt, slot + 1));
-            reportedBeforeCourse = true;
+            leftOut += (leftOut.empty() ? "" : "、") + Format("%dR", IntValue(doc.m_strIdRace));
+            ++result.racesLeftOut;
             continue;
         }
 
@@ -257,6 +273,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         // its identifier alone would read as a race without values.
         if (horses == 0) {
             sink.Show(Format(kMsgRaceWithoutHorsesFmt, slot + 1, IntValue(doc.m_strIdRace)));
+            ++result.racesLeftOut;
             continue;
         }
         const std::string id = BuildRaceId(doc, format);
@@ -285,6 +302,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         ++result.races;
         result.horses += horses;
     }
+    reportLeftOut();
 
     if (!file.Close()) {
         sink.Show(kMsgBadFileOrFolder);
@@ -306,9 +324,8 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
         if (env.rec.m_bIndexDesignated[slot] != 1) continue;
         const bool written = WriteIndexOutput(doc, env, slot);
         doc.m_indexResult[slot].state = written ? IndexRunResult::State::Written : IndexRunResult::State::Failed;
-        // An index that wrote its races but had to leave some out said so:
-        // the run is not a whole success either.
-        if (!written || !doc.m_indexResult[slot].messages.empty()) allWritten = false;
+        // An index that left races out was not written whole either.
+        if (!written || doc.m_indexResult[slot].racesLeftOut > 0) allWritten = false;
     }
     env.indexOutputReady = 1;
     for (int slot = 0; slot < kIndexCount; ++slot)

@@ -66,8 +66,15 @@ struct ExecuteEnv {
 bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot);
 
 // Runs every designated index. Returns true when Execute ran and every designated
-// index was written (the window ignores the result; the batch command reports it).
+// index was written whole, no race left out (the window ignores the result; the
+// batch command reports it).
 bool RunExecute(RunContext& doc, const ExecuteEnv& env);
+
+// Whether index `slot`'s files are named per racecourse block: its folder or
+// file name (the template in output mode 1, the single name otherwise) holds
+// "%P", "%K" or "%N". Such an index writes no race whose row stands above the
+// first racecourse row: it has no file to go to.
+bool FilesPerBlock(const ProjectRecord& rec, int slot);
 
 // The status-bar text of the last Execute: for each index it ran, the races
 // and horses written and the files, or the message it stopped with. "" when no

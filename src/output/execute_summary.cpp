@@ -42,8 +42,8 @@ std::string ExecuteSummary(const RunContext& doc) {
         for (const std::string& m : r.messages) messages += (messages.empty() ? "" : " ") + OneLine(m);
         if (r.state == IndexRunResult::State::Written) {
             part += written + " → " + (files.empty() ? std::string("（出力ファイルなし）") : files);
-            // Races it left out, and why.
-            if (!messages.empty()) part += "（" + messages + "）";
+            // An index written to the end may still have left races out.
+            if (!messages.empty()) part += " " + messages;
         } else {
             part += "失敗 ";
             part += messages.empty() ? std::string(kMsgIndexFailed) : messages;

@@ -83,7 +83,7 @@ void PrepareDateStrings(RunContext& doc, const ProjectRecord& rec, const GridRea
     if (found && cell.yearDigits != 4) {
         month = cell.month;
         day = cell.day;
-        year = cell.yearDigits == 0 ? YearOfPage(month, day, grid, page) : GregorianYear(cell);
+        year = cell.yearDigits == 0 ? YearOfPage(month, day, grid, page) : GregorianYear(cell, Today(page).year);
     } else if (!found && rec.m_strYear.size() <= 2) {
         // A date the readings do not know: the record's texts, the year made whole.
         month = IntValue(rec.m_strMonth);
@@ -91,7 +91,7 @@ void PrepareDateStrings(RunContext& doc, const ProjectRecord& rec, const GridRea
         if (month < 1 || month > 12 || day < 1 || day > 31) return;
         const int written = IntValue(rec.m_strYear);
         if (rec.m_strYear.empty()) year = YearOfPage(month, day, grid, page);
-        else if (written >= 0) year = 2000 + written;
+        else if (written >= 0) year = CompleteShortYear(written, Today(page).year);
         else return;
     } else {
         return;

@@ -35,8 +35,9 @@ void PrepareDateStrings(RunContext& doc, const ProjectRecord& rec);
 // the year of a date on the page (the title first, then the grid; one with
 // the same month and day where there is one), else today's year, less one
 // when the day would lie more than a month ahead; a one- or two-digit year is
-// 2000 + the number; 昭和, 平成 and 令和 years are converted. A cell dated with
-// a four-digit year reads exactly as the record says.
+// 2000 + the number, or 1900 + the number when 2000 + it lies more than a year
+// after today's; 昭和, 平成 and 令和 years are converted. A cell dated with a
+// four-digit year reads exactly as the record says.
 void PrepareDateStrings(RunContext& doc, const ProjectRecord& rec, const GridReader& grid, const PageFacts& page);
 // m_strIdYear2: the year minus 2000, or minus 1900 when that would be negative.
 void PrepareYear2(RunContext& doc);

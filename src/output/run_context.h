@@ -19,6 +19,8 @@ struct IndexRunResult {
     State state = State::NotRun;
     int races = 0;                      // races whose lines were written
     int horses = 0;                     // horse values written, over every race
+    int racesLeftOut = 0;               // races not written: above the first racecourse with files per
+                                        // racecourse, or without a horse number
     std::vector<std::string> files;     // the files written to, in order (code page 932 paths)
     std::vector<std::string> messages;  // the messages the index showed, in order
 };

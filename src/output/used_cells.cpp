@@ -1,6 +1,7 @@
 #include "output/used_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -37,9 +38,25 @@ std::vector<UsedCell> UsedCells(const ProjectRecord& rec, const GridReader& grid
         for (int block = 0; block < blocks; ++block) markBlock(block);
     }
 
+    // An index whose files are named per racecourse writes no race above the
+    // first racecourse row; when every designated index is such, nothing of
+    // those races is written.
+    std::array<bool, kIndexCount> perBlock{};
+    bool anyIndex = false;
+    bool everyIndexPerBlock = true;
+    for (int slot = 0; slot < kIndexCount; ++slot) {
+        if (rec.m_bIndexDesignated[slot] != 1) continue;
+        perBlock[slot] = FilesPerBlock(rec, slot);
+        anyIndex = true;
+        everyIndexPerBlock = everyIndexPerBlock && perBlock[slot];
+    }
+
     std::vector<RaceHorse> horses;
+    bool blockEntered = false;
     for (const RaceStep& step : RaceWalk(rec)) {
         const int race = step.race;
+        blockEntered = blockEntered || step.enteredBlock >= 0;
+        if (!blockEntered && anyIndex && everyIndexPerBlock) continue;
         if (racesDesignated) {
             if (step.enteredBlock >= 0) markBlock(step.enteredBlock);
             mark(rec.m_nRaceRow[race], rec.m_nRaceCol, kRoleRace);
@@ -49,7 +66,8 @@ std::vector<UsedCell> UsedCells(const ProjectRecord& rec, const GridReader& grid
         if (ReadRaceHorses(rec, grid, 0, race, horses))
             for (const RaceHorse& h : horses) mark(h.horseRow, h.horseCol, kRoleHorse);
         for (int slot = 0; slot < kIndexCount; ++slot) {
-            if (rec.m_bIndexDesignated[slot] != 1 || !IndexHeadMatches(rec, grid, slot, race)) continue;
+            if (rec.m_bIndexDesignated[slot] != 1 || (!blockEntered && perBlock[slot])) continue;
+            if (!IndexHeadMatches(rec, grid, slot, race)) continue;
             if (!ReadRaceHorses(rec, grid, slot, race, horses)) continue;
             for (const RaceHorse& h : horses) mark(h.valueRow, h.valueCol, kRoleIndex1 << slot);
         }

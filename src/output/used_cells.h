@@ -38,6 +38,9 @@ struct UsedCell {
 //    are designated and the race's horse header holds the label;
 //  - for each designated index, the value cells beside each race's horses,
 //    where the race's index header holds the label.
+// A race above the first racecourse row has no value cells marked for an index
+// whose files are named per racecourse (it writes no such race), and no cells
+// at all when every designated index is such.
 // A cell the stored positions put outside the grid is left out.
 std::vector<UsedCell> UsedCells(const ProjectRecord& rec, const GridReader& grid);
 

@@ -305,10 +305,12 @@ std::vector<DateReading> DatesWithYear(std::string_view text) {
     return dates;
 }
 
-int GregorianYear(const DateReading& date) {
+int CompleteShortYear(int n, int thisYear) { return 2000 + n > thisYear + 1 ? 1900 + n : 2000 + n; }
+
+int GregorianYear(const DateReading& date, int thisYear) {
     if (date.yearDigits == 0) return 0;
     if (date.eraBase != 0) return date.eraBase + date.year;
-    if (date.yearDigits <= 2) return 2000 + date.year;
+    if (date.yearDigits <= 2) return CompleteShortYear(date.year, thisYear);
     return date.year;
 }
 

@@ -96,8 +96,15 @@ bool FindDate(std::string_view text, DateReading& date);
 // Every date with a four-digit year in a text, in order.
 std::vector<DateReading> DatesWithYear(std::string_view text);
 
+// The year a one- or two-digit year n stands for: 2000 + n, unless that lies
+// more than one year after thisYear, then 1900 + n. Pages of past seasons are
+// common, pages more than a year ahead are not: in 2026, 98 is 1998, 25 is
+// 2025 and 27 is 2027.
+int CompleteShortYear(int n, int thisYear);
+
 // The Gregorian year of a reading that has a year: era years converted, a
-// one- or two-digit year taken as 2000 + the number; 0 without a year.
-int GregorianYear(const DateReading& date);
+// one- or two-digit year completed against thisYear (CompleteShortYear); 0
+// without a year.
+int GregorianYear(const DateReading& date, int thisYear);
 
 }  // namespace tessellan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include "project/cell_readings.h"
 #include "project/racecourse.h"
@@ -217,10 +218,14 @@ bool ReadsAsRaceNumber(const std::string& t) {
 CellReads TitleDate(const std::string& title) {
     DateReading d;
     if (!FindDate(title, d)) return nullptr;
-    return [d](const std::string& t) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int thisYear = local.tm_year + 1900;
+    return [d, thisYear](const std::string& t) {
         DateReading c;
         return FindDate(t, c) && c.month == d.month && c.day == d.day &&
-               (c.year == 0 || d.year == 0 || GregorianYear(c) == GregorianYear(d));
+               (c.year == 0 || d.year == 0 || GregorianYear(c, thisYear) == GregorianYear(d, thisYear));
     };
 }
 CellReads TitleCourse(const std::string& title) {

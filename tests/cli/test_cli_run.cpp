@@ -135,6 +135,45 @@ TEST(CliRun, PageToIndexFiles) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A race listed above the first racecourse: the index named per racecourse
+// leaves it out and says so, the index in one file writes it, and the run
+// fails.
+TEST(CliRun, RaceAboveTheFirstRacecourse) {
+    const char page[] =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+        "</head><body>\n"
+        "<table><tr><td>2024年5月26日（日）</td></tr></table>\n"
+        "<table>\n"
+        "<tr><td>1R</td><td>3歳未勝利</td><td></td><td></td></tr>\n"
+        "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+        "<tr><td>1</td><td>アオゾラ</td><td>52</td><td>◎</td></tr>\n"
+        "</table>\n"
+        "<table><tr><td>2回東京12日</td></tr></table>\n"
+        "<table>\n"
+        "<tr><td>2R</td><td>3歳1勝クラス</td><td></td><td></td></tr>\n"
+        "<tr><td>馬番</td><td>馬名</td><td>指数</td><td>印</td></tr>\n"
+        "<tr><td>1</td><td>ツバメ</td><td>61</td><td>▲</td></tr>\n"
+        "</table>\n"
+        "</body></html>\n";
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", page);
+    ProjectRecord rec = TwoCourseProject();
+    rec.m_nCourseRow[0] = rec.m_nKaiRow[0] = rec.m_nNichiRow[0] = 5;
+    rec.m_nRaceRow[0] = 2;
+    rec.m_nHorseRow = 4;
+    for (int slot = 0; slot < 2; ++slot) rec.m_nIndexRow[slot] = 4;
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+
+    CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir + u8"/race.htm: 指数番号[1]の競馬場より前にあるレース（1R）は出力されません\n"
+                     "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 1, index 2 2\n");
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), "202405260502,61\r\n");
+    // Race 1R takes the racecourse index 1 read last.
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), "202405260502120101,◎\r\n202405260502120201,▲\r\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // The multi-race page of three racecourses and 36 races, designated as a user
 // would, then run: index 1 into one file per racecourse named by the template,
 // index 2 into one file with meeting and day numbers in its identifiers.

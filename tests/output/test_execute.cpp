@@ -264,11 +264,45 @@ TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseWithFilesPerRacecourse) {
     run.rec.m_nCourseCount = 1;
     run.rec.m_nKaiRow = {13, 1, 1};
     run.rec.m_nNichiRow = {13, 1, 1};
-    EXPECT_TRUE(run.Execute());
+    // Index 2 in one file writes every race; index 1 names the races it leaves
+    // out, writes the others, and the run reports that not all was written.
+    run.rec.m_bIndexDesignated[1] = 1;
+    run.rec.m_nOutputMode[1] = 2;
+    run.rec.m_strOutSingleName[1] = "two.csv";
+    EXPECT_FALSE(run.Execute());
     EXPECT_EQ(run.sink.messages,
-              std::vector<std::string>{"指数番号[1]の競馬場より前にあるレースは出力されません"});
+              std::vector<std::string>{"指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません"});
     EXPECT_EQ(ReadFile(Path(u8"中京.csv")), "202405260711,70,-\r\n");
     EXPECT_EQ(run.outputs.m_strIndexCsv[0], "202405260711,70,-\n");
+    // Its earlier races take the racecourse still held, here from index 1's run.
+    EXPECT_EQ(ReadFile(Path("two.csv")), "202405260701,B1,B2,B3\r\n202405260702,B1,B2,,B4\r\n202405260711,B1,B2\r\n");
+    const IndexRunResult& first = run.doc.m_indexResult[0];
+    EXPECT_EQ(first.state, IndexRunResult::State::Written);
+    EXPECT_EQ(first.races, 1);
+    EXPECT_EQ(first.racesLeftOut, 2);
+    EXPECT_EQ(run.doc.m_indexResult[1].racesLeftOut, 0);
+    EXPECT_EQ(ExecuteSummary(run.doc),
+              "指数１: 1レース 2頭 → 中京.csv 指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません ／ "
+              "指数２: 3レース 9頭 → two.csv");
+
+    // The races are named when the first racecourse starts, before its file is
+    // opened; without any racecourse every race is named.
+    Session none(dir);
+    none.rec = run.rec;
+    none.rec.m_bIndexDesignated[1] = 0;
+    none.rec.m_strOutFolder[0] = dir + "/missing";
+    EXPECT_FALSE(none.Execute());
+    EXPECT_EQ(none.sink.messages, (std::vector<std::string>{
+                                      "指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません",
+                                      "指定したファイルまたはフォルダに誤りがあります"}));
+    none.rec.m_strOutFolder[0] = dir;
+    none.rec.m_nCourseCount = 0;
+    none.sink.messages.clear();
+    EXPECT_FALSE(none.Execute());
+    EXPECT_EQ(none.sink.messages,
+              std::vector<std::string>{"指数番号[1]の競馬場より前にあるレース（1R、2R、11R）は出力されません"});
+    EXPECT_EQ(none.doc.m_indexResult[0].racesLeftOut, 3);
+    EXPECT_TRUE(none.doc.m_indexResult[0].files.empty());
 
     // In one file the earlier races take the racecourse still held (none yet).
     Session single(dir);

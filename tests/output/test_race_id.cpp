@@ -180,3 +180,39 @@ TEST(RaceId, DatesMadeWhole) {
         EXPECT_EQ(doc.m_strIdYear + doc.m_strIdMonth + doc.m_strIdDay, c.id) << c.what;
     }
 }
+
+TEST(RaceId, ShortYearsAreNeverMoreThanAYearAhead) {
+    // A year written with one or two digits is 2000 + n unless that lies more
+    // than a year after today's, then 1900 + n.
+    const struct {
+        const char* dateCell;  // designated as the date; "" leaves the record's texts alone
+        const char* yearText;  // the record's year text when no cell is designated
+        int thisYear;
+        const char* id;  // year, month, day
+    } cases[] = {
+        {"98/5/3", "", 2026, "19980503"},     {"25/5/3", "", 2026, "20250503"},
+        {"26/5/3", "", 2026, "20260503"},     {"27/5/3", "", 2026, "20270503"},
+        {"28/5/3", "", 2026, "19280503"},     {"28/5/3", "", 2027, "20280503"},
+        {"00/1/5", "", 2026, "20000105"},     {"99/12/31", "", 2000, "19991231"},
+        {"01/1/5", "", 1999, "19010105"},     {"99年5月3日", "", 2026, "19990503"},
+        {"5年5月3日", "", 2026, "20050503"},  {"", "98", 2026, "19980503"},
+        {"", "27", 2026, "20270503"},         {"", "3", 2026, "20030503"},
+        // Four digits and era years are not completed.
+        {"2098/5/3", "", 2026, "20980503"},   {"平成10年5月3日", "", 2026, "19980503"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.dateCell) + c.yearText + " in " + std::to_string(c.thisYear);
+        tessellan::test::DesignationFixture f({{c.dateCell}});
+        if (*c.dateCell) {
+            f.Press(1, 0);
+            ASSERT_TRUE(DesignateDate(f.ctx)) << what;
+        } else {
+            f.rec.m_strYear = c.yearText;
+            f.rec.m_strMonth = "5";
+            f.rec.m_strDay = "3";
+        }
+        RunContext doc;
+        PrepareDateStrings(doc, f.rec, outtest::MakeGrid({{c.dateCell}}), PageFacts{"", {c.thisYear, 6, 1}});
+        EXPECT_EQ(doc.m_strIdYear + doc.m_strIdMonth + doc.m_strIdDay, c.id) << what;
+    }
+}

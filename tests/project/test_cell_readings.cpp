@@ -69,7 +69,7 @@ TEST(CellReadings, DatesInTexts) {
         EXPECT_EQ(d.year, c.year) << c.text;
         EXPECT_EQ(d.month, c.month) << c.text;
         EXPECT_EQ(d.day, c.day) << c.text;
-        EXPECT_EQ(GregorianYear(d), c.gregorian) << c.text;
+        EXPECT_EQ(GregorianYear(d, 2026), c.gregorian) << c.text;
     }
     std::vector<DateReading> dates = DatesWithYear("前走 2025年12月14日 前々走 2025/11/23 平成22年1月5日 6月1日");
     ASSERT_EQ(dates.size(), 2u);
