@@ -99,12 +99,12 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
     return best.Result(found);
 }
 
-CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellReads& isHeader,
+CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found) {
     Best best;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col)
-            if (isHeader(grid.GetItemText(row, col)))
+            if (isHeader(CellPos{row, col}))
                 best.Offer(std::llabs(static_cast<long long>(row) - expected.row),
                            std::llabs(static_cast<long long>(col) - expected.col), CellPos{row, col});
     return best.Result(found);

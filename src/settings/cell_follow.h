@@ -48,8 +48,8 @@ enum class CellSearchResult { Found, None, Ambiguous };
 CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, CellPos& found);
 
 // The cell holding a header: the cell nearest the expected one (rows first,
-// then columns) for which isHeader holds. Two equally near: Ambiguous.
-CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellReads& isHeader,
+// then columns) that isHeader accepts. Two equally near: Ambiguous.
+CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found);
 
 // In one row, the cell nearest column expectedCol for which isHeader holds.

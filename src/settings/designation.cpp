@@ -94,6 +94,15 @@ bool ScanFurtherRows(DesignationContext& ctx, long long startRow, IntArray<N>& r
 
 // ---- following a designation on a page whose rows moved ----------------------------
 
+// A cell holding one horse number, 1 to 18, and nothing else.
+bool IsHorseNumber(const std::string& t) {
+    if (t.empty() || t.size() > 2) return false;
+    for (char c : t)
+        if (!IsDigit(c)) return false;
+    const int n = IntValue(t);
+    return n >= 1 && n <= kMaxHorseCells;
+}
+
 int RoleBit(FollowRole role) { return 1 << static_cast<int>(role); }
 
 // An interactive designation replaces whatever an update followed for it.
@@ -130,43 +139,53 @@ bool RowsMoved(const ProjectRecord& rec) {
 }
 
 // Where an update reads a single-cell designation on this page: the stored
-// cell while it reads as designated; otherwise the cell that reads and looks
-// most like the designated text. In a row of tabs the tab the page's title
-// names wins. A cell found elsewhere is noted in rec.m_followed. When
-// nothing is found the stored cell is kept and the designation fails on it,
-// with notFound added to its message.
-CellPos LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos stored, const std::string& storedText,
-                        const CellReads& reads, const CellAccepts& accepts, const CellReads& isTitleValue,
-                        const char* notFound) {
+// cell while it holds what was designated; otherwise the cell that does and
+// looks most like the designated text. In a row of tabs the tab the page's
+// title names wins. A cell found elsewhere is noted in rec.m_followed.
+// reads is the designation's own check; means, where the designated text
+// passes it, the stricter reading the cell must pass as well (a real date, a
+// meeting number...). When nothing is found the stored cell is kept and the
+// designation fails on it with notFound added to its message; false when the
+// stored cell would pass the designation's check all the same (the caller
+// refuses with notFound).
+bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, const std::string& storedText,
+                     const CellReads& reads, const CellReads& means, const CellAccepts& accepts,
+                     const CellReads& isTitleValue, const char* notFound) {
     ProjectRecord& rec = ctx.rec;
+    const CellPos stored = cell;
     const CellPos shift = ShiftSoFar(rec);
+    const bool strict = !storedText.empty() && means && means(storedText);
+    const CellReads holdsText = strict ? CellReads([&](const std::string& t) { return reads(t) && means(t); })
+                                       : reads;
     CellSearch search;
     search.expected = CellPos{stored.row + shift.row, stored.col + shift.col};
     search.storedText = storedText;
     search.inTabs = (rec.m_nTabRoles & RoleBit(role)) != 0;
-    search.reads = reads;
+    search.reads = holdsText;
     search.accepts = accepts;
-    // A cell designated for two things (date and racecourse in one cell) is
-    // read in one place for both: where the first was read.
-    for (const auto& [from, at] : ctx.m_settledCells) {
-        if (!(from == stored)) continue;
-        if (at == stored) return stored;
-        const std::string& there = Cell(ctx, at.row, at.col);
-        if (!reads(there) || (accepts && !accepts(at))) {
-            ctx.m_strFollowNote = notFound;
-            return stored;
-        }
-        rec.m_followed.push_back({role, 0, stored.row, stored.col, at.row, at.col});
-        return at;
-    }
     // A cell holds the designation when it reads as designated and, where the
     // project keeps the designated text, stands among tabs exactly when the
     // designated cell did: a navigation row moved into its place is not it.
     auto holds = [&](CellPos p) {
-        return reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
-               (storedText.empty() || IsTabRow(ctx.grid, p.row, reads) == search.inTabs);
+        return holdsText(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
+               (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
     };
-    CellPos cell = stored;
+    auto refuse = [&] {
+        // Nothing holds it: the designation fails on the stored cell, or,
+        // where that cell would pass its check all the same, is refused.
+        if (reads(Cell(ctx, stored.row, stored.col)) && (!accepts || accepts(stored))) return false;
+        ctx.m_strFollowNote = notFound;
+        return true;
+    };
+    // A cell designated for two things (date and racecourse in one cell) is
+    // read in one place for both: where the first was read.
+    for (const auto& [from, at] : ctx.m_settledCells) {
+        if (!(from == stored)) continue;
+        if (!(at == stored) && !(holdsText(Cell(ctx, at.row, at.col)) && (!accepts || accepts(at)))) return refuse();
+        if (!(at == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, at.row, at.col});
+        cell = at;
+        return true;
+    }
     CellPos found;
     if (!(search.expected == stored) && holds(search.expected)) {
         // The page moved as the cells read before it: this cell moved alike.
@@ -175,22 +194,21 @@ CellPos LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos stored
         // Still what was designated: read there.
     } else if (storedText.empty()) {
         // A project that does not keep the designated text: the cell is not
-        // looked for, the designation fails on the stored cell.
-        return stored;
+        // looked for, the designation reads the stored cell.
+        return true;
     } else if (FindCellLike(ctx.grid, search, found) == CellSearchResult::Found) {
         cell = found;
     } else {
-        ctx.m_strFollowNote = notFound;
-        return stored;
+        return refuse();
     }
-    if (isTitleValue && IsTabRow(ctx.grid, cell.row, reads) && !isTitleValue(Cell(ctx, cell.row, cell.col))) {
+    if (isTitleValue && IsTabRow(ctx.grid, cell.row, holdsText) && !isTitleValue(Cell(ctx, cell.row, cell.col))) {
         CellPos tab;
-        auto titleTab = [&](const std::string& t) { return reads(t) && isTitleValue(t); };
+        auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
         if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) == CellSearchResult::Found) cell = tab;
     }
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
     ctx.m_settledCells.emplace_back(stored, cell);
-    return cell;
+    return true;
 }
 
 // The readings a single cell must pass, as the designations check them.
@@ -211,6 +229,21 @@ bool ReadsAsNichi(const std::string& t) { return HasDigit(t) && ContainsText(t, 
 bool ReadsAsRaceNumber(const std::string& t) {
     return HasDigit(t) && (ContainsRaceLetter(t) || !ReadRaceNumberText(t).digits.empty());
 }
+// What the cells mean beyond those checks: a calendar date, a meeting or day
+// number, a race number with its marker.
+bool HoldsDate(const std::string& t) {
+    DateReading d;
+    return FindDate(t, d);
+}
+bool HoldsKai(const std::string& t) { return !KaiDigits(t).empty(); }
+bool HoldsNichi(const std::string& t) { return !NichiDigits(t).empty(); }
+bool HoldsRaceNumber(const std::string& t) { return !ReadRaceNumberText(t).digits.empty(); }
+
+const char kMsgDateNotFound[] = "日付のセルが見つかりません";
+const char kMsgCourseNotFound[] = "競馬場のセルが見つかりません";
+const char kMsgKaiNotFound[] = "回次のセルが見つかりません";
+const char kMsgNichiNotFound[] = "日次のセルが見つかりません";
+const char kMsgRaceNotFound[] = "レース番号のセルが見つかりません";
 
 // What the page's title says of the race, as a test of a cell: the cell holds
 // the title's date, its one racecourse, or its race number. Null when the
@@ -262,8 +295,9 @@ bool DesignateDate(DesignationContext& ctx) {
         if (!HasSelection(ctx)) return Fail(ctx, "年月日のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
     } else {
-        cell = LocateForUpdate(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, nullptr,
-                               TitleDate(ctx.m_strPageTitle), "日付のセルが見つかりません");
+        if (!LocateForUpdate(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate, nullptr,
+                             TitleDate(ctx.m_strPageTitle), kMsgDateNotFound))
+            return Fail(ctx, kMsgDateNotFound);
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
 
@@ -376,8 +410,9 @@ bool DesignateRacecourse(DesignationContext& ctx) {
         if (!HasSelection(ctx)) return Fail(ctx, "競馬場のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
     } else {
-        cell = LocateForUpdate(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr,
-                               TitleCourse(ctx.m_strPageTitle), "競馬場のセルが見つかりません");
+        if (!LocateForUpdate(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr, nullptr,
+                             TitleCourse(ctx.m_strPageTitle), kMsgCourseNotFound))
+            return Fail(ctx, kMsgCourseNotFound);
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     const char* name = FindCourseName(t);
@@ -416,8 +451,9 @@ bool DesignateKai(DesignationContext& ctx) {
         if (!HasSelection(ctx)) return Fail(ctx, "回次のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
     } else {
-        cell = LocateForUpdate(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, nullptr, nullptr,
-                               "回次のセルが見つかりません");
+        if (!LocateForUpdate(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, HoldsKai, nullptr, nullptr,
+                             kMsgKaiNotFound))
+            return Fail(ctx, kMsgKaiNotFound);
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     std::size_t digit = FirstDigit(t);
@@ -452,8 +488,9 @@ bool DesignateNichi(DesignationContext& ctx) {
         if (!HasSelection(ctx)) return Fail(ctx, "日次のセルを選択して下さい");
         cell = ctx.selection.GetPressCell();
     } else {
-        cell = LocateForUpdate(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, nullptr, nullptr,
-                               "日次のセルが見つかりません");
+        if (!LocateForUpdate(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, HoldsNichi, nullptr,
+                             nullptr, kMsgNichiNotFound))
+            return Fail(ctx, kMsgNichiNotFound);
     }
     const std::string& t = Cell(ctx, cell.row, cell.col);
     if (!HasDigit(t)) return Fail(ctx, "日次のセルの選択が不正です");
@@ -514,8 +551,9 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
         const int headOffsets[2] = {rec.m_nHorseHeadColOffset, rec.m_nHorseHeadRowOffset};
         CellAccepts withHeader = nullptr;
         if (rec.m_nRaceMode == kMultiple) withHeader = [&](CellPos p) { return headerBeside(p.row, p.col); };
-        cell = LocateForUpdate(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber, withHeader,
-                               TitleRaceNumber(ctx.m_strPageTitle), "レース番号のセルが見つかりません");
+        if (!LocateForUpdate(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber, HoldsRaceNumber,
+                             withHeader, TitleRaceNumber(ctx.m_strPageTitle), kMsgRaceNotFound))
+            return Fail(ctx, kMsgRaceNotFound);
         rec.m_nHorseHeadColOffset = headOffsets[0];
         rec.m_nHorseHeadRowOffset = headOffsets[1];
     }
@@ -625,10 +663,17 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
         const CellPos shift = ShiftSoFar(rec);
         const CellPos expected{stored.row + shift.row, stored.col};
-        auto isHeader = [&](const std::string& u) { return ContainsHorseHeader(u, breakText); };
+        // A header found elsewhere has a horse number where the run's first
+        // cell stood from the designated header ("馬番順" in a menu has not).
+        const int firstRow = rec.m_nHorseRow - stored.row, firstCol = rec.m_nHorseCol - stored.col;
+        auto isHeaderAt = [&](CellPos p) {
+            const std::string& first = Cell(ctx, static_cast<long long>(p.row) + firstRow,
+                                            static_cast<long long>(p.col) + firstCol);
+            return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && IsHorseNumber(first);
+        };
         head = expected;
-        if (!isHeader(Cell(ctx, expected.row, expected.col)) &&
-            FindNearestCell(ctx.grid, expected, isHeader, head) != CellSearchResult::Found)
+        if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
+            FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found)
             return Fail(ctx, "馬番のセルが見つかりません");
         if (!(head == stored)) {
             rec.m_nHorseRow += head.row - stored.row;
@@ -753,9 +798,11 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         for (const FollowedCell& f : rec.m_followed)
             if (f.role == FollowRole::Horse) shift = CellPos{f.toRow - f.fromRow, f.toCol - f.fromCol};
         const CellPos expected{stored.row + shift.row, stored.col + shift.col};
+        // Only in the row where the header is expected: a menu elsewhere may
+        // carry the same word.
         head = expected;
         if (!holdsLabel(Cell(ctx, expected.row, expected.col)) &&
-            FindNearestCell(ctx.grid, expected, holdsLabel, head) != CellSearchResult::Found)
+            FindInRow(ctx.grid, expected.row, expected.col, holdsLabel, head) != CellSearchResult::Found)
             return Fail(ctx, notFound);
         if (!(head == stored)) {
             rec.m_nIndexRow[slot] += head.row - stored.row;
