@@ -188,3 +188,19 @@ TEST(CliFollow, AMultiRacePageWithABannerGivesTheSameLines) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(moved, same);
 }
+
+// One race's runners split over two tables side by side: the grid shows them
+// one below the other with the header repeated. Selected across the repeated
+// header, they are one race.
+TEST(CliFollow, ARaceSplitOverTwoTablesIsOneRace) {
+    Site site;
+    site.Designate(kFixtures + "follow/split.html",
+                   "--kai-nichi on --date 1,0 --course 1,0 --kai 1,0 --nichi 1,0 --race 1,0 --horse 3,0:8,0 "
+                   "--index 1=3,2:8,2 --single 1=win.csv --format 1=6");
+    CliResult run;
+    const std::string got = site.Run(ReadFile(kFixtures + "follow/split.html"), "win.csv", run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(got,
+              "20260405091101,3.4\r\n20260405091102,12.8\r\n20260405091103,5.1\r\n20260405091104,41.0\r\n"
+              "20260405091105,8.7\r\n");
+}
