@@ -42,9 +42,10 @@ TEST_F(CliWeb, ExtractAddresses) {
     const CliResult file = RunCli({"extract", kFixtures + "/web/header_charset.html"});
     ASSERT_EQ(file.status, 0);
     ASSERT_NE(file.out, "");
-    // Shift_JIS bytes whose charset only the response header names; and the
-    // same page behind a redirect.
-    for (const char* path : {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html"}) {
+    // Shift_JIS bytes whose charset only the response header names; the same
+    // page behind a redirect; and gzipped.
+    for (const char* path :
+         {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html", "/gzip/whole/web/header_charset.html"}) {
         const CliResult r = RunCli({"extract", Url(path)});
         EXPECT_EQ(r.status, 0) << path << r.err;
         EXPECT_EQ(r.out, file.out) << path;
@@ -60,6 +61,10 @@ TEST_F(CliWeb, ExtractAddresses) {
         {{}, "/missing.html", "HTTP status 404"},
         {{"--timeout", "1"}, "/never", "no answer within 1 s (--timeout)"},
         {{"--max-size", "1"}, "/big", "larger than 1 MB (--max-size)"},
+        // A compressed answer cut short, however its end is marked, is no whole page.
+        {{}, "/gzip/length/multi_race.html", "network error: the compressed answer ended early"},
+        {{}, "/gzip/chunked/multi_race.html", "network error: the compressed answer ended early"},
+        {{}, "/gzip/close/multi_race.html", "network error: the compressed answer ended early"},
     };
     for (const Failure& f : failures) {
         std::vector<std::string> args = {"extract", Url(f.path)};
@@ -69,6 +74,12 @@ TEST_F(CliWeb, ExtractAddresses) {
         EXPECT_EQ(r.out, "") << f.path;
         EXPECT_EQ(r.err, Url(f.path) + ": " + f.message + "\n");
     }
+
+    // So is a plain answer cut short; libcurl's words name why.
+    const CliResult cut = RunCli({"extract", Url("/cut/multi_race.html")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err.rfind(Url("/cut/multi_race.html") + ": network error: ", 0), 0u) << cut.err;
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--timeout", "0"}, {"--timeout", "x"}, {"--max-size", "0"}, {"--wait", "-1"}, {"--wait"}}) {
