@@ -1,6 +1,8 @@
 // tessellan-cli: the batch front end over the same core calls as the window.
 #include <malloc.h>
 #include <sys/mman.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdint>
@@ -107,6 +109,9 @@ void PrepareHeap() {
 
 int main(int argc, char** argv) {
     using namespace tessellan::cli;
+    // A write past the file size limit (ulimit -f) fails instead of ending the
+    // program mid-line: the race is cut back and reported as for a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     PrepareHeap();
     if (argc < 2) {
         std::fputs(kUsage, stderr);

@@ -169,3 +169,26 @@ TEST(CliRun, MultiRacePageByteForByte) {
     EXPECT_NE(ReadFile(dir + "/all.csv").find("\r\n202405260803080101,"), std::string::npos);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// Under a file size limit (ulimit -f) a write past it fails like one to a full
+// disk: the race is cut back whole, the message and the summary follow.
+TEST(CliRun, FileSizeLimit) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    // sh counts the limit in blocks of 512 bytes; five runs of the page give
+    // 印.csv over 1,000 bytes.
+    const std::string race = dir + "/race.htm";
+    CliResult r = RunProgram("sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run", dir + "/p.tsp",
+                                    race, race, race, race, race, "--out-dir", dir});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string marks = ReadFile(dir + u8"/印.csv");
+    EXPECT_GT(marks.size(), 0u);
+    EXPECT_LE(marks.size(), 512u);
+    EXPECT_EQ(marks.substr(marks.size() - 2), "\r\n");
+    const std::string race1 = "202405260502120101,◎\r\n202405260502120102,○\r\n202405260502120103,\r\n";
+    EXPECT_EQ(marks.rfind(race1, 0), 0u);
+    EXPECT_NE(r.err.find(u8"指定したファイルまたはフォルダに誤りがあります\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tessellan-cli: 5 pages read, "), std::string::npos) << r.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
