@@ -239,7 +239,7 @@ int RunCommand(const Args& args) {
         const std::string& page = pages[n];
         const std::string counter = "[" + std::to_string(n + 1) + "/" + total + "] ";
         auto showProgress = [&] {
-            progress.Show(counter + page + "  " + std::to_string(racesWritten) + " races, " +
+            progress.Show(counter + ShownPage(page) + "  " + std::to_string(racesWritten) + " races, " +
                           std::to_string(horsesWritten) + " horses");
         };
         showProgress();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/pages.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -23,8 +25,17 @@ void PrintError(const std::string& cp932) {
 }
 
 void PrintPageError(const std::string& page, const std::string& cp932) {
-    std::string line = page + ": " + Cp932ToUtf8(cp932) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // Every line of the message carries the page.
+    const std::string prefix = ShownPage(page) + ": ";
+    const std::string utf8 = Cp932ToUtf8(cp932);
+    std::string out;
+    std::size_t start = 0;
+    do {
+        const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+        out += prefix + utf8.substr(start, end - start) + "\n";
+        start = end + 1;
+    } while (start < utf8.size());
+    std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/pages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +72,34 @@ int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options) {
 
 bool IsAddress(const std::string& page) {
     return StartsWithNoCase(page, "http://") || StartsWithNoCase(page, "https://");
+}
+
+std::string ShownPage(const std::string& page) {
+    std::string shown = page;
+    // scheme://[userinfo@]host...: the user information goes.
+    const std::size_t scheme = shown.find("://");
+    if (scheme != std::string::npos && scheme > 0 &&
+        shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") >= scheme) {
+        const std::size_t start = scheme + 3;
+        const std::size_t end = std::min(shown.find_first_of("/?#", start), shown.size());
+        const std::size_t at = shown.rfind('@', end - 1);
+        if (at != std::string::npos && at >= start) shown.replace(start, at - start, "***");
+    }
+    std::string out;
+    out.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7F) {
+            out += Format("\\x%02X", c);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
+            out += Format("\\u%04X", next);
+            ++i;
+        } else {
+            out += shown[i];
+        }
+    }
+    return out;
 }
 
 bool ReadPageList(const std::string& path, std::vector<std::string>& pages) {

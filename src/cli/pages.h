@@ -34,6 +34,11 @@ int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options);
 // True for an http:// or https:// address (any letter case).
 bool IsAddress(const std::string& page);
 
+// A page name as it is shown in messages and the progress line: an address
+// without its user and password ("http://***@host/..."), and control
+// characters (which a terminal would act on) as \xHH or \u00HH.
+std::string ShownPage(const std::string& page);
+
 // The lines of an address list (--urls FILE, "-" for standard input): one page
 // a line, surrounding blanks and blank lines dropped. False when it cannot be read.
 bool ReadPageList(const std::string& path, std::vector<std::string>& pages);

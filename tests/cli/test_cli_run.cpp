@@ -192,3 +192,41 @@ TEST(CliRun, FileSizeLimit) {
     EXPECT_NE(r.err.find("tessellan-cli: 5 pages read, "), std::string::npos) << r.err;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// Page names reach the terminal escaped, and every line of a message carries
+// its page.
+TEST(CliRun, PageNamesInMessages) {
+    std::string dir = MakeTempDir();
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    const struct {
+        std::string name, shown;
+    } names[] = {
+        {"\x1b]0;title\x07.htm", "\\x1B]0;title\\x07.htm"},
+        {"a\rb\x1b[2Jc.htm", "a\\x0Db\\x1B[2Jc.htm"},
+        {"\xC2\x9B" "31m.htm", "\\u009B31m.htm"},
+    };
+    std::string list;
+    std::string want;
+    for (const auto& n : names) {
+        list += dir + "/" + n.name + "\n";
+        want += dir + "/" + n.shown + u8": 指定したファイルに誤りがあります\n";
+    }
+    WriteFile(dir + "/list.txt", list);
+    const CliResult r = RunCli({"run", dir + "/p.tsp", "--urls", dir + "/list.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, want + "tessellan-cli: 0 pages read, 3 failed; lines written: none\n");
+
+    // A page with a table but no date: the project update's message of two lines.
+    WriteFile(dir + "/plain.htm", "<table><tr><td>x</td></tr></table>");
+    const CliResult plain = RunCli({"run", dir + "/p.tsp", dir + "/plain.htm"});
+    EXPECT_EQ(plain.status, 1);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < plain.err.size(); at = plain.err.find('\n', at) + 1, ++lines) {
+        if (plain.err.compare(at, 14, "tessellan-cli:") == 0) break;
+        EXPECT_EQ(plain.err.compare(at, dir.size() + 12, dir + "/plain.htm: "), 0) << plain.err;
+    }
+    EXPECT_GE(lines, 3u) << plain.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

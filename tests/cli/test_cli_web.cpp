@@ -75,7 +75,13 @@ TEST_F(CliWeb, ExtractAddresses) {
         EXPECT_EQ(r.err, Url(f.path) + ": " + f.message + "\n");
     }
 
-    // So is a plain answer cut short; libcurl's words name why.
+    // An address's user and password are not shown.
+    const std::string secret = "http://alice:s3cretPW@" + Url("/missing.html").substr(7);
+    const CliResult withPassword = RunCli({"extract", secret});
+    EXPECT_EQ(withPassword.status, 1);
+    EXPECT_EQ(withPassword.err, "http://***@" + Url("/missing.html").substr(7) + ": HTTP status 404\n");
+
+    // A plain answer cut short fails too; libcurl's words name why.
     const CliResult cut = RunCli({"extract", Url("/cut/multi_race.html")});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.out, "");
