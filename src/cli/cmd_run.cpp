@@ -200,12 +200,13 @@ int RunCommand(const Args& args) {
     Progress progress;
     ProjectRecord rec;
     std::string bytes;
-    if (!ReadFileBytes(projectPath, bytes) || LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
+    if (!ReadFileBytes(projectPath, bytes, kMaxProjectFileBytes) ||
+        LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
         PrefixedSink(projectPath, progress).Show(kMsgNotForThisApp);
         return 1;
     }
     for (const std::string& list : lists) {
-        if (!ReadPageList(list, pages)) {
+        if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20)) {
             PrefixedSink(list, progress).Show("指定したファイルに誤りがあります");
             return 1;
         }

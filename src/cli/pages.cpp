@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "cli/fetch.h"
@@ -102,23 +101,19 @@ std::string ShownPage(const std::string& page) {
     return out;
 }
 
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) return false;
-        in = &file;
-    }
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes) {
+    std::string bytes;
+    if (!ReadFileBytes(path == "-" ? "/dev/stdin" : path, bytes, maxBytes)) return false;
+    std::istringstream in(bytes);
     std::string line;
-    while (std::getline(*in, line)) {
+    while (std::getline(in, line)) {
         const char* blanks = " \t\r\n\f\v";
         const std::size_t first = line.find_first_not_of(blanks);
         if (first == std::string::npos) continue;
         const std::size_t last = line.find_last_not_of(blanks);
         pages.push_back(line.substr(first, last - first + 1));
     }
-    return !in->bad();
+    return true;
 }
 
 void HostPacer::Before(const std::string& address) {
@@ -179,8 +174,10 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
         return ok;
     }
     if (!address) {
-        if (ReadFileBytes(page, text.bytes)) return true;
-        message = "指定したファイルに誤りがあります";
+        bool tooLarge = false;
+        const long long maxBytes = options_.maxMegabytes * 1024 * 1024;
+        if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge)) return true;
+        message = tooLarge ? TooLargeMessage(maxBytes) : "指定したファイルに誤りがあります";
         return false;
     }
     if (!Start({page}, message)) return false;

@@ -40,8 +40,9 @@ bool IsAddress(const std::string& page);
 std::string ShownPage(const std::string& page);
 
 // The lines of an address list (--urls FILE, "-" for standard input): one page
-// a line, surrounding blanks and blank lines dropped. False when it cannot be read.
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages);
+// a line, surrounding blanks and blank lines dropped. False when it cannot be
+// read, or when, not being a regular file, it holds more than maxBytes.
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes);
 
 class Renderer;  // the browser, render.h
 class Fetcher;   // HTTP, fetch.h

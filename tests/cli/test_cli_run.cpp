@@ -230,3 +230,27 @@ TEST(CliRun, PageNamesInMessages) {
     EXPECT_GE(lines, 3u) << plain.err;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// A project, page or list that is not a regular file is read only up to a bound.
+TEST(CliRun, EndlessInputs) {
+    std::string dir = MakeTempDir();
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    const std::string none = "tessellan-cli: 0 pages read, 1 failed; lines written: none\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"run", "/dev/zero", dir + "/a.htm"}, u8"/dev/zero: アプリケーションの対象外のファイルです\n"},
+        {{"run", dir + "/p.tsp", "/dev/zero", "--max-size", "1"}, "/dev/zero: larger than 1 MB (--max-size)\n" + none},
+        {{"run", dir + "/p.tsp", "--urls", "/dev/zero", "--max-size", "1"},
+         u8"/dev/zero: 指定したファイルに誤りがあります\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
