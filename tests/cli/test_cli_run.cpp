@@ -254,3 +254,42 @@ TEST(CliRun, EndlessInputs) {
     }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// A dry run refuses the files the real run cannot write, and both refuse a
+// file outside --out-dir or the project file itself.
+TEST(CliRun, FilesARunRefuses) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    std::system(("mkdir '" + dir + "/out' '" + dir + "/out/sub'").c_str());
+    const std::string bad = u8"指定したファイルまたはフォルダに誤りがあります";
+    const struct {
+        std::string name, why;
+    } cases[] = {
+        {"sub", ""},
+        {"", ""},
+        {".", ""},
+        {std::string(300, 'a') + ".csv", ""},
+        {"../escape.csv", "outside --out-dir, not written: " + dir + "/out/../escape.csv"},
+        {"p.tsp", "the project file, not written: " + dir + "/out/p.tsp"},
+    };
+    for (const auto& c : cases) {
+        ProjectRecord rec = TwoCourseProject();
+        rec.m_strOutSingleName[1] = c.name;
+        const std::string project = dir + "/out/p.tsp";
+        WriteFile(project, SaveProjectBytes(rec));
+        const std::string projectBytes = ReadFile(project);
+        for (bool dry : {true, false}) {
+            std::vector<std::string> args = {"run", project, dir + "/race.htm", "--out-dir", dir + "/out"};
+            if (dry) args.push_back("--dry-run");
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.status, 1) << c.name << (dry ? " dry" : "");
+            EXPECT_NE(r.err.find(bad), std::string::npos) << c.name << r.err;
+            if (!c.why.empty()) {
+                EXPECT_NE(r.err.find(c.why + "\n"), std::string::npos) << r.err;
+            }
+        }
+        EXPECT_EQ(ReadFile(project), projectBytes) << c.name;
+    }
+    EXPECT_EQ(ReadFile(dir + "/escape.csv"), "");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
