@@ -76,7 +76,7 @@ int ExtractCommand(const Args& args) {
     }
     PageText text;
     if (!source.Read(page, text, message)) {
-        if (IsAddress(page)) PrintPageError(page, message);
+        if (IsAddress(page) || message == kMsgCannotParse) PrintPageError(page, message);
         else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", ShownPage(page).c_str());
         return 1;
     }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <thread>
 
 #include "cli/fetch.h"
@@ -40,6 +43,23 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != prefix[i]) return false;
     }
+    return true;
+}
+
+// Whether the address space left allows parsing a page of pageBytes. The
+// parser does not survive running out of memory (it crashes), so a page it
+// could not finish within the process's memory limit (ulimit -v) is refused
+// before it is parsed: the reading of any page takes less than 80 times its
+// size beyond the program's own 128 MB. The room is only reserved, never
+// touched, and given back at once.
+bool RoomToParse(std::size_t pageBytes) {
+    constexpr std::size_t kBase = 128u << 20;
+    constexpr std::size_t kPerByte = 80;
+    if (pageBytes > (SIZE_MAX - kBase) / kPerByte) return false;
+    const std::size_t room = kBase + kPerByte * pageBytes;
+    void* p = ::mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    ::munmap(p, room);
     return true;
 }
 
@@ -161,6 +181,14 @@ std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std:
 }
 
 bool PageSource::Read(const std::string& page, PageText& text, std::string& message) {
+    if (!ReadPage(page, text, message)) return false;
+    if (RoomToParse(text.fromBrowser ? text.html.size() * 2 : text.bytes.size())) return true;
+    text = PageText();
+    message = kMsgCannotParse;
+    return false;
+}
+
+bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& message) {
     text = PageText();
     const bool address = IsAddress(page);
     if (options_.render) {

@@ -13,6 +13,9 @@
 
 namespace tessellan::cli {
 
+// The message for a page the parser could not read within the memory limit.
+inline constexpr char kMsgCannotParse[] = "page too large or malformed to read";
+
 // The options every command taking a PAGE accepts.
 struct PageOptions {
     bool render = false;
@@ -85,12 +88,15 @@ public:
     // cannot.
     bool Start(const std::vector<std::string>& pages, std::string& message);
     // Reads page (a file path or an address); false with a message (code page
-    // 932, shown as "PAGE: message") when the page cannot be had.
+    // 932, shown as "PAGE: message") when the page cannot be had, or when it
+    // could not be parsed within the process's memory limit (kMsgCannotParse).
     bool Read(const std::string& page, PageText& text, std::string& message);
     // Whether pages read from now on are read for the extended reading.
     void SetExtendedReading(bool on) { options_.markStyleHidden = on; }
 
 private:
+    bool ReadPage(const std::string& page, PageText& text, std::string& message);
+
     PageOptions options_;
     HostPacer pacer_;
     std::unique_ptr<Fetcher> fetcher_;

@@ -293,3 +293,23 @@ TEST(CliRun, FilesARunRefuses) {
     EXPECT_EQ(ReadFile(dir + "/escape.csv"), "");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// Under a memory limit (ulimit -v) a page the parser could not read within it
+// is reported and the run goes on to the next page.
+TEST(CliRun, PageBeyondTheMemoryLimit) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    std::string rows;
+    while (rows.size() < (4u << 20)) rows += "<tr><td>1</td><td>2</td></tr>\n";
+    WriteFile(dir + "/rows.htm", rows);
+    const CliResult r = RunProgram("sh", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run",
+                                          dir + "/p.tsp", dir + "/rows.htm", dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir + "/rows.htm: page too large or malformed to read\n"
+                           "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 3, index 2 8\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
