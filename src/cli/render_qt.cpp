@@ -2,6 +2,8 @@
 // browser unit the window uses. Built as a module of its own that tessellan-cli
 // loads only for --render, so that the batch without it starts without Qt.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -55,7 +57,10 @@ public:
             message = kMsgBadFile;
             return false;
         }
+        // One time-out for the whole page: loading it and handing over its document.
         const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
+        QElapsedTimer clock;
+        clock.start();
         int status = 0;
         QString error;
         switch (page_->Load(url, timeoutMs, status, error)) {
@@ -72,7 +77,9 @@ public:
                 break;
         }
         QString text;
-        if (!browser::SerialiseDocument(page_->Page(), text, timeoutMs, markStyleHidden)) {
+        const int leftMs = std::max(1, timeoutMs - static_cast<int>(clock.elapsed()));
+        if (!browser::SerialiseDocument(page_->Page(), text, leftMs, markStyleHidden)) {
+            page_->Renew();
             message = "the browser did not hand over the document within " + std::to_string(timeoutSeconds) +
                       " s (--timeout)";
             return false;
