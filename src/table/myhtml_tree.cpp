@@ -125,6 +125,7 @@ void TakeOutText(ParseState& state, myhtml_tree_node_t* node) {
 // and, in a table, where text is moved out of the table (before it, or at the
 // end of the element it is open in when it has no parent).
 void TakeOutMergeTargets(myhtml_tree_t* tree, ParseState& state) {
+    if (!tree->open_elements) return;
     myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
     if (!current) return;
     TakeOutText(state, current->last_child);
