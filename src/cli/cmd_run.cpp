@@ -5,11 +5,11 @@
 // execute. The project file itself is never written.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <climits>
 #include <unistd.h>
 #include <vector>
 

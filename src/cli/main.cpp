@@ -1,11 +1,10 @@
 // tessellan-cli: the batch front end over the same core calls as the window.
 #include <malloc.h>
 #include <sys/mman.h>
-
-#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 #include "cli/pages.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <thread>
 
 #include "cli/fetch.h"
