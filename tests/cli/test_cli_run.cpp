@@ -166,11 +166,12 @@ TEST(CliRun, RaceAboveTheFirstRacecourse) {
 
     CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, dir + u8"/race.htm: 指数番号[1]の競馬場より前にあるレース（1R）は出力されません\n"
-                     "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 1, index 2 2\n");
+    EXPECT_EQ(r.err, dir + u8"/race.htm: 指数番号[1]の競馬場より前にあるレース（1R）は出力されません\n" + dir +
+                         u8"/race.htm: 指数番号[2]の競馬場より前にあるレース（1R）は出力されません\n"
+                         "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 1, index 2 1\n");
     EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), "202405260502,61\r\n");
-    // Race 1R takes the racecourse index 1 read last.
-    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), "202405260502120101,◎\r\n202405260502120201,▲\r\n");
+    // Index 2's one file gets no 1R either: it has no racecourse of its own.
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), "202405260502120201,▲\r\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
