@@ -94,14 +94,6 @@ bool ScanFurtherRows(DesignationContext& ctx, long long startRow, IntArray<N>& r
 
 // ---- following a designation on a page whose rows moved ----------------------------
 
-// A cell holding one horse number, 1 to 18, and nothing else.
-bool IsHorseNumber(const std::string& t) {
-    if (t.empty() || t.size() > 2) return false;
-    for (char c : t)
-        if (!IsDigit(c)) return false;
-    const int n = IntValue(t);
-    return n >= 1 && n <= kMaxHorseCells;
-}
 
 int RoleBit(FollowRole role) { return 1 << static_cast<int>(role); }
 
@@ -667,13 +659,14 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
         const CellPos shift = ShiftSoFar(rec);
         const CellPos expected{stored.row + shift.row, stored.col};
-        // A header found elsewhere has a horse number where the run's first
-        // cell stood from the designated header ("馬番順" in a menu has not).
+        // A header found elsewhere has a number where the run's first cell
+        // stood from the designated header, as a designated run has ("馬番順"
+        // in a menu has not).
         const int firstRow = rec.m_nHorseRow - stored.row, firstCol = rec.m_nHorseCol - stored.col;
         auto isHeaderAt = [&](CellPos p) {
             const std::string& first = Cell(ctx, static_cast<long long>(p.row) + firstRow,
                                             static_cast<long long>(p.col) + firstCol);
-            return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && IsHorseNumber(first);
+            return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && HasDigit(first);
         };
         head = expected;
         if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
