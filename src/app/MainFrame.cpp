@@ -86,6 +86,9 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The URL box may still report a pick while the window's parts go (its
+    // field losing the focus); nothing of the window may answer it then.
+    m_wndUrlCombo->disconnect(this);
     // The views go first, while the state their last signals may touch is still here.
     QWidget* views = m_wndViews;
     m_pActiveView = nullptr;
@@ -331,13 +334,17 @@ void CMainFrame::CreateUrlCombo() {
     m_wndUrlCombo->setMaxVisibleItems(kRecentUrlMax);
     m_wndUrlBar->addWidget(m_wndUrlCombo);
     // Enter is taken before the combo box sees it, so that it never counts as
-    // picking a list entry.
+    // picking a list entry. Keys typed by the user go to the combo box (its
+    // field hands focus to it) and reach the field only through the combo box,
+    // which passes them on past any filter; so both are watched (the combo box
+    // by the window's application-wide filter).
     m_wndUrlCombo->lineEdit()->installEventFilter(this);
     connect(m_wndUrlCombo, qOverload<int>(&QComboBox::activated), this, &CMainFrame::OnUrlSelEndOk);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (m_wndUrlCombo && watched == m_wndUrlCombo->lineEdit() && e->type() == QEvent::KeyPress) {
+    if (m_wndUrlCombo && (watched == m_wndUrlCombo || watched == m_wndUrlCombo->lineEdit()) &&
+        e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OnUrlEnter();
@@ -444,11 +451,22 @@ void CMainFrame::SaveRecentUrls() {
 
 void CMainFrame::SetUrlList(const std::vector<std::string>& list) {
     const QString edit = m_wndUrlCombo->currentText();
+    {
+        const QSignalBlocker block(m_wndUrlCombo);
+        m_wndUrlCombo->clear();
+        for (const auto& url : list) m_wndUrlCombo->addItem(ToQ(url));
+    }
+    SetUrlText(edit);
+}
+
+void CMainFrame::SetUrlText(const QString& text) {
+    // The entry holding the text becomes the current one: the combo box takes
+    // a field that differs from its current entry, when the field loses the
+    // focus, for a pick of the entry it matches, which would load the page
+    // shown once more.
     const QSignalBlocker block(m_wndUrlCombo);
-    m_wndUrlCombo->clear();
-    for (const auto& url : list) m_wndUrlCombo->addItem(ToQ(url));
-    m_wndUrlCombo->setCurrentIndex(-1);
-    m_wndUrlCombo->setEditText(edit);
+    m_wndUrlCombo->setCurrentIndex(m_wndUrlCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_wndUrlCombo->setEditText(text);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
@@ -536,7 +554,7 @@ void CMainFrame::ShowExecuteResult(const std::string& summary) {
 void CMainFrame::ShowPageAddress(const QUrl& url) {
     QLineEdit* edit = m_wndUrlCombo->lineEdit();
     if (edit->hasFocus() && edit->isModified()) return;
-    m_wndUrlCombo->setEditText(url.toString());
+    SetUrlText(url.toString());
 }
 
 void CMainFrame::ExtractTablesToCsv() {

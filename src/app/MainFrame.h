@@ -124,6 +124,7 @@ private:
     void LoadRecentUrls();
     void SaveRecentUrls();
     void SetUrlList(const std::vector<std::string>& list);
+    void SetUrlText(const QString& text);
     void ReadWindowPlacement();
     void WriteWindowPlacement();
     void RouteEdit(int id);
