@@ -359,13 +359,21 @@ std::function<void()> CDialogPset::ShowCsvListCallback() {
 bool CDialogPset::UpdateProject() {
     SyncViewMode();
     bool ok = tessellan::UpdateProject(*m_ctx, ShowCsvListCallback());
+    m_host.ProjectReapplied();
     RefreshWindow();
     return ok;
 }
 
 void CDialogPset::UpdateProjectAndExecute() {
+    // Nothing designated yet: said plainly, rather than the designations
+    // failing on cells nobody chose.
+    if (!HasDesignatedIndex(m_ctx->rec)) {
+        m_ctx->sink.Show(kMsgNothingDesignated);
+        return;
+    }
     SyncViewMode();
     tessellan::UpdateProjectAndExecute(*m_ctx, ShowCsvListCallback(), [this] { m_host.ExecuteOnActiveDocument(); });
+    m_host.ProjectReapplied();
     RefreshWindow();
 }
 

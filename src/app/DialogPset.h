@@ -35,6 +35,8 @@ public:
     virtual void DialogPsetClosed(CDialogPset* dlg, int code) = 0;
     // A button or box of the dialog was clicked: the record may have changed.
     virtual void ProjectMayHaveChanged() {}
+    // The designations were re-applied to the page shown ("プロジェクトの更新").
+    virtual void ProjectReapplied() {}
 };
 
 class CDialogPset {

@@ -655,6 +655,12 @@ void CMainFrame::SendCommand(int id) {
 }
 
 void CMainFrame::OnExecute() {
+    // A project nobody designated has nothing to run: say so plainly instead
+    // of letting the designations fail on cells nobody chose.
+    if (!HasDesignatedIndex(m_project)) {
+        m_pMessages->Show(kMsgNothingDesignated);
+        return;
+    }
     SendCommand(cmd::ViewCsvList);
     SendCommand(cmd::ProjectSettings);
     SendCommand(cmd::UpdateAndExecute);

@@ -155,4 +155,10 @@ struct ProjectRecord {
 // counts. The per-day templates become empty.
 void ClearProject(ProjectRecord& rec);
 
+// Whether Execute has anything to write: some index is both ticked and
+// designated. A project nobody has designated yet has none.
+bool HasDesignatedIndex(const ProjectRecord& rec);
+// What Execute says instead of trying the designations of such a project.
+extern const char kMsgNothingDesignated[];
+
 }  // namespace tessellan
