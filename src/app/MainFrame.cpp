@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QScreen>
 #include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +38,7 @@
 #include "QuorbDoc.h"
 #include "QuorbView.h"
 #include "TextConv.h"
+#include "ViewPsetHost.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
 #include "project/recent_urls.h"
@@ -470,6 +473,11 @@ void CMainFrame::SetUrlText(const QString& text) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+    // Unsaved changes of the project are asked about; Cancel keeps the window.
+    if (!m_pDoc->MayDiscardProject()) {
+        e->ignore();
+        return;
+    }
     // The placement and the recent addresses outlive the window.
     WriteWindowPlacement();
     SaveRecentUrls();
@@ -546,9 +554,33 @@ void CMainFrame::RefreshCellMarks() {
     m_pGridView->ShowMarkLegend(roles);
 }
 
-void CMainFrame::ShowExecuteResult(const std::string& summary) {
+void CMainFrame::ShowExecuteResult(const std::string& summary, bool failed) {
     if (summary.empty()) statusBar()->clearMessage();
     else statusBar()->showMessage(ToQ(summary), kExecuteResultMs);
+    // The status bar's text gives way to every status tip the pointer passes;
+    // the strip keeps the result in sight.
+    m_strExecuteResult = ToQ(summary);
+    m_bExecuteResultFailed = failed;
+    m_resultPage = m_pBrowserView->url();
+    if (m_pGridView) m_pGridView->ShowExecuteResult(m_strExecuteResult, failed);
+}
+
+void CMainFrame::OnPageShown(const QUrl& url) {
+    if (m_strExecuteResult.isEmpty() || url == m_resultPage) return;
+    m_strExecuteResult.clear();
+    m_bExecuteResultFailed = false;
+    if (m_pGridView) m_pGridView->ShowExecuteResult(QString(), false);
+}
+
+void CMainFrame::UpdateTitle() {
+    const QString& path = m_pDoc->ProjectPath();
+    const bool modified = m_pDoc->IsProjectModified();
+    if (path.isEmpty() && !modified) {
+        setWindowTitle(QStringLiteral("Tessellan"));
+        return;
+    }
+    const QString name = path.isEmpty() ? QStringLiteral("無題") : QFileInfo(path).fileName();
+    setWindowTitle((modified ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - Tessellan"));
 }
 
 void CMainFrame::ShowPageAddress(const QUrl& url) {
@@ -565,9 +597,24 @@ void CMainFrame::ExtractTablesToCsv() {
     m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended);
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
     m_state.m_strCsvText = ExtractCsvFromUtf16(source, options);
+    m_extractedWith = options;
+}
+
+void CMainFrame::ReExtractIfReadingChanged() {
+    if (!m_extractedWith || m_state.m_nViewMode != kModeCsvList || m_state.m_bPageChanged != 0) return;
+    const ExtractOptions now = ExtractOptionsOf(m_project);
+    const ExtractOptions& was = *m_extractedWith;
+    if (now.extended == was.extended && now.cellBreakMode == was.cellBreakMode &&
+        (now.cellBreakMode == 1 || now.cellBreakChar == was.cellBreakChar))
+        return;
+    // The page is still there: read it again, no reload needed.
+    ExtractTablesToCsv();
+    FillGridFromCsv(0);
 }
 
 void CMainFrame::OnViewCsvList() {
+    // The text of a CSV file taken over by the grid is no page's extraction.
+    if (m_state.m_bCsvFileLoaded == 1) m_extractedWith.reset();
     const std::string location = m_pBrowserView->CurrentLocation();
     if (BeginCsvList(m_state, m_project, location)) {
         ExtractTablesToCsv();
@@ -641,9 +688,76 @@ void CMainFrame::OnAppAbout() {
     dlg.exec();
 }
 
+namespace {
+
+// Whether the desktop would open HTML files with this program (the package
+// offers it for them), which would only open a second window of it.
+bool DesktopOpensHtmlWithUs() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query.waitForFinished(2000)) return false;
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed() == QStringLiteral("tessellan.desktop");
+}
+
+}  // namespace
+
 void CMainFrame::OnSupportPage() {
-    if (!QDesktopServices::openUrl(QUrl::fromUserInput(SupportPageAddress())))
-        m_pMessages->Show("ウェブ起動ができません.");
+    const QUrl url = QUrl::fromUserInput(SupportPageAddress());
+    // The guide is a local page: where the desktop has no browser for it, or
+    // would hand it back to this program, it opens in the window's own browser.
+    if (url.isLocalFile() && (DesktopOpensHtmlWithUs() || !QDesktopServices::openUrl(url))) {
+        m_state.m_strCurrentUrl = FromQ(url.toString());
+        m_state.m_bNavigatePending = 1;
+        m_pDoc->UpdateAllViews();
+        return;
+    }
+    if (!url.isLocalFile() && !QDesktopServices::openUrl(url)) m_pMessages->Show("ウェブ起動ができません.");
+}
+
+// ---- the settings dialog beside the window ------------------------------------
+
+CMainFrame::Beside CMainFrame::PlaceBeside(const QRect& screen, const QRect& window, const QSize& dialog) {
+    constexpr int kGap = 4;
+    // The narrowest window that still shows a useful part of the grid.
+    constexpr int kMinWindowWidth = 480;
+    Beside out{window, {}};
+    const int top = std::clamp(window.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - dialog.height()));
+    if (window.right() + kGap + dialog.width() <= screen.right()) {
+        out.dialog = QPoint(window.right() + kGap + 1, top);
+        return out;
+    }
+    // No room on the right: the window moves left and, if need be, narrows.
+    const int width = std::min(window.width(), screen.width() - dialog.width() - kGap);
+    if (width >= kMinWindowWidth) {
+        out.window.setWidth(width);
+        out.window.moveLeft(std::max(screen.left(), std::min(window.left(), screen.right() + 1 - dialog.width() - kGap - width)));
+        out.dialog = QPoint(out.window.right() + kGap + 1, top);
+        return out;
+    }
+    // A screen too narrow for both: the dialog at its right edge.
+    out.dialog = QPoint(std::max(screen.left(), screen.right() + 1 - dialog.width()), top);
+    return out;
+}
+
+void CMainFrame::PlaceBeside(QWidget* dialog) {
+    const QScreen* s = screen();
+    if (!s || isFullScreen()) return;
+    const QRect outer = frameGeometry();
+    const QSize dialogOuter = dialog->frameGeometry().size().expandedTo(dialog->size());
+    const QRect avail = s->availableGeometry();
+    if (isMaximized()) {
+        // A maximised window keeps its size: the dialog at the screen's right edge.
+        dialog->move(avail.right() + 1 - dialogOuter.width(), avail.top());
+        return;
+    }
+    const Beside b = PlaceBeside(avail, outer, dialogOuter);
+    if (b.window != outer) {
+        // Geometry is the inside of the frame: the decorations keep their size.
+        const QMargins deco(geometry().left() - outer.left(), geometry().top() - outer.top(),
+                            outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+        setGeometry(b.window.marginsRemoved(deco));
+    }
+    dialog->move(b.dialog);
 }
 
 // ---- Execute -------------------------------------------------------------------
@@ -716,7 +830,7 @@ void CMainFrame::OnOpenRecentFile(int n) {
     if (n < 0 || n >= files.size()) return;
     // An entry that no longer opens leaves the list.
     const QString path = files[n];
-    if (!m_pDoc->OpenDocumentFile(path)) m_pDoc->RemoveRecentFile(path);
+    if (!m_pDoc->OpenDocumentFile(path) && !m_pDoc->OpenCancelled()) m_pDoc->RemoveRecentFile(path);
 }
 
 bool CMainFrame::OpenDroppedFiles(const QMimeData* data) {

@@ -25,6 +25,7 @@ public:
     void ExecuteOnActiveDocument() override;
     void DialogPsetClosed(CDialogPset* dlg, int code) override;
     void ProjectMayHaveChanged() override;
+    void ProjectReapplied() override;
 
 private:
     CMainFrame& m_frame;

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "AppEnvironment.h"
+#include "QuorbDoc.h"
 
 #define TESSELLAN_APP_TEST_MAIN(TestClass)                                         \
     int main(int argc, char** argv) {                                              \
@@ -21,6 +22,10 @@
         QApplication::setOrganizationName(QStringLiteral("Orrisfield"));           \
         QApplication::setApplicationName(QStringLiteral("Tessellan"));             \
         QDir().mkpath(QStringLiteral(TESSELLAN_SCREENSHOTS));                      \
+        /* Unsaved changes are let go unless a test answers otherwise. */         \
+        CQuorbDoc::askSaveChanges = [](QWidget*, const QString&) {                 \
+            return CQuorbDoc::SaveAnswer::Discard;                                 \
+        };                                                                         \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \
