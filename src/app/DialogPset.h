@@ -40,6 +40,8 @@ public:
     // After a project update: tells which designations were found elsewhere
     // on the page (the record's m_followed; nothing when it is empty).
     virtual void ShowFollowed() {}
+    // The designations were re-applied to the page shown ("プロジェクトの更新").
+    virtual void ProjectReapplied() {}
 };
 
 class CDialogPset {

@@ -27,6 +27,7 @@ public:
     void ProjectMayHaveChanged() override;
     std::string PageTitle() override;
     void ShowFollowed() override;
+    void ProjectReapplied() override;
 
 private:
     CMainFrame& m_frame;
