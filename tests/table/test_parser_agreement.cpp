@@ -51,7 +51,8 @@ void ExpectSameCsv(const fs::path& path) {
         ExtractOptions options;
         options.cellBreakMode = mode;
         const std::string mine = ExtractCsvFromPageBytes(bytes, options);
-        const std::string gumbo = ExtractTablesToCsv(*ParseDocumentWithGumbo(utf8), options);
+        const std::string gumbo =
+            ExtractTablesToCsv(*ParseDocumentWithGumbo(WithoutStrayUnknownEndTags(utf8)), options);
         if (mine != gumbo && ParsersMayDiffer(utf8)) continue;
         EXPECT_TRUE(mine == gumbo) << path << " mode " << mode << ": " << mine.size() << " bytes against gumbo's "
                                    << gumbo.size();
