@@ -75,10 +75,11 @@ void MakeLoadable(ProjectRecord& r) {
     for (int& o : r.m_nIndexOrdinal) o = Within(o, 0, 9);
 }
 
-// File names never leave the output folder.
+// File names never leave the output folder, and hold no NUL (a project
+// holding one does not load).
 void KeepInFolder(std::string& name) {
     for (char& c : name)
-        if (c == '/' || c == '\\') c = '_';
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
 }
 
 const std::string& OutFolder() {
