@@ -121,7 +121,6 @@ public:
             return false;
         }
         lines_[slot_] += std::count(lines.begin(), lines.end(), '\n');
-        ++blocks_;
         return true;
     }
     bool Close() override {
@@ -133,7 +132,6 @@ public:
     // What a dry run collected since the last call.
     std::vector<Appended> TakeAppended() { return std::move(appended_); }
     long long LinesOf(int slot) const { return lines_[slot]; }
-    long long Blocks() const { return blocks_; }
 
 private:
     // Why a file may not be written whatever the file system says: it leaves
@@ -174,7 +172,6 @@ private:
     int slot_ = 0;
     std::vector<Appended> appended_;
     std::array<long long, kIndexCount> lines_{};
-    long long blocks_ = 0;
 };
 
 void PrintAppended(const std::vector<BatchWriter::Appended>& appended) {
@@ -325,16 +322,17 @@ int RunCommand(const Args& args) {
                        sink};
         env.page.title = title;
         env.writer = &writer;
-        const long long blocksBefore = writer.Blocks();
         if (!RunExecute(doc, env)) {
             allOk = false;
             ++pagesFailed;
         }
-        if (writer.Blocks() > blocksBefore) {
-            const int races = std::clamp(rec.m_nRaceCount, 0, kMaxRaces);
-            racesWritten += races;
-            for (int r = 0; r < races; ++r) horsesWritten += std::clamp(doc.m_nHorseCount[r], 0, kHorseSlots);
-        }
+        // The page's races and horses: those of the index that wrote the most
+        // (an index may stop midway or leave races out).
+        const IndexRunResult* most = nullptr;
+        for (const IndexRunResult& r : doc.m_indexResult)
+            if (!most || r.races > most->races) most = &r;
+        racesWritten += most->races;
+        horsesWritten += most->horses;
         showProgress();
         if (dryRun) PrintAppended(writer.TakeAppended());
         if (views) PrintViews(rec, outputs);
