@@ -81,11 +81,6 @@ bool FilesPerBlock(const ProjectRecord& rec, int slot);
 // index ran.
 std::string ExecuteSummary(const RunContext& doc);
 
-// The status-bar text of the last Execute: for each index it ran, the races
-// and horses written and the files, or the message it stopped with. "" when no
-// index ran.
-std::string ExecuteSummary(const RunContext& doc);
-
 // Messages.
 extern const char kMsgSwitchToCsvView[];    // "CSVビューに切り替えてください"
 extern const char kMsgBadFileOrFolder[];    // "指定したファイルまたはフォルダに誤りがあります"
