@@ -1,0 +1,95 @@
+// A proposal of a page's whole designation, made from the grid by the same
+// readings the designations check cells with: the date, racecourse, meeting
+// and day cells, the race cell and horse run of the (first) race, whether the
+// page holds several races, and the columns of the horse table that may be
+// designated as indexes. The proposal is applied by pressing the designation
+// buttons with the proposed cells selected (PressDesignations), so a proposed
+// project is the project the user would make by clicking those cells.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/project_record.h"
+#include "settings/designation.h"
+#include "settings/selection.h"
+#include "table/grid.h"
+
+namespace tessellan {
+
+// A column of a horse table other than the horse numbers.
+struct IndexCandidate {
+    CellRange run;                    // its cells on the horse rows
+    std::string header;               // the header rows above the run, joined by a space
+    std::vector<std::string> values;  // the first few values
+    bool severalLines = false;        // a value holds the in-cell break: its lines can be split
+};
+
+// What a horse table offers: its 馬番 header cell and its run of horse numbers.
+struct HorseTable {
+    CellPos header;
+    CellRange run;
+};
+
+// A cell the proposal found and did not take, and what it could stand for.
+struct ProposalAlternative {
+    std::string part;  // "date", "course", "race", "horse"
+    CellRange cells;
+};
+
+struct Proposal {
+    std::optional<CellPos> date, course, kai, nichi, race;
+    std::optional<HorseTable> horse;
+    int raceMode = kSingle;
+    int courseMode = kSingle;
+    bool kaiNichi = false;  // the meeting and day cells were found
+    std::vector<IndexCandidate> candidates;
+    std::vector<ProposalAlternative> alternatives;
+    // The message of the first part not found, in the words of that
+    // designation's own message; "" when every part was found.
+    std::string missing;
+    bool Complete() const { return missing.empty(); }
+};
+
+// The proposal for a grid extracted with the in-cell break breakText ("" when
+// breaks are left alone). title is the page's title (code page 932): where a
+// part shows only in a row of tabs, the tab the title names is taken.
+Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, const std::string& title);
+
+// The index candidates of a horse table: every other column with a value on
+// the horse rows, with its header (the rows from the 馬番 row down to the
+// first horse) and its first values.
+std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const HorseTable& table,
+                                              std::string_view breakText);
+
+// The horse table of a horse run as the user selected it: the 馬番 header found
+// as the horse designation finds it (the run's first cell or up to three cells
+// above it); the run's first cell stands for it when there is none.
+HorseTable HorseTableOf(const GridReader& grid, const CellRange& run, std::string_view breakText);
+
+// The candidate whose header is text: compared with spaces and in-cell breaks
+// ignored; else the one candidate whose header contains text. Returns the
+// candidates that match (one: found; none or several: not).
+std::vector<int> CandidatesWithHeader(const std::vector<IndexCandidate>& candidates, std::string_view text,
+                                      std::string_view breakText);
+
+// The cells to press each designation button with; a part left empty is not pressed.
+struct DesignationPresses {
+    std::optional<CellPos> date, course, kai, nichi, race;
+    std::optional<CellRange> horse;
+    std::array<std::optional<CellRange>, kIndexCount> index;
+};
+
+// Presses the designation buttons in the dialog's order, each with its cells
+// selected in selection (the selection ctx reads); an index box is ticked
+// before its button. Every press runs whatever the ones before did. Returns
+// whether all succeeded.
+bool PressDesignations(DesignationContext& ctx, FixedSelection& selection, const DesignationPresses& presses);
+
+// The grid selection a click on one cell, or a drag over a run, leaves.
+FixedSelection SelectionOf(const CellRange& range);
+
+}  // namespace tessellan
