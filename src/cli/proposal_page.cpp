@@ -1,5 +1,6 @@
 #include "cli/proposal_page.h"
 
+#include <utility>
 #include <vector>
 
 #include "table/csv_grid.h"
@@ -44,9 +45,14 @@ bool ProposeOnPage(PageSource& source, const std::string& page, const PageText& 
         FillGridFromCsv(attempt.grid, ExtractCsv(*from, ExtractOptionsOfReading(reading), &attempt.title));
         const std::string breakText = reading.cellBreak ? *reading.cellBreak : std::string();
         attempt.proposal = ProposeDesignation(attempt.grid, breakText, attempt.title);
-        // The first complete proposal; when none is, the one with the settings given.
-        if (attempt.proposal.Complete() || &reading == &tries.front()) out = std::move(attempt);
-        if (out.proposal.Complete()) break;
+        // The complete proposal with the longest horse run (a run broken by
+        // a value over two lines is short); the first of equals, which
+        // changes fewest settings.
+        const auto score = [](const Proposal& p) {
+            const int horses = p.horse ? p.horse->run.release.row - p.horse->run.press.row + 1 : 0;
+            return std::make_pair(p.Complete() ? 1 : 0, horses);
+        };
+        if (&reading == &tries.front() || score(attempt.proposal) > score(out.proposal)) out = std::move(attempt);
     }
     return true;
 }

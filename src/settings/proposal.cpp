@@ -98,14 +98,15 @@ std::vector<CellPos> CellsReading(const GridReader& grid, const std::vector<Hors
     return plain.empty() ? tabs : plain;
 }
 
-// The cell with the smallest key; the others are kept as alternatives of part.
+// The cell with the smallest key (a rank, then a distance); the others of the
+// same rank are kept as alternatives of part.
 template <class Key>
 std::optional<CellPos> Best(const std::vector<CellPos>& cells, Key key, const char* part, Proposal& p) {
     if (cells.empty()) return std::nullopt;
     const CellPos best = *std::min_element(cells.begin(), cells.end(),
                                            [&](CellPos a, CellPos b) { return key(a) < key(b); });
     for (CellPos c : cells)
-        if (!(c == best)) p.alternatives.push_back({part, CellRange{c, c}});
+        if (!(c == best) && key(c).first == key(best).first) p.alternatives.push_back({part, CellRange{c, c}});
     return best;
 }
 
@@ -209,12 +210,22 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         p.race = raceOf[0];
         p.horse = tables[0];
     } else {
-        // One race: the race cell and the table nearest each other, the race
-        // cell at or above the table where there is such a pair.
-        std::optional<std::pair<long long, long long>> bestKey;
+        // One race: the race cell and the table nearest each other; before
+        // that, a race cell at or above the table, holding the race number of
+        // the page's title where the title names one, and sharing its cell
+        // with the date (the race's heading) rather than standing alone (a
+        // "4レース目" in a note nearer the table is not the race's).
+        const CellReads titleRace = TitleRaceNumber(title);
+        auto rank = [&](CellPos r, const HorseTable& t) {
+            const std::string& text = grid.GetItemText(r.row, r.col);
+            const bool named = !titleRace || titleRace(text);
+            const bool heading = ReadsAsDate(text) && HoldsDate(text);
+            return (r.row <= t.header.row ? 0 : 4) + (named ? 0 : 2) + (heading ? 0 : 1);
+        };
+        std::optional<std::pair<int, long long>> bestKey;
         for (const HorseTable& t : tables)
             for (CellPos r : races) {
-                const auto key = std::make_pair(r.row <= t.header.row ? 0LL : 1LL, Far(r, t.header));
+                const auto key = std::make_pair(rank(r, t), Far(r, t.header));
                 if (bestKey && !(key < *bestKey)) continue;
                 bestKey = key;
                 p.race = r;
@@ -223,7 +234,8 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         if (!bestKey && !tables.empty()) p.horse = tables[0];
         if (!bestKey && !races.empty()) p.race = races[0];
         for (CellPos r : races)
-            if (!p.race || !(r == *p.race)) p.alternatives.push_back({"race", CellRange{r, r}});
+            if (p.race && !(r == *p.race) && (!p.horse || rank(r, *p.horse) == bestKey->first))
+                p.alternatives.push_back({"race", CellRange{r, r}});
         if (p.horse) {
             // A race split over two tables shown one below the other: the
             // header repeated once between two runs whose numbers go on.
