@@ -149,7 +149,8 @@ HorseTable HorseTableOf(const GridReader& grid, const CellRange& run, std::strin
         for (int back = 0; back <= kHeaderReach && first.row - back >= 0; ++back)
             if (isHeader(grid.GetItemText(first.row - back, first.col), breakText))
                 return HorseTable{CellPos{first.row - back, first.col}, CellRange{first, last}};
-    return HorseTable{first, CellRange{first, last}};
+    // No header: the row above the run holds the columns' titles, if any.
+    return HorseTable{CellPos{std::max(first.row - 1, 1), first.col}, CellRange{first, last}};
 }
 
 std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const HorseTable& table,

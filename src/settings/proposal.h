@@ -67,7 +67,7 @@ std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const Hors
 
 // The horse table of a horse run as the user selected it: the 馬番 header found
 // as the horse designation finds it (the run's first cell or up to three cells
-// above it); the run's first cell stands for it when there is none.
+// above it); the cell above the run stands for it when there is none.
 HorseTable HorseTableOf(const GridReader& grid, const CellRange& run, std::string_view breakText);
 
 // The candidate whose header is text: compared with spaces and in-cell breaks
