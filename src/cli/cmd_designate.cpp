@@ -244,7 +244,7 @@ std::string At(const CellRange& r) {
 // The proposal fills every part the options leave open: the reading, the
 // in-cell break, the race and racecourse modes, the meeting and day numbers
 // and the cells. False, with the message of the first part neither gives.
-bool TakeProposal(const PageProposal& pp, const PageReading& given, Options& o, MessageSink& sink) {
+bool TakeProposal(const ReadProposal& pp, const PageReading& given, Options& o, MessageSink& sink) {
     const Proposal& p = pp.proposal;
     if (!o.readingMode && pp.reading.extended != given.extended)
         o.readingMode = pp.reading.extended ? kReadingExtended : kReadingClassic;
@@ -273,7 +273,7 @@ bool TakeProposal(const PageProposal& pp, const PageReading& given, Options& o, 
 // one given by --horse, else the proposed one), the column whose header is the
 // text, else the one whose header contains it. False, with a message, when no
 // column or several do.
-bool TakeIndexHeaders(const PageProposal& pp, Options& o, MessageSink& sink) {
+bool TakeIndexHeaders(const ReadProposal& pp, Options& o, MessageSink& sink) {
     const std::string breakText = pp.reading.cellBreak.value_or(std::string());
     std::vector<IndexCandidate> candidates;
     bool haveTable = true;
@@ -354,7 +354,7 @@ int DesignateCommand(const Args& args) {
     if (o.autoPropose || HasIndexHeader(o)) {
         // Without --auto only the columns are looked for, on the page as the
         // options read it.
-        PageProposal pp;
+        ReadProposal pp;
         const bool fixed = !o.autoPropose;
         if (!ProposeOnPage(source, o.page, page, given, fixed || o.readingMode, fixed || o.cellBreak, pp, message))
             return readFailed();

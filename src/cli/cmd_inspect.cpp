@@ -32,7 +32,7 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-std::string ProposalText(const PageProposal& pp, const PageReading& given) {
+std::string ProposalText(const ReadProposal& pp, const PageReading& given) {
     const Proposal& p = pp.proposal;
     const GridReader& grid = pp.grid;
     auto text = [&](CellPos c) { return OneLine(grid.GetItemText(c.row, c.col)); };
@@ -111,7 +111,7 @@ int InspectCommand(const Args& args) {
         return 2;
     }
     PageText text;
-    PageProposal pp;
+    ReadProposal pp;
     if (!source.Read(page, text, message) ||
         !ProposeOnPage(source, page, text, given, readingFixed, breakFixed, pp, message)) {
         if (IsAddress(page)) PrintPageError(page, message);

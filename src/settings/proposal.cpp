@@ -7,6 +7,7 @@
 
 #include "project/cell_readings.h"
 #include "settings/cell_follow.h"
+#include "table/csv_grid.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -320,6 +321,66 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
     else if (!p.race) p.missing = kMsgRaceNotFound;
     else if (!p.horse) p.missing = kMsgHorseNotFound;
     return p;
+}
+
+ExtractOptions ExtractOptionsOfReading(const PageReading& reading) {
+    ExtractOptions o;
+    o.extended = reading.extended;
+    o.cellBreakMode = reading.cellBreak ? kCellBreakReplace : kCellBreakKeep;
+    if (reading.cellBreak) o.cellBreakChar = *reading.cellBreak;
+    return o;
+}
+
+PageReading ReadingOf(const ProjectRecord& rec) {
+    PageReading r;
+    r.extended = rec.m_nReadingMode == kReadingExtended;
+    if (rec.m_nCellBreakMode == kCellBreakReplace) r.cellBreak = rec.m_strCellBreakChar;
+    return r;
+}
+
+bool ProposeOverReadings(const PageReading& given, bool readingFixed, bool breakFixed, const PageExtractor& extract,
+                         ReadProposal& out) {
+    std::vector<PageReading> tries = {given};
+    if (!readingFixed && !given.extended) tries.push_back({true, given.cellBreak});
+    if (!breakFixed && !given.cellBreak) tries.push_back({given.extended, std::string(kProposedCellBreak)});
+    if (!readingFixed && !breakFixed && !given.extended && !given.cellBreak)
+        tries.push_back({true, std::string(kProposedCellBreak)});
+    // A run broken by a value over two lines is short.
+    const auto score = [](const Proposal& p) {
+        const int horses = p.horse ? p.horse->run.release.row - p.horse->run.press.row + 1 : 0;
+        return std::make_pair(p.Complete() ? 1 : 0, horses);
+    };
+    for (std::size_t i = 0; i < tries.size(); ++i) {
+        ReadProposal attempt;
+        attempt.reading = tries[i];
+        std::string csv;
+        if (!extract(tries[i], csv, attempt.title)) return false;
+        FillGridFromCsv(attempt.grid, csv);
+        attempt.proposal = ProposeDesignation(attempt.grid, tries[i].cellBreak.value_or(std::string()), attempt.title);
+        if (i == 0 || score(attempt.proposal) > score(out.proposal)) out = std::move(attempt);
+    }
+    return true;
+}
+
+bool ApplyProposal(DesignationContext& ctx, FixedSelection& selection, const Proposal& p,
+                   const std::vector<int>& chosen) {
+    ctx.rec.m_nRaceMode = p.raceMode;
+    ctx.rec.m_nCourseMode = p.courseMode;
+    OnCheckKaiNichi(ctx, p.kaiNichi);
+    DesignationPresses presses;
+    presses.date = p.date;
+    presses.course = p.course;
+    if (p.kaiNichi) {
+        presses.kai = p.kai;
+        presses.nichi = p.nichi;
+    }
+    presses.race = p.race;
+    if (p.horse) presses.horse = p.horse->run;
+    std::size_t slot = 0;
+    for (int c : chosen)
+        if (c >= 0 && static_cast<std::size_t>(c) < p.candidates.size() && slot < presses.index.size())
+            presses.index[slot++] = p.candidates[static_cast<std::size_t>(c)].run;
+    return PressDesignations(ctx, selection, presses);
 }
 
 FixedSelection SelectionOf(const CellRange& r) {

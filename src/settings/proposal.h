@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "project/project_record.h"
 #include "settings/designation.h"
 #include "settings/selection.h"
+#include "table/extract.h"
 #include "table/grid.h"
 
 namespace tessellan {
@@ -76,6 +78,45 @@ HorseTable HorseTableOf(const GridReader& grid, const CellRange& run, std::strin
 std::vector<int> CandidatesWithHeader(const std::vector<IndexCandidate>& candidates, std::string_view text,
                                       std::string_view breakText);
 
+// How a page is extracted: the reading and the in-cell break (nullopt: breaks
+// left alone; a text, possibly empty: each break replaced by it).
+struct PageReading {
+    bool extended = false;
+    std::optional<std::string> cellBreak;
+    bool operator==(const PageReading& o) const { return extended == o.extended && cellBreak == o.cellBreak; }
+    bool operator!=(const PageReading& o) const { return !(*this == o); }
+};
+
+// The in-cell break the proposal offers where a header or a value is broken
+// over lines.
+inline const char kProposedCellBreak[] = "/";
+
+ExtractOptions ExtractOptionsOfReading(const PageReading& reading);
+// The reading a project sets.
+PageReading ReadingOf(const ProjectRecord& rec);
+
+// A proposal with the reading it was made with, and the grid and page title it
+// was made from.
+struct ReadProposal {
+    PageReading reading;
+    Grid grid;
+    std::string title;
+    Proposal proposal;
+};
+
+// The page's CSV text (code page 932) extracted with a reading, and its title;
+// false when the page cannot be had that way.
+using PageExtractor = std::function<bool(const PageReading&, std::string& csv, std::string& title)>;
+
+// The proposal with the reading given; where the race cell or the whole horse
+// run is only found with the extended reading or the in-cell break "/", the
+// proposal with that setting, unless the user fixed it (readingFixed,
+// breakFixed). Of the proposals tried, the complete one with the longest horse
+// run wins, the first of equals (it changes fewest settings). False when the
+// page could not be extracted.
+bool ProposeOverReadings(const PageReading& given, bool readingFixed, bool breakFixed, const PageExtractor& extract,
+                         ReadProposal& out);
+
 // The cells to press each designation button with; a part left empty is not pressed.
 struct DesignationPresses {
     std::optional<CellPos> date, course, kai, nichi, race;
@@ -88,6 +129,16 @@ struct DesignationPresses {
 // before its button. Every press runs whatever the ones before did. Returns
 // whether all succeeded.
 bool PressDesignations(DesignationContext& ctx, FixedSelection& selection, const DesignationPresses& presses);
+
+// Applies a proposal as the user would in the dialog: the race and racecourse
+// modes and the meeting-and-day box set, each designation button pressed with
+// its proposed cells selected, then for each chosen candidate (indexes into
+// p.candidates, in the order chosen; at most five) the next index box ticked
+// and its button pressed. The reading is not changed: the proposal must have
+// been made on ctx's grid. selection must be the selection ctx reads. Returns
+// whether every designation succeeded.
+bool ApplyProposal(DesignationContext& ctx, FixedSelection& selection, const Proposal& p,
+                   const std::vector<int>& chosen);
 
 // The grid selection a click on one cell, or a drag over a run, leaves.
 FixedSelection SelectionOf(const CellRange& range);

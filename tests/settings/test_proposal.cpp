@@ -158,7 +158,7 @@ TEST(Proposal, IndexCandidatesAndTheirHeaders) {
         EXPECT_EQ(CandidatesWithHeader(p.candidates, c.text, "/"), c.found) << Cp932ToUtf8(c.text);
 }
 
-// The proposal pressed as the user would press the buttons gives the record
+// The proposal applied as the user would press the buttons gives the record
 // the same presses by hand give.
 TEST(Proposal, AppliedThroughTheDesignationsAsByHand) {
     const Rows rows = {{"2026年4月12日"}, {"3回中山6日"}, {"11R"}, {"馬番", "馬名", "指数"}, {"1", "A", "66"},
@@ -175,16 +175,7 @@ TEST(Proposal, AppliedThroughTheDesignationsAsByHand) {
 
     const Proposal p = ProposeDesignation(proposed.grid, "", "");
     ASSERT_TRUE(p.Complete());
-    OnCheckKaiNichi(proposed.ctx, p.kaiNichi);
-    DesignationPresses fromProposal;
-    fromProposal.date = p.date;
-    fromProposal.course = p.course;
-    fromProposal.kai = p.kai;
-    fromProposal.nichi = p.nichi;
-    fromProposal.race = p.race;
-    fromProposal.horse = p.horse->run;
-    fromProposal.index[0] = p.candidates[CandidatesWithHeader(p.candidates, "指数", "")[0]].run;
-    ASSERT_TRUE(PressDesignations(proposed.ctx, proposed.sel, fromProposal));
+    ASSERT_TRUE(ApplyProposal(proposed.ctx, proposed.sel, p, CandidatesWithHeader(p.candidates, "指数", "")));
     EXPECT_EQ(SaveProjectBytes(proposed.rec), SaveProjectBytes(byHand.rec));
     EXPECT_EQ(byHand.Message(), "");
 }
