@@ -558,6 +558,23 @@ void CMainFrame::ExtractTablesToCsv() {
     m_state.m_strCsvText = ExtractCsvFromUtf16(source, options);
 }
 
+bool CMainFrame::ExtractPageWith(const ExtractOptions& options, std::string& csv) {
+    QString html;
+    if (!m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended)) return false;
+    const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
+    csv = ExtractCsvFromUtf16(source, options);
+    return true;
+}
+
+void CMainFrame::RedrawCsvList() {
+    ExtractTablesToCsv();
+    NoteExtracted(m_state, m_pBrowserView->CurrentLocation());
+    EndCsvList(m_state);
+    SwitchView(kViewGrid);
+    FillGridFromCsv(0);
+    UpdateCommandStates();
+}
+
 void CMainFrame::OnViewCsvList() {
     const std::string location = m_pBrowserView->CurrentLocation();
     if (BeginCsvList(m_state, m_project, location)) {

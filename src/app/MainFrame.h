@@ -80,6 +80,11 @@ public:
     void SaveGridToCsvText();
     void FillGridFromCsv(int n);
     void ExtractTablesToCsv();
+    // The page in the browser extracted with other options, without showing
+    // it; false when the page does not hand over its document.
+    bool ExtractPageWith(const tessellan::ExtractOptions& options, std::string& csv);
+    // Extracts the page again with the project's options and shows the CSV list.
+    void RedrawCsvList();
     void OnViewHtml();
     void OnViewCsvList();
     void OnViewIndex(int n);

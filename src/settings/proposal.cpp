@@ -345,11 +345,6 @@ bool ProposeOverReadings(const PageReading& given, bool readingFixed, bool break
     if (!breakFixed && !given.cellBreak) tries.push_back({given.extended, std::string(kProposedCellBreak)});
     if (!readingFixed && !breakFixed && !given.extended && !given.cellBreak)
         tries.push_back({true, std::string(kProposedCellBreak)});
-    // A run broken by a value over two lines is short.
-    const auto score = [](const Proposal& p) {
-        const int horses = p.horse ? p.horse->run.release.row - p.horse->run.press.row + 1 : 0;
-        return std::make_pair(p.Complete() ? 1 : 0, horses);
-    };
     for (std::size_t i = 0; i < tries.size(); ++i) {
         ReadProposal attempt;
         attempt.reading = tries[i];
@@ -357,8 +352,34 @@ bool ProposeOverReadings(const PageReading& given, bool readingFixed, bool break
         if (!extract(tries[i], csv, attempt.title)) return false;
         FillGridFromCsv(attempt.grid, csv);
         attempt.proposal = ProposeDesignation(attempt.grid, tries[i].cellBreak.value_or(std::string()), attempt.title);
-        if (i == 0 || score(attempt.proposal) > score(out.proposal)) out = std::move(attempt);
+        if (i == 0 || BetterProposal(attempt.proposal, out.proposal)) out = std::move(attempt);
     }
+    return true;
+}
+
+bool BetterProposal(const Proposal& a, const Proposal& b) {
+    // A run broken by a value over two lines is short.
+    const auto score = [](const Proposal& p) {
+        const int horses = p.horse ? p.horse->run.release.row - p.horse->run.press.row + 1 : 0;
+        return std::make_pair(p.Complete() ? 1 : 0, horses);
+    };
+    return score(a) > score(b);
+}
+
+bool ProposeInDialog(DesignationContext& ctx, const PageExtractor& extract, ReadProposal& out) {
+    if (ctx.m_nViewMode != 2) {
+        ctx.sink.Show("CSVビューに切り替えてください");
+        return false;
+    }
+    out = ReadProposal();
+    out.reading = ReadingOf(ctx.rec);
+    out.title = ctx.m_strPageTitle;
+    out.proposal = ProposeDesignation(ctx.grid, CellBreakText(ctx.rec), ctx.m_strPageTitle);
+    if (!extract) return true;
+    ReadProposal other;
+    if (ProposeOverReadings(out.reading, false, false, extract, other) && other.reading != out.reading &&
+        BetterProposal(other.proposal, out.proposal))
+        out = std::move(other);
     return true;
 }
 

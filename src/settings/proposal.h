@@ -117,6 +117,18 @@ using PageExtractor = std::function<bool(const PageReading&, std::string& csv, s
 bool ProposeOverReadings(const PageReading& given, bool readingFixed, bool breakFixed, const PageExtractor& extract,
                          ReadProposal& out);
 
+// Whether proposal a is better than b: complete before incomplete, then the
+// longer horse run.
+bool BetterProposal(const Proposal& a, const Proposal& b);
+
+// The proposal for the dialog's "自動検出": made on the grid the CSV list
+// shows (ctx.grid, with the project's reading and the page title in
+// ctx.m_strPageTitle); where extract (may be null) gives the page with
+// another reading or in-cell break that finds more, that one, whose reading
+// the dialog offers before applying. False, with the designations' message,
+// when the CSV list is not shown.
+bool ProposeInDialog(DesignationContext& ctx, const PageExtractor& extract, ReadProposal& out);
+
 // The cells to press each designation button with; a part left empty is not pressed.
 struct DesignationPresses {
     std::optional<CellPos> date, course, kai, nichi, race;
