@@ -95,13 +95,21 @@ void ForgetFollowed(ProjectRecord& rec, FollowRole role, int slot = 0) {
             f.end());
 }
 
+// The reading a designated cell is held to on a later page: the
+// designation's own check, and, where the designated text passes it, what
+// that text means beyond the check (a real date, a meeting number...).
+CellReads HeldReading(const CellReads& reads, const CellReads& means, const std::string& designatedText) {
+    if (designatedText.empty() || !means || !means(designatedText)) return reads;
+    return [reads, means](const std::string& t) { return reads(t) && means(t); };
+}
+
 // Notes what an interactive designation read, for finding the cell again on a
 // later page: its text, and whether it stood in a row of tabs.
 void KeepDesignatedCell(DesignationContext& ctx, FollowRole role, CellPos cell, std::string& text,
-                        const CellReads& reads) {
+                        const CellReads& reads, const CellReads& means) {
     ForgetFollowed(ctx.rec, role);
     text = Cell(ctx, cell.row, cell.col);
-    if (IsTabRow(ctx.grid, cell.row, reads)) ctx.rec.m_nTabRoles |= RoleBit(role);
+    if (IsTabRow(ctx.grid, cell.row, HeldReading(reads, means, text))) ctx.rec.m_nTabRoles |= RoleBit(role);
     else ctx.rec.m_nTabRoles &= ~RoleBit(role);
 }
 
@@ -124,9 +132,7 @@ bool RowsMoved(const ProjectRecord& rec) {
 // cell while it holds what was designated; otherwise the cell that does and
 // looks most like the designated text. In a row of tabs the tab the page's
 // title names wins. A cell found elsewhere is noted in rec.m_followed.
-// reads is the designation's own check; means, where the designated text
-// passes it, the stricter reading the cell must pass as well (a real date, a
-// meeting number...). When nothing is found the stored cell is kept and the
+// The cell is held to HeldReading(reads, means, storedText). When nothing is found the stored cell is kept and the
 // designation fails on it with notFound added to its message; false when the
 // stored cell would pass the designation's check all the same (the caller
 // refuses with notFound).
@@ -136,9 +142,7 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
     ProjectRecord& rec = ctx.rec;
     const CellPos stored = cell;
     const CellPos shift = ShiftSoFar(rec);
-    const bool strict = !storedText.empty() && means && means(storedText);
-    const CellReads holdsText = strict ? CellReads([&](const std::string& t) { return reads(t) && means(t); })
-                                       : reads;
+    const CellReads holdsText = HeldReading(reads, means, storedText);
     CellSearch search;
     search.expected = CellPos{stored.row + shift.row, stored.col + shift.col};
     search.storedText = storedText;
@@ -302,7 +306,7 @@ bool DesignateDate(DesignationContext& ctx) {
     ctx.m_strEditYear = rec.m_strYear;
     ctx.m_strEditMonth = rec.m_strMonth;
     ctx.m_strEditDay = rec.m_strDay;
-    if (interactive) KeepDesignatedCell(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate);
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate);
     rec.m_nDateCol = cell.col;
     rec.m_nDateRow = cell.row;
     rec.m_strDateSep = sep;
@@ -332,7 +336,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     ctx.m_strEditCourse = name;
     ctx.m_strCoursePattern = CoursePattern(t, name);
     if (interactive) {
-        KeepDesignatedCell(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse);
+        KeepDesignatedCell(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr);
         rec.m_strCourseLabel = ContainsText(t, "競馬場") ? "競馬場" : "無";
     }
     rec.m_nCourseCol = cell.col;
@@ -374,7 +378,7 @@ bool DesignateKai(DesignationContext& ctx) {
 
     rec.m_strKai = KaiDigits(t);
     ctx.m_strEditKai = rec.m_strKai;
-    if (interactive) KeepDesignatedCell(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai);
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, HoldsKai);
     rec.m_nKaiCol = cell.col;
     rec.m_nKaiRow[0] = cell.row;
     rec.m_nKaiCount = 1;
@@ -410,7 +414,7 @@ bool DesignateNichi(DesignationContext& ctx) {
 
     rec.m_strNichi = NichiDigits(t);
     ctx.m_strEditNichi = rec.m_strNichi;
-    if (interactive) KeepDesignatedCell(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi);
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, HoldsNichi);
     rec.m_nNichiCol = cell.col;
     rec.m_nNichiRow[0] = cell.row;
     rec.m_nNichiCount = 1;
@@ -480,7 +484,7 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
     rec.m_strRaceNo = reading.digits;
     ctx.m_strEditRaceNo = rec.m_strRaceNo;
     if (interactive) {
-        KeepDesignatedCell(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber);
+        KeepDesignatedCell(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber, HoldsRaceNumber);
         if (byLetter) rec.m_strRaceLabel = ContainsText(t, "R") ? "R" : "Ｒ";
         else rec.m_strRaceLabel = reading.marker;
     }

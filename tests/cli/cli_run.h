@@ -18,3 +18,5 @@ CliResult RunProgram(const std::string& program, const std::vector<std::string>&
 std::string MakeTempDir();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// The words of a command line written as one text, split at blanks.
+std::vector<std::string> Words(const std::string& text);

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 // text with `insert` put before the first `before`.
 std::string InsertBefore(std::string text, const std::string& before, const std::string& insert) {
     const std::size_t at = text.find(before);

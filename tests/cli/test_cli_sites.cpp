@@ -3,20 +3,7 @@
 // imitates a quirk of real racing pages.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cli_run.h"
-
-namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
-}  // namespace
 
 TEST(CliSites, DesignateOnePageRunAnother) {
     const struct {
