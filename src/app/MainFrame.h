@@ -10,6 +10,7 @@
 #include "project/message_sink.h"
 #include "project/project_record.h"
 #include "settings/selection.h"
+#include "table/extract.h"
 #include "table/grid.h"
 
 class QAction;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "cli_run.h"
 
@@ -13,8 +12,7 @@ const std::string kFixtures = std::string(TESSELLAN_FIXTURES) + "/";
 
 std::vector<std::string> Command(const std::string& project, const std::string& page, const std::string& options) {
     std::vector<std::string> args = {"designate", project, page};
-    std::istringstream in(options);
-    for (std::string w; in >> w;) args.push_back(w);
+    for (const std::string& w : Words(options)) args.push_back(w);
     return args;
 }
 
