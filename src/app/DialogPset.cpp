@@ -456,9 +456,11 @@ void CDialogPset::AutoDetect() {
         if (proposed.reading.cellBreak != ReadingOf(rec).cellBreak)
             how += (how.isEmpty() ? QString() : QStringLiteral("、")) + QStringLiteral("セル内改行文字「") +
                    ToQ(proposed.reading.cellBreak.value_or(std::string())) + QStringLiteral("」");
-        const auto answer = QMessageBox::question(m_window, QStringLiteral("自動検出"),
-                                                  how + QStringLiteral("で読み取ると見つかります。切り替えますか？"));
-        if (answer == QMessageBox::Yes) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("自動検出"),
+                        how + QStringLiteral("で読み取ると見つかります。切り替えますか？"),
+                        QMessageBox::Yes | QMessageBox::No, m_window);
+        ask.setObjectName(QStringLiteral("AutoDetectReading"));
+        if (ask.exec() == QMessageBox::Yes) {
             rec.m_nReadingMode = proposed.reading.extended ? kReadingExtended : kReadingClassic;
             if (proposed.reading.cellBreak) {
                 rec.m_nCellBreakMode = kCellBreakReplace;

@@ -7,9 +7,7 @@
 // presses OK. The project file is written only when every step succeeded.
 // With --auto the cells and settings not given are those the program proposes
 // for the page; --index-header picks an index column by its title.
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -254,7 +252,7 @@ bool TakeProposal(const ReadProposal& pp, const PageReading& given, Options& o, 
     }
     if (!o.raceMode) o.raceMode = p.raceMode;
     if (!o.courseMode) o.courseMode = p.courseMode;
-    if (!o.kaiNichi && p.kaiNichi) o.kaiNichi = true;
+    if (!o.kaiNichi) o.kaiNichi = p.kaiNichi;
     if (!o.date) o.date = p.date;
     if (!o.course) o.course = p.course;
     if (o.kaiNichi.value_or(false)) {
@@ -337,10 +335,9 @@ int DesignateCommand(const Args& args) {
     }
     // The reading and in-cell break the page is read with as the options and
     // the project set them.
-    PageReading given;
-    given.extended = (o.readingMode ? *o.readingMode : rec.m_nReadingMode) == kReadingExtended;
+    PageReading given = ReadingOf(rec);
+    if (o.readingMode) given.extended = *o.readingMode == kReadingExtended;
     if (o.cellBreak) given.cellBreak = o.cellBreakOff ? std::nullopt : o.cellBreak;
-    else if (rec.m_nCellBreakMode == kCellBreakReplace) given.cellBreak = rec.m_strCellBreakChar;
     source.SetExtendedReading(given.extended);
     PageText page;
     auto readFailed = [&] {
