@@ -130,6 +130,7 @@ extern const char kMsgKaiNotFound[] = "回次のセルが見つかりません";
 extern const char kMsgNichiNotFound[] = "日次のセルが見つかりません";
 extern const char kMsgRaceNotFound[] = "レース番号のセルが見つかりません";
 extern const char kMsgHorseNotFound[] = "馬番のセルが見つかりません";
+extern const char kMsgSwitchView[] = "CSVビューに切り替えてください";
 
 // What the page's title says of the race, as a test of a cell: the cell holds
 // the title's date, its one racecourse, or its race number. Null when the

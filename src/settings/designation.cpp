@@ -13,7 +13,6 @@ namespace tessellan {
 
 namespace {
 
-const char kMsgSwitchView[] = "CSVビューに切り替えてください";
 const char kMsgNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
 const char kMsgBadRange[] = "選択領域が不正です";
 const char kMsgUpdateFailed[] =

@@ -100,14 +100,15 @@ std::vector<CellPos> CellsReading(const GridReader& grid, const std::vector<Hors
 }
 
 // The cell with the smallest key (a rank, then a distance); the others of the
-// same rank are kept as alternatives of part.
+// same rank are kept as alternatives of part (none kept when part is null).
 template <class Key>
 std::optional<CellPos> Best(const std::vector<CellPos>& cells, Key key, const char* part, Proposal& p) {
     if (cells.empty()) return std::nullopt;
     const CellPos best = *std::min_element(cells.begin(), cells.end(),
                                            [&](CellPos a, CellPos b) { return key(a) < key(b); });
     for (CellPos c : cells)
-        if (!(c == best) && key(c).first == key(best).first) p.alternatives.push_back({part, CellRange{c, c}});
+        if (part && !(c == best) && key(c).first == key(best).first)
+            p.alternatives.push_back({part, CellRange{c, c}});
     return best;
 }
 
@@ -288,11 +289,10 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
     // "N回 … M日": the racecourse's own cell, else the nearest.
     const std::vector<CellPos> kaiNichi = CellsReading(grid, tables, holdsKaiNichi, nullptr);
     const CellPos courseAnchor = p.course ? *p.course : anchor;
-    std::vector<ProposalAlternative> keep = p.alternatives;
+    // (Its other cells are the racecourse's alternatives already.)
     p.kai = Best(
-        kaiNichi, [&](CellPos c) { return std::make_pair(c == courseAnchor ? 0 : 1, Far(c, courseAnchor)); }, "kai",
+        kaiNichi, [&](CellPos c) { return std::make_pair(c == courseAnchor ? 0 : 1, Far(c, courseAnchor)); }, nullptr,
         p);
-    p.alternatives = keep;  // the meeting cell's others are the racecourse's
     p.nichi = p.kai;
     p.kaiNichi = p.kai.has_value();
 
@@ -368,7 +368,7 @@ bool BetterProposal(const Proposal& a, const Proposal& b) {
 
 bool ProposeInDialog(DesignationContext& ctx, const PageExtractor& extract, ReadProposal& out) {
     if (ctx.m_nViewMode != 2) {
-        ctx.sink.Show("CSVビューに切り替えてください");
+        ctx.sink.Show(kMsgSwitchView);
         return false;
     }
     out = ReadProposal();
