@@ -446,14 +446,14 @@ void CDialogPset::AutoDetect() {
         return m_host.ExtractPageWith(reading, csv, title);
     };
     if (!ProposeInDialog(*m_ctx, extract, proposed)) return;
-    ProjectRecord& rec = m_ctx->rec;
-    if (proposed.reading != ReadingOf(rec)) {
+    const PageReading current = ReadingOf(m_ctx->rec);
+    if (proposed.reading != current) {
         // The page reads better another way: offered in one click, then the
         // list is extracted again with it and the proposal made on it.
         QString how;
-        if (proposed.reading.extended != ReadingOf(rec).extended)
+        if (proposed.reading.extended != current.extended)
             how += proposed.reading.extended ? QStringLiteral("読み取り方式「拡張」") : QStringLiteral("読み取り方式「従来」");
-        if (proposed.reading.cellBreak != ReadingOf(rec).cellBreak)
+        if (proposed.reading.cellBreak != current.cellBreak)
             how += (how.isEmpty() ? QString() : QStringLiteral("、")) + QStringLiteral("セル内改行文字「") +
                    ToQ(proposed.reading.cellBreak.value_or(std::string())) + QStringLiteral("」");
         QMessageBox ask(QMessageBox::Question, QStringLiteral("自動検出"),
@@ -461,11 +461,7 @@ void CDialogPset::AutoDetect() {
                         QMessageBox::Yes | QMessageBox::No, m_window);
         ask.setObjectName(QStringLiteral("AutoDetectReading"));
         if (ask.exec() == QMessageBox::Yes) {
-            rec.m_nReadingMode = proposed.reading.extended ? kReadingExtended : kReadingClassic;
-            if (proposed.reading.cellBreak) {
-                rec.m_nCellBreakMode = kCellBreakReplace;
-                rec.m_strCellBreakChar = m_ctx->m_strComboCellBreak = *proposed.reading.cellBreak;
-            }
+            SetReading(*m_ctx, proposed.reading);
             m_host.RedrawCsvList();
             SyncViewMode();
         }

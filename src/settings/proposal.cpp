@@ -383,6 +383,12 @@ bool ProposeInDialog(DesignationContext& ctx, const PageExtractor& extract, Read
     return true;
 }
 
+void SetReading(DesignationContext& ctx, const PageReading& reading) {
+    ctx.rec.m_nReadingMode = reading.extended ? kReadingExtended : kReadingClassic;
+    ctx.rec.m_nCellBreakMode = reading.cellBreak ? kCellBreakReplace : kCellBreakKeep;
+    if (reading.cellBreak) ctx.rec.m_strCellBreakChar = ctx.m_strComboCellBreak = *reading.cellBreak;
+}
+
 bool ApplyProposal(DesignationContext& ctx, FixedSelection& selection, const Proposal& p,
                    const std::vector<int>& chosen) {
     ctx.rec.m_nRaceMode = p.raceMode;

@@ -142,6 +142,10 @@ struct DesignationPresses {
 // whether all succeeded.
 bool PressDesignations(DesignationContext& ctx, FixedSelection& selection, const DesignationPresses& presses);
 
+// Sets the project's reading and in-cell break as the dialog's radio buttons
+// and combo box set them (the CSV list must then be extracted again).
+void SetReading(DesignationContext& ctx, const PageReading& reading);
+
 // Applies a proposal as the user would in the dialog: the race and racecourse
 // modes and the meeting-and-day box set, each designation button pressed with
 // its proposed cells selected, then for each chosen candidate (indexes into
