@@ -1,5 +1,6 @@
 // Time and peak memory of the reading paths on hostile input: a 50 MB page,
-// pages nested 100,000 levels deep, a CSV text of 10 million empty fields, a
+// pages nested 100,000 levels deep, text broken up by tags the parser drops
+// (table rows outside any table, unknown end tags), a CSV text of 10 million empty fields, a
 // project file claiming a 4 GB text and an image saved as a page. Each case
 // builds its input in memory and runs once. The peak memory counter is the
 // process's own, so run one case per process for figures of a single case:
@@ -60,6 +61,27 @@ void BM_Nesting100kDivs(benchmark::State& state) {
     Report(state, page.size(), out);
 }
 
+// Text between tags the tree builder drops: each piece of text goes into
+// the same text node.
+void PageOf(benchmark::State& state, const std::string& piece, std::size_t bytes) {
+    const std::string page = Repeat(piece, bytes / piece.size());
+    std::size_t out = 0;
+    for (auto _ : state) out = ExtractCsvFromPageBytes(page, ExtractOptions{}).size();
+    Report(state, page.size(), out);
+}
+
+void BM_RowsOutsideTable8MB(benchmark::State& state) {
+    PageOf(state, "<tr><td>1</td><td>2</td></tr>\n", 8u << 20);
+}
+
+void BM_RowsOutsideTable50MB(benchmark::State& state) {
+    PageOf(state, "<tr><td>1</td><td>2</td></tr>\n", 50u << 20);
+}
+
+void BM_UnknownEndTags512KB(benchmark::State& state) { PageOf(state, "1</x>", 512u << 10); }
+
+void BM_UnknownEndTagsInTable8MB(benchmark::State& state) { PageOf(state, "<table>" + Repeat("1</x>", 1000) + "</table>", 8u << 20); }
+
 // A CSV text into the grid and back.
 void CsvRoundTrip(benchmark::State& state, const std::string& csv) {
     std::size_t out = 0;
@@ -113,6 +135,10 @@ void BM_PngSavedAsPage(benchmark::State& state) {
 BENCHMARK(BM_Page50MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nesting100kTables)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nesting100kDivs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsOutsideTable8MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsOutsideTable50MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnknownEndTags512KB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnknownEndTagsInTable8MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv10MEmptyFields)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv10MEmptyRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectClaiming4GB)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "MyHTML's tree differs when moved out before every token\n");
         std::abort();
     }
-    const std::string gumbo = tessellan::ExtractTablesToCsv(*tessellan::ParseDocumentWithGumbo(utf8), options);
+    const std::string gumbo = tessellan::ExtractTablesToCsv(
+        *tessellan::ParseDocumentWithGumbo(tessellan::WithoutStrayUnknownEndTags(utf8)), options);
     if (mine != gumbo && !tessellan::ParsersMayDiffer(utf8)) {
         std::fprintf(stderr, "parsers disagree:\n--- MyHTML\n%s\n--- gumbo\n%s\n", mine.c_str(), gumbo.c_str());
         std::abort();

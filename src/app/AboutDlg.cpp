@@ -13,7 +13,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(MakeAppIcon().pixmap(32, 32));
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("HTML to CSV ( for TARGET )"), this);
-    auto* version = new QLabel(QStringLiteral("Tessellan Version 2.0.0.1"), this);
+    auto* version = new QLabel(QStringLiteral("Tessellan Version " TESSELLAN_VERSION), this);
     version->setTextFormat(Qt::PlainText);
     layout->addWidget(title, 0, 1);
     layout->addWidget(version, 1, 1);

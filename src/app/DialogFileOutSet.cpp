@@ -1,6 +1,7 @@
 #include "DialogFileOutSet.h"
 
 #include <QButtonGroup>
+#include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -10,6 +11,41 @@
 #include <QRadioButton>
 
 #include "DialogLayout.h"
+#include "output/file_name.h"
+#include "output/race_id.h"
+
+namespace {
+
+// Race identifier values of an example race held today: 東京 (code 05), the
+// 2nd meeting, the 11th day, race 11, horse 3. The tool tips show what the
+// variables and the save formats make of it.
+tessellan::RunContext ExampleRace() {
+    const QDate today = QDate::currentDate();
+    tessellan::RunContext doc;
+    doc.m_strIdYear = FromQ(QString::asprintf("%04d", today.year()));
+    doc.m_strIdMonth = FromQ(QString::asprintf("%02d", today.month()));
+    doc.m_strIdDay = FromQ(QString::asprintf("%02d", today.day()));
+    tessellan::PrepareYear2(doc);
+    doc.m_strIdCourse = "05";
+    doc.m_strIdKai = "02";
+    doc.m_strIdNichi = "11";
+    doc.m_strIdRace = "11";
+    return doc;
+}
+
+QString Expanded(const tessellan::RunContext& doc, const char* variable) {
+    return ToQ(tessellan::ExpandFileName(doc, variable, tessellan::ExpandPass::Block));
+}
+
+// One line per variable: what it stands for and what it gives for the example race.
+QString VariableTip(const tessellan::RunContext& doc, std::initializer_list<std::pair<const char*, const char16_t*>> vars) {
+    QStringList lines;
+    for (const auto& [name, meaning] : vars)
+        lines << QStringLiteral("%1  %2（例: %3）").arg(QString::fromLatin1(name), QString::fromUtf16(meaning), Expanded(doc, name));
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
 
 
 std::function<QString(QWidget*, const QString&, const QString&)> CFolderDialog::chooser =
@@ -81,7 +117,44 @@ CDialogFileOutSet::CDialogFileOutSet(tessellan::ProjectRecord& project,
         {u"・%K1 / %K2 / %K3 / %K4", 157, 221, 86},
         {u"・%N1 / %N2 / %N3 / %N4", 157, 235, 89},
     };
-    for (const auto& n : notes) PlaceControl(new QLabel(QString::fromUtf16(n.text), this), 0, n.x, n.y, n.w + 40, 9);
+    QLabel* noteLabels[std::size(notes)];
+    for (std::size_t k = 0; k < std::size(notes); ++k)
+        noteLabels[k] = PlaceControl(new QLabel(QString::fromUtf16(notes[k].text), this), 0, notes[k].x, notes[k].y,
+                                     notes[k].w + 40, 9);
+
+    // Tool tips: each variable with what it gives for a race held today, each
+    // save format with an identifier it writes.
+    const tessellan::RunContext example = ExampleRace();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy年M月d日"));
+    const QString race = QStringLiteral("例は %1、東京、2回11日目、11R の場合").arg(today);
+    noteLabels[3]->setToolTip(VariableTip(example, {{"%Y1", u"西暦の下2桁"}, {"%Y2", u"西暦の下2桁（全角）"},
+                                                    {"%Y3", u"西暦4桁"}, {"%Y4", u"西暦4桁（全角）"}}) +
+                              QLatin1Char('\n') + race);
+    noteLabels[4]->setToolTip(VariableTip(example, {{"%M1", u"月2桁"}, {"%M2", u"月2桁（全角）"}, {"%M3", u"月（先頭の0なし）"}}) +
+                              QLatin1Char('\n') + race);
+    noteLabels[5]->setToolTip(VariableTip(example, {{"%D1", u"日2桁"}, {"%D2", u"日2桁（全角）"}, {"%D3", u"日（先頭の0なし）"}}) +
+                              QLatin1Char('\n') + race);
+    noteLabels[6]->setToolTip(VariableTip(example, {{"%P1", u"競馬場の漢字1文字"}, {"%P2", u"競馬場名"},
+                                                    {"%P3", u"競馬場コードの下1桁"}, {"%P4", u"競馬場コード2桁"},
+                                                    {"%PN", u"競馬場名のローマ字"}}) +
+                              QLatin1Char('\n') + race);
+    noteLabels[7]->setToolTip(VariableTip(example, {{"%K1", u"回次（16進）"}, {"%K2", u"回次（16進・全角）"},
+                                                    {"%K3", u"回次2桁"}, {"%K4", u"回次（先頭の0なし）"}}) +
+                              QLatin1Char('\n') + race);
+    noteLabels[8]->setToolTip(VariableTip(example, {{"%N1", u"日次（16進）"}, {"%N2", u"日次（16進・全角）"},
+                                                    {"%N3", u"日次2桁"}, {"%N4", u"日次（先頭の0なし）"}}) +
+                              QLatin1Char('\n') + race);
+
+    // What each save format writes for the example race, horse 3.
+    const char16_t* formatMeaning[6] = {
+        u"競馬場コード2桁・西暦下2桁・回次と日次（各1桁、16進）・レース番号2桁", u"旧仕様８桁＋馬番2桁",
+        u"西暦4桁・月日・競馬場コード・回次2桁・日次2桁・レース番号2桁", u"新仕様１６桁＋馬番2桁",
+        u"西暦4桁・月日・競馬場コード・レース番号2桁", u"第３仕様１２桁＋馬番2桁"};
+    for (int k = 0; k < 6; ++k) {
+        std::string id = tessellan::BuildRaceId(example, k + 1);
+        if ((k + 1) % 2 == 0) id += "03";
+        m_radioFormat[k]->setToolTip(QStringLiteral("%1\n例: %2（%3）").arg(QString::fromUtf16(formatMeaning[k]), ToQ(id), race));
+    }
 
     auto* ok = PlaceControl(new QPushButton(QStringLiteral("OK"), this), 1, 221, 259, 50, 14);
     ok->setDefault(true);

@@ -423,11 +423,18 @@ bool CDialogPset::UpdateProject() {
     m_ctx->m_strPageTitle = m_host.PageTitle();
     bool ok = tessellan::UpdateProject(*m_ctx, ShowCsvListCallback());
     m_host.ShowFollowed();
+    m_host.ProjectReapplied();
     RefreshWindow();
     return ok;
 }
 
 void CDialogPset::UpdateProjectAndExecute() {
+    // Nothing designated yet: said plainly, rather than the designations
+    // failing on cells nobody chose.
+    if (!HasDesignatedIndex(m_ctx->rec)) {
+        m_ctx->sink.Show(kMsgNothingDesignated);
+        return;
+    }
     SyncViewMode();
     m_ctx->m_strPageTitle = m_host.PageTitle();
     const bool ran = tessellan::UpdateProjectAndExecute(*m_ctx, ShowCsvListCallback(), [this] {
@@ -435,6 +442,7 @@ void CDialogPset::UpdateProjectAndExecute() {
         m_host.ExecuteOnActiveDocument();
     });
     if (!ran) m_host.ShowFollowed();
+    m_host.ProjectReapplied();
     RefreshWindow();
 }
 

@@ -47,6 +47,8 @@ public:
     virtual bool ExtractPageWith(const tessellan::PageReading&, std::string&, std::string&) { return false; }
     // Extracts the page again with the project's reading and shows the CSV list.
     virtual void RedrawCsvList() {}
+    // The designations were re-applied to the page shown ("プロジェクトの更新").
+    virtual void ProjectReapplied() {}
 };
 
 class CDialogPset {

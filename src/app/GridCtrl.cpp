@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QPainter>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
 
@@ -155,22 +157,32 @@ void CGridModel::SetMarks(const std::vector<tessellan::UsedCell>& cells) {
 
 std::uint32_t CGridModel::MarksAt(int gridRow, int col) const { return marks_.value(Key(gridRow, col), 0); }
 
+// Light colours, black text stays readable on each, chosen so that every two
+// stay apart also as people with red-green or blue-yellow colour blindness see
+// them.
 QColor CGridModel::RoleColor(std::uint32_t role) {
     using namespace tessellan;
     switch (role) {
-        case kRoleDate: return QColor(0xff, 0xe0, 0xb2);
-        case kRoleRacecourse: return QColor(0xc8, 0xe6, 0xc9);
-        case kRoleKai: return QColor(0xdc, 0xed, 0xc8);
-        case kRoleNichi: return QColor(0xf0, 0xf4, 0xc3);
-        case kRoleRace: return QColor(0xff, 0xcd, 0xd2);
-        case kRoleHorse: return QColor(0xbb, 0xde, 0xfb);
-        case kRoleIndex1: return QColor(0xff, 0xf5, 0x9d);
-        case kRoleIndex1 << 1: return QColor(0xe1, 0xbe, 0xe7);
-        case kRoleIndex1 << 2: return QColor(0xb2, 0xeb, 0xf2);
-        case kRoleIndex1 << 3: return QColor(0xff, 0xcc, 0xbc);
-        case kRoleIndex1 << 4: return QColor(0xd7, 0xcc, 0xc8);
+        case kRoleDate: return QColor(0xe0, 0xa0, 0x60);
+        case kRoleRacecourse: return QColor(0x90, 0xd0, 0xf0);
+        case kRoleKai: return QColor(0x70, 0xc0, 0x90);
+        case kRoleNichi: return QColor(0xf0, 0xf0, 0x80);
+        case kRoleRace: return QColor(0x70, 0xb0, 0xf0);
+        case kRoleHorse: return QColor(0xc0, 0xa0, 0xc0);
+        case kRoleIndex1: return QColor(0xe0, 0xd0, 0x60);
+        case kRoleIndex1 << 1: return QColor(0xb0, 0xd0, 0xc0);
+        case kRoleIndex1 << 2: return QColor(0x60, 0xe0, 0x80);
+        case kRoleIndex1 << 3: return QColor(0xd0, 0xe0, 0xa0);
+        case kRoleIndex1 << 4: return QColor(0xd0, 0xf0, 0xe0);
         default: return {};
     }
+}
+
+QList<QColor> CGridModel::RoleColors(std::uint32_t roles) {
+    QList<QColor> colors;
+    for (std::uint32_t role = 1; role <= (tessellan::kRoleIndex1 << 4); role <<= 1)
+        if (roles & role) colors.append(RoleColor(role));
+    return colors;
 }
 
 QColor CGridModel::MarkColor(std::uint32_t roles) {
@@ -183,10 +195,92 @@ QColor CGridModel::MarkColor(std::uint32_t roles) {
     return {};
 }
 
+// ---- painting ---------------------------------------------------------------
+
+void CGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const auto* model = static_cast<const CGridModel*>(index.model());
+    const std::uint32_t roles = model->HasMarks() ? model->MarksAt(model->GridRow(index.row()), index.column()) : 0;
+    const bool selected = opt.state & QStyle::State_Selected;
+    if (roles) {
+        // One stripe per role, side by side, so that a cell with several roles
+        // shows each of them.
+        const QList<QColor> colors = CGridModel::RoleColors(roles);
+        const QRect r = opt.rect;
+        for (int i = 0; i < colors.size(); ++i) {
+            const int x0 = r.left() + r.width() * i / colors.size();
+            const int x1 = r.left() + r.width() * (i + 1) / colors.size();
+            painter->fillRect(QRect(x0, r.top(), x1 - x0, r.height()), colors[i]);
+        }
+        opt.backgroundBrush = Qt::NoBrush;
+        // A selected marked cell keeps its colours under a frame.
+        opt.state &= ~QStyle::State_Selected;
+    }
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    const QString text = opt.text;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    const QRect room = textRect.adjusted(margin, 0, -margin, 0);
+    const bool wraps = opt.features & QStyleOptionViewItem::WrapText;
+    QStringList lines;
+    if (wraps && !text.isEmpty() && !FitsIn(opt.font, text, room, lines)) {
+        // Wrapped text cut off below: the lines that fit, the last one ending
+        // in an ellipsis, instead of a line cut through the middle.
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const int lineHeight = opt.fontMetrics.lineSpacing();
+        for (int i = 0; i < lines.size(); ++i)
+            painter->drawText(QRect(room.left(), room.top() + i * lineHeight, room.width(), lineHeight),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+        painter->restore();
+    } else {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+    if (roles && selected) {
+        painter->save();
+        painter->setPen(QPen(opt.palette.color(QPalette::Highlight), 2));
+        painter->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+}
+
+bool CGridDelegate::FitsIn(const QFont& font, QString text, const QRect& room, QStringList& lines) {
+    lines.clear();
+    const QFontMetrics fm(font);
+    // Line breaks inside the cell break lines, as the item views draw them.
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const int lineHeight = fm.lineSpacing();
+    const int fitting = std::max(1, room.height() / std::max(1, lineHeight));
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setFont(font);
+    layout.beginLayout();
+    QList<QPair<int, int>> spans;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        spans.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    if (spans.size() <= fitting) return true;
+    for (int i = 0; i < fitting; ++i) {
+        const QString part = i + 1 < fitting ? text.mid(spans[i].first, spans[i].second) : text.mid(spans[i].first);
+        lines << (i + 1 < fitting ? part.trimmed() : fm.elidedText(part.simplified(), Qt::ElideRight, room.width()));
+    }
+    return false;
+}
+
 // ---- view -------------------------------------------------------------------
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent), model_(new CGridModel(grid_, this)) {
     setModel(model_);
+    setItemDelegate(new CGridDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(true);

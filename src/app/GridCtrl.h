@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
     // (the first of index, horse, race, racecourse, meeting, day, date).
     static QColor RoleColor(std::uint32_t role);
     static QColor MarkColor(std::uint32_t roles);
+    // The colours of every role of a cell, in role order (its stripes).
+    static QList<QColor> RoleColors(std::uint32_t roles);
 
 private:
     int FixedRows() const { return grid_.GetFixedRowCount() > 0 ? 1 : 0; }
@@ -77,6 +80,19 @@ private:
     tessellan::Grid& grid_;
     bool editable_ = false;
     QHash<quint64, std::uint32_t> marks_;
+};
+
+// Paints the cells: a marked cell in stripes of its roles' colours, kept
+// visible under the selection (drawn as a frame over it); wrapped text that
+// is cut off below ends in an ellipsis on the last line that fits.
+class CGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Whether text wrapped to room's width fits its height; when not, lines
+    // gets the lines that fit, the last one elided.
+    static bool FitsIn(const QFont& font, QString text, const QRect& room, QStringList& lines);
 };
 
 class CGridCtrl : public QTableView, public tessellan::Selection {

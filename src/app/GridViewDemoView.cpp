@@ -17,6 +17,15 @@ CGridViewDemoView::CGridViewDemoView(CMainFrame& frame, QWidget* parent) : QWidg
 
 void CGridViewDemoView::OnInitialUpdate() {
     if (!m_pGridCtrl) {
+        m_pResult = new QLabel(this);
+        m_pResult->setObjectName(QStringLiteral("execute_result"));
+        m_pResult->setTextFormat(Qt::PlainText);
+        m_pResult->setWordWrap(true);
+        m_pResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_pResult->setContentsMargins(6, 4, 6, 4);
+        m_pResult->setAutoFillBackground(true);
+        layout()->addWidget(m_pResult);
+        ShowExecuteResult(frame_.ExecuteResult(), frame_.ExecuteResultFailed());
         m_pLegend = new QLabel(this);
         m_pLegend->setObjectName(QStringLiteral("marks_legend"));
         m_pLegend->setTextFormat(Qt::RichText);
@@ -59,6 +68,18 @@ void CGridViewDemoView::ShowMarkLegend(std::uint32_t roles) {
     }
     m_pLegend->setText(html);
     m_pLegend->setVisible(roles != 0);
+}
+
+void CGridViewDemoView::ShowExecuteResult(const QString& text, bool failed) {
+    if (!m_pResult) return;
+    // A pale green strip after a run that wrote everything, a pale red one
+    // when some index stopped.
+    QPalette pal = m_pResult->palette();
+    pal.setColor(QPalette::Window, failed ? QColor(0xfd, 0xe2, 0xe1) : QColor(0xe3, 0xf4, 0xe1));
+    pal.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    m_pResult->setPalette(pal);
+    m_pResult->setText(text.isEmpty() ? QString() : QStringLiteral("処理実行の結果: ") + text);
+    m_pResult->setVisible(!text.isEmpty());
 }
 
 void CGridViewDemoView::OnProjectSettings() {

@@ -25,6 +25,9 @@ public:
     // (CellRole bits); hidden when there are none.
     void ShowMarkLegend(std::uint32_t roles);
     QLabel* MarkLegend() const { return m_pLegend; }
+    // The strip above the grid with Execute's result; hidden while empty.
+    void ShowExecuteResult(const QString& text, bool failed);
+    QLabel* ResultStrip() const { return m_pResult; }
 
     // Null until the first initial update.
     CGridCtrl* m_pGridCtrl = nullptr;
@@ -34,4 +37,5 @@ public:
 private:
     CMainFrame& frame_;
     QLabel* m_pLegend = nullptr;
+    QLabel* m_pResult = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QProcess>
+#include <QScreen>
 #include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +38,7 @@
 #include "QuorbDoc.h"
 #include "QuorbView.h"
 #include "TextConv.h"
+#include "ViewPsetHost.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
 #include "project/recent_urls.h"
@@ -86,6 +89,9 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The URL box may still report a pick while the window's parts go (its
+    // field losing the focus); nothing of the window may answer it then.
+    m_wndUrlCombo->disconnect(this);
     // The views go first, while the state their last signals may touch is still here.
     QWidget* views = m_wndViews;
     m_pActiveView = nullptr;
@@ -331,13 +337,17 @@ void CMainFrame::CreateUrlCombo() {
     m_wndUrlCombo->setMaxVisibleItems(kRecentUrlMax);
     m_wndUrlBar->addWidget(m_wndUrlCombo);
     // Enter is taken before the combo box sees it, so that it never counts as
-    // picking a list entry.
+    // picking a list entry. Keys typed by the user go to the combo box (its
+    // field hands focus to it) and reach the field only through the combo box,
+    // which passes them on past any filter; so both are watched (the combo box
+    // by the window's application-wide filter).
     m_wndUrlCombo->lineEdit()->installEventFilter(this);
     connect(m_wndUrlCombo, qOverload<int>(&QComboBox::activated), this, &CMainFrame::OnUrlSelEndOk);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (m_wndUrlCombo && watched == m_wndUrlCombo->lineEdit() && e->type() == QEvent::KeyPress) {
+    if (m_wndUrlCombo && (watched == m_wndUrlCombo || watched == m_wndUrlCombo->lineEdit()) &&
+        e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OnUrlEnter();
@@ -444,14 +454,30 @@ void CMainFrame::SaveRecentUrls() {
 
 void CMainFrame::SetUrlList(const std::vector<std::string>& list) {
     const QString edit = m_wndUrlCombo->currentText();
+    {
+        const QSignalBlocker block(m_wndUrlCombo);
+        m_wndUrlCombo->clear();
+        for (const auto& url : list) m_wndUrlCombo->addItem(ToQ(url));
+    }
+    SetUrlText(edit);
+}
+
+void CMainFrame::SetUrlText(const QString& text) {
+    // The entry holding the text becomes the current one: the combo box takes
+    // a field that differs from its current entry, when the field loses the
+    // focus, for a pick of the entry it matches, which would load the page
+    // shown once more.
     const QSignalBlocker block(m_wndUrlCombo);
-    m_wndUrlCombo->clear();
-    for (const auto& url : list) m_wndUrlCombo->addItem(ToQ(url));
-    m_wndUrlCombo->setCurrentIndex(-1);
-    m_wndUrlCombo->setEditText(edit);
+    m_wndUrlCombo->setCurrentIndex(m_wndUrlCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_wndUrlCombo->setEditText(text);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+    // Unsaved changes of the project are asked about; Cancel keeps the window.
+    if (!m_pDoc->MayDiscardProject()) {
+        e->ignore();
+        return;
+    }
     // The placement and the recent addresses outlive the window.
     WriteWindowPlacement();
     SaveRecentUrls();
@@ -528,9 +554,33 @@ void CMainFrame::RefreshCellMarks() {
     m_pGridView->ShowMarkLegend(roles);
 }
 
-void CMainFrame::ShowExecuteResult(const std::string& summary) {
+void CMainFrame::ShowExecuteResult(const std::string& summary, bool failed) {
     if (summary.empty()) statusBar()->clearMessage();
     else statusBar()->showMessage(ToQ(summary), kExecuteResultMs);
+    // The status bar's text gives way to every status tip the pointer passes;
+    // the strip keeps the result in sight.
+    m_strExecuteResult = ToQ(summary);
+    m_bExecuteResultFailed = failed;
+    m_resultPage = m_pBrowserView->url();
+    if (m_pGridView) m_pGridView->ShowExecuteResult(m_strExecuteResult, failed);
+}
+
+void CMainFrame::OnPageShown(const QUrl& url) {
+    if (m_strExecuteResult.isEmpty() || url == m_resultPage) return;
+    m_strExecuteResult.clear();
+    m_bExecuteResultFailed = false;
+    if (m_pGridView) m_pGridView->ShowExecuteResult(QString(), false);
+}
+
+void CMainFrame::UpdateTitle() {
+    const QString& path = m_pDoc->ProjectPath();
+    const bool modified = m_pDoc->IsProjectModified();
+    if (path.isEmpty() && !modified) {
+        setWindowTitle(QStringLiteral("Tessellan"));
+        return;
+    }
+    const QString name = path.isEmpty() ? QStringLiteral("無題") : QFileInfo(path).fileName();
+    setWindowTitle((modified ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - Tessellan"));
 }
 
 void CMainFrame::ShowFollowedCells(const std::string& summary, const std::vector<std::string>& lines) {
@@ -545,7 +595,7 @@ std::string CMainFrame::PageTitle() const { return FromQ(BrowserView()->title())
 void CMainFrame::ShowPageAddress(const QUrl& url) {
     QLineEdit* edit = m_wndUrlCombo->lineEdit();
     if (edit->hasFocus() && edit->isModified()) return;
-    m_wndUrlCombo->setEditText(url.toString());
+    SetUrlText(url.toString());
 }
 
 void CMainFrame::ExtractTablesToCsv() {
@@ -556,9 +606,24 @@ void CMainFrame::ExtractTablesToCsv() {
     m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended);
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
     m_state.m_strCsvText = ExtractCsvFromUtf16(source, options);
+    m_extractedWith = options;
+}
+
+void CMainFrame::ReExtractIfReadingChanged() {
+    if (!m_extractedWith || m_state.m_nViewMode != kModeCsvList || m_state.m_bPageChanged != 0) return;
+    const ExtractOptions now = ExtractOptionsOf(m_project);
+    const ExtractOptions& was = *m_extractedWith;
+    if (now.extended == was.extended && now.cellBreakMode == was.cellBreakMode &&
+        (now.cellBreakMode == 1 || now.cellBreakChar == was.cellBreakChar))
+        return;
+    // The page is still there: read it again, no reload needed.
+    ExtractTablesToCsv();
+    FillGridFromCsv(0);
 }
 
 bool CMainFrame::ExtractPageWith(const ExtractOptions& options, std::string& csv) {
+    // A CSV file in the grid is no page's extraction: there is nothing to read again.
+    if (!m_extractedWith) return false;
     QString html;
     if (!m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended)) return false;
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
@@ -566,16 +631,9 @@ bool CMainFrame::ExtractPageWith(const ExtractOptions& options, std::string& csv
     return true;
 }
 
-void CMainFrame::RedrawCsvList() {
-    ExtractTablesToCsv();
-    NoteExtracted(m_state, m_pBrowserView->CurrentLocation());
-    EndCsvList(m_state);
-    SwitchView(kViewGrid);
-    FillGridFromCsv(0);
-    UpdateCommandStates();
-}
-
 void CMainFrame::OnViewCsvList() {
+    // The text of a CSV file taken over by the grid is no page's extraction.
+    if (m_state.m_bCsvFileLoaded == 1) m_extractedWith.reset();
     const std::string location = m_pBrowserView->CurrentLocation();
     if (BeginCsvList(m_state, m_project, location)) {
         ExtractTablesToCsv();
@@ -649,9 +707,76 @@ void CMainFrame::OnAppAbout() {
     dlg.exec();
 }
 
+namespace {
+
+// Whether the desktop would open HTML files with this program (the package
+// offers it for them), which would only open a second window of it.
+bool DesktopOpensHtmlWithUs() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query.waitForFinished(2000)) return false;
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed() == QStringLiteral("tessellan.desktop");
+}
+
+}  // namespace
+
 void CMainFrame::OnSupportPage() {
-    if (!QDesktopServices::openUrl(QUrl::fromUserInput(SupportPageAddress())))
-        m_pMessages->Show("ウェブ起動ができません.");
+    const QUrl url = QUrl::fromUserInput(SupportPageAddress());
+    // The guide is a local page: where the desktop has no browser for it, or
+    // would hand it back to this program, it opens in the window's own browser.
+    if (url.isLocalFile() && (DesktopOpensHtmlWithUs() || !QDesktopServices::openUrl(url))) {
+        m_state.m_strCurrentUrl = FromQ(url.toString());
+        m_state.m_bNavigatePending = 1;
+        m_pDoc->UpdateAllViews();
+        return;
+    }
+    if (!url.isLocalFile() && !QDesktopServices::openUrl(url)) m_pMessages->Show("ウェブ起動ができません.");
+}
+
+// ---- the settings dialog beside the window ------------------------------------
+
+CMainFrame::Beside CMainFrame::PlaceBeside(const QRect& screen, const QRect& window, const QSize& dialog) {
+    constexpr int kGap = 4;
+    // The narrowest window that still shows a useful part of the grid.
+    constexpr int kMinWindowWidth = 480;
+    Beside out{window, {}};
+    const int top = std::clamp(window.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - dialog.height()));
+    if (window.right() + kGap + dialog.width() <= screen.right()) {
+        out.dialog = QPoint(window.right() + kGap + 1, top);
+        return out;
+    }
+    // No room on the right: the window moves left and, if need be, narrows.
+    const int width = std::min(window.width(), screen.width() - dialog.width() - kGap);
+    if (width >= kMinWindowWidth) {
+        out.window.setWidth(width);
+        out.window.moveLeft(std::max(screen.left(), std::min(window.left(), screen.right() + 1 - dialog.width() - kGap - width)));
+        out.dialog = QPoint(out.window.right() + kGap + 1, top);
+        return out;
+    }
+    // A screen too narrow for both: the dialog at its right edge.
+    out.dialog = QPoint(std::max(screen.left(), screen.right() + 1 - dialog.width()), top);
+    return out;
+}
+
+void CMainFrame::PlaceBeside(QWidget* dialog) {
+    const QScreen* s = screen();
+    if (!s || isFullScreen()) return;
+    const QRect outer = frameGeometry();
+    const QSize dialogOuter = dialog->frameGeometry().size().expandedTo(dialog->size());
+    const QRect avail = s->availableGeometry();
+    if (isMaximized()) {
+        // A maximised window keeps its size: the dialog at the screen's right edge.
+        dialog->move(avail.right() + 1 - dialogOuter.width(), avail.top());
+        return;
+    }
+    const Beside b = PlaceBeside(avail, outer, dialogOuter);
+    if (b.window != outer) {
+        // Geometry is the inside of the frame: the decorations keep their size.
+        const QMargins deco(geometry().left() - outer.left(), geometry().top() - outer.top(),
+                            outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+        setGeometry(b.window.marginsRemoved(deco));
+    }
+    dialog->move(b.dialog);
 }
 
 // ---- Execute -------------------------------------------------------------------
@@ -663,6 +788,12 @@ void CMainFrame::SendCommand(int id) {
 }
 
 void CMainFrame::OnExecute() {
+    // A project nobody designated has nothing to run: say so plainly instead
+    // of letting the designations fail on cells nobody chose.
+    if (!HasDesignatedIndex(m_project)) {
+        m_pMessages->Show(kMsgNothingDesignated);
+        return;
+    }
     SendCommand(cmd::ViewCsvList);
     SendCommand(cmd::ProjectSettings);
     SendCommand(cmd::UpdateAndExecute);
@@ -718,7 +849,7 @@ void CMainFrame::OnOpenRecentFile(int n) {
     if (n < 0 || n >= files.size()) return;
     // An entry that no longer opens leaves the list.
     const QString path = files[n];
-    if (!m_pDoc->OpenDocumentFile(path)) m_pDoc->RemoveRecentFile(path);
+    if (!m_pDoc->OpenDocumentFile(path) && !m_pDoc->OpenCancelled()) m_pDoc->RemoveRecentFile(path);
 }
 
 bool CMainFrame::OpenDroppedFiles(const QMimeData* data) {

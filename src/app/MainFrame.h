@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "project/frame_state.h"
 #include "project/message_sink.h"
@@ -19,7 +21,6 @@ class QLabel;
 class QStackedWidget;
 class QToolBar;
 class QMimeData;
-class QUrl;
 class QDragEnterEvent;
 class QDropEvent;
 class CQuorbDoc;
@@ -84,8 +85,6 @@ public:
     // The page in the browser extracted with other options, without showing
     // it; false when the page does not hand over its document.
     bool ExtractPageWith(const tessellan::ExtractOptions& options, std::string& csv);
-    // Extracts the page again with the project's options and shows the CSV list.
-    void RedrawCsvList();
     void OnViewHtml();
     void OnViewCsvList();
     void OnViewIndex(int n);
@@ -104,8 +103,30 @@ public:
     // and the grid as they are now; no marks while an index output is shown or
     // when "使用セルの色分け" is off.
     void RefreshCellMarks();
-    // After Execute: what each index wrote, in the status bar for a while.
-    void ShowExecuteResult(const std::string& summary);
+    // After Execute: what each index wrote, in the status bar for a while and
+    // in the result strip above the grid until the next Execute or until
+    // another page is shown (failed: some index stopped with a message).
+    void ShowExecuteResult(const std::string& summary, bool failed = false);
+    const QString& ExecuteResult() const { return m_strExecuteResult; }
+    bool ExecuteResultFailed() const { return m_bExecuteResultFailed; }
+    // The browser shows url: a result strip of another page goes.
+    void OnPageShown(const QUrl& url);
+    // The settings dialog closed: when the reading options now differ from
+    // those the CSV list of the page was extracted with, the page is extracted
+    // again and the grid and its marks redrawn.
+    void ReExtractIfReadingChanged();
+    // Places a project settings dialog beside the window, so that it covers no
+    // cell; where the screen is too narrow for both, the window gives way.
+    void PlaceBeside(QWidget* dialog);
+    // The same on given rectangles (outer frames, screen coordinates): where
+    // the window goes and where the dialog's top-left corner.
+    struct Beside {
+        QRect window;
+        QPoint dialog;
+    };
+    static Beside PlaceBeside(const QRect& screen, const QRect& window, const QSize& dialog);
+    // The title: the project's file name, a mark while it has unsaved changes.
+    void UpdateTitle();
     // After a project update that found designated cells elsewhere on the page:
     // the summary in the status bar, every line in its tool tip.
     void ShowFollowedCells(const std::string& summary, const std::vector<std::string>& lines);
@@ -135,6 +156,7 @@ private:
     void LoadRecentUrls();
     void SaveRecentUrls();
     void SetUrlList(const std::vector<std::string>& list);
+    void SetUrlText(const QString& text);
     void ReadWindowPlacement();
     void WriteWindowPlacement();
     void RouteEdit(int id);
@@ -197,4 +219,10 @@ private:
     CQuorbView* m_pBrowserView = nullptr;
     CGridViewDemoView* m_pGridView = nullptr;
     int m_nPageSourceTimeoutMs = 10000;
+    QString m_strExecuteResult;
+    bool m_bExecuteResultFailed = false;
+    QUrl m_resultPage;  // the page the result strip is about
+    // The options the CSV list of the page was last extracted with; none while
+    // the grid holds a CSV file's text.
+    std::optional<tessellan::ExtractOptions> m_extractedWith;
 };

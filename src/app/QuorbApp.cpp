@@ -1,6 +1,9 @@
 #include "QuorbApp.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "AppIcons.h"
 #include "MainFrame.h"
@@ -9,7 +12,21 @@
 CQuorbApp::CQuorbApp() = default;
 CQuorbApp::~CQuorbApp() = default;
 
+bool CQuorbApp::LoadQtTranslations() {
+    auto* translator = new QTranslator(qApp);
+    // Every text of the window is Japanese, so Qt's are too, whatever the
+    // system's language (its own catalogue is taken when it is Japanese anyway).
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qt"), QStringLiteral("_"), dir)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
 bool CQuorbApp::InitInstance(const QStringList& arguments) {
+    LoadQtTranslations();
     QApplication::setOrganizationName(QStringLiteral("Orrisfield"));
     QApplication::setApplicationName(QStringLiteral("Tessellan"));
     // Ties the window to the installed menu entry (its icon and name on the task bar).

@@ -17,6 +17,10 @@ public:
 
     CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
 
+    // Qt's own texts (file dialogs, standard buttons) in Japanese, like the
+    // rest of the window. False when the system has no translations of Qt.
+    static bool LoadQtTranslations();
+
 private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
 };

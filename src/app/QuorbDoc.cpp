@@ -1,8 +1,13 @@
 #include "QuorbDoc.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
 
 #include "DialogOU.h"
 #include "GridCtrl.h"
@@ -58,14 +63,48 @@ QString FullPath(const QString& path) {
 
 std::function<QString(QWidget*, CQuorbDoc::FileDialogKind, const QString&, const QString&)> CQuorbDoc::fileDialog =
     [](QWidget* parent, FileDialogKind kind, const QString& filter, const QString& initialName) {
-        const QString qtFilter = ToQtFilter(filter);
-        const auto options = QFileDialog::HideNameFilterDetails;
-        if (kind == FileDialogKind::Open)
-            return QFileDialog::getOpenFileName(parent, QString(), initialName, qtFilter, nullptr, options);
-        return QFileDialog::getSaveFileName(parent, QString(), initialName, qtFilter, nullptr, options);
+        QFileDialog dlg(parent, QString(), initialName);
+        dlg.setOption(QFileDialog::HideNameFilterDetails);
+        if (kind == FileDialogKind::Open) {
+            dlg.setAcceptMode(QFileDialog::AcceptOpen);
+            dlg.setFileMode(QFileDialog::ExistingFile);
+        } else {
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setFileMode(QFileDialog::AnyFile);
+        }
+        QString qtFilter = ToQtFilter(filter);
+        if (kind == FileDialogKind::Save && filter == kFilterSaveAs) {
+            // Saving a project: project files are offered first, and a name
+            // typed without an extension gets ".tsp", so that the file opens
+            // as a project later and the desktop knows its type.
+            qtFilter = ToQtFilter(kFilterProject);
+            dlg.setDefaultSuffix(QStringLiteral("tsp"));
+        }
+        dlg.setNameFilters(qtFilter.split(QStringLiteral(";;")));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        return dlg.selectedFiles().constFirst();
     };
 
-CQuorbDoc::CQuorbDoc(CMainFrame& frame) : QObject(nullptr), frame_(frame) { LoadRecentFiles(); }
+std::function<CQuorbDoc::SaveAnswer(QWidget*, const QString&)> CQuorbDoc::askSaveChanges =
+    [](QWidget* parent, const QString& projectName) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessellan"),
+                        QStringLiteral("プロジェクト「%1」の変更を保存しますか？").arg(projectName), QMessageBox::NoButton,
+                        parent);
+        box.setInformativeText(QStringLiteral("保存しないと、指定したセルや設定の変更は失われます。"));
+        QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) return SaveAnswer::Save;
+        if (box.clickedButton() == discard) return SaveAnswer::Discard;
+        return SaveAnswer::Cancel;
+    };
+
+CQuorbDoc::CQuorbDoc(CMainFrame& frame) : QObject(nullptr), frame_(frame), m_lastSeen(frame.Project()) {
+    LoadRecentFiles();
+}
 
 void CQuorbDoc::UpdateAllViews() {
     if (CQuorbView* view = frame_.BrowserView()) view->OnUpdate();
@@ -93,12 +132,20 @@ void CQuorbDoc::OnFileOpenProject() {
 }
 
 bool CQuorbDoc::OpenDocumentFile(const QString& path) {
+    m_bOpenCancelled = false;
     const QString full = FullPath(path);
     if (!m_strPathName.isEmpty() && full == m_strPathName) {
         // Already the document: nothing is read again.
         frame_.raise();
         frame_.activateWindow();
         return true;
+    }
+    // A project file replaces the project: unsaved changes are asked about first.
+    const bool project = KindOfExtension(Utf8ToCp932(ExtensionAfterFirstDot(Native(QFileInfo(full).fileName())))) ==
+                         DocKind::Project;
+    if (project && !MayDiscardProject()) {
+        m_bOpenCancelled = true;
+        return false;
     }
     FrameState& st = frame_.State();
     DocumentState doc{frame_.Project(),     st.m_strCsvText,     st.m_strCurrentUrl,
@@ -111,6 +158,7 @@ bool CQuorbDoc::OpenDocumentFile(const QString& path) {
     }
     SetPathName(full);
     AddToRecentFiles(full);
+    if (project) NoteProjectSaved(full);
     // Every view starts over on the new document: the browser navigates to an
     // HTML file, the grid takes over a CSV file.
     frame_.BrowserView()->OnInitialUpdate();
@@ -137,7 +185,9 @@ void CQuorbDoc::OnFileSave() {
         OnFileSaveAs();
         return;
     }
-    if (SaveProjectDocument(Native(m_strPathName), frame_.Project(), frame_.Messages())) AddToRecentFiles(m_strPathName);
+    if (!SaveProjectDocument(Native(m_strPathName), frame_.Project(), frame_.Messages())) return;
+    AddToRecentFiles(m_strPathName);
+    NoteProjectSaved(m_strPathName);
 }
 
 void CQuorbDoc::OnFileSaveAs() {
@@ -147,6 +197,60 @@ void CQuorbDoc::OnFileSaveAs() {
     if (!SaveProjectDocument(Native(full), frame_.Project(), frame_.Messages())) return;
     SetPathName(FullPath(full));
     AddToRecentFiles(m_strPathName);
+    NoteProjectSaved(m_strPathName);
+}
+
+// ---- unsaved changes -----------------------------------------------------------
+
+namespace {
+
+// The project as the user edits it: the document kind says which file was
+// opened last, not what the project holds.
+bool SameProject(ProjectRecord a, ProjectRecord b) {
+    a.m_strDocType.clear();
+    b.m_strDocType.clear();
+    return a == b;
+}
+
+}  // namespace
+
+void CQuorbDoc::NoteProjectEdited() {
+    if (!SameProject(frame_.Project(), m_lastSeen)) {
+        m_bModified = true;
+        m_lastSeen = frame_.Project();
+    }
+    frame_.UpdateTitle();
+}
+
+void CQuorbDoc::NoteProjectReapplied() { m_lastSeen = frame_.Project(); }
+
+void CQuorbDoc::NoteProjectSaved(const QString& path) {
+    m_strProjectPath = path;
+    m_bModified = false;
+    m_lastSeen = frame_.Project();
+    frame_.UpdateTitle();
+    frame_.statusBar()->showMessage(QStringLiteral("プロジェクト: %1").arg(QDir::toNativeSeparators(path)), 5000);
+}
+
+bool CQuorbDoc::MayDiscardProject() {
+    NoteProjectEdited();
+    if (!m_bModified) return true;
+    const QString name = m_strProjectPath.isEmpty() ? QStringLiteral("無題") : QFileInfo(m_strProjectPath).fileName();
+    switch (askSaveChanges(&frame_, name)) {
+        case SaveAnswer::Discard: return true;
+        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Save: break;
+    }
+    // The save of a project without a file asks for a name; cancelling that
+    // keeps the project too.
+    if (m_strProjectPath.isEmpty()) OnFileSaveAs();
+    else {
+        const QString keep = m_strPathName;
+        m_strPathName = m_strProjectPath;
+        OnFileSave();
+        m_strPathName = keep;
+    }
+    return !m_bModified;
 }
 
 void CQuorbDoc::OnFileSaveAsOther() {
@@ -172,11 +276,15 @@ void CQuorbDoc::RunExecute() {
     // The title dates a page whose date is written without a year.
     env.page.title = frame_.PageTitle();
     tessellan::RunExecute(m_run, env);
+    NoteProjectReapplied();
+    const bool failed = std::any_of(m_run.m_indexResult.begin(), m_run.m_indexResult.end(), [](const auto& r) {
+        return r.state == IndexRunResult::State::Failed;
+    });
     // What the update followed on this page comes first.
     std::string summary = ExecuteSummary(m_run);
     const std::string followed = FollowedSummary(frame_.Project());
     if (!followed.empty()) summary = followed + " ／ " + summary;
-    frame_.ShowExecuteResult(summary);
+    frame_.ShowExecuteResult(summary, failed);
     frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
 }

@@ -42,6 +42,23 @@ public:
     void RunExecute();
 
     const QString& PathName() const { return m_strPathName; }
+    // The project file opened or saved last ("" before either).
+    const QString& ProjectPath() const { return m_strProjectPath; }
+
+    // Unsaved changes: the user changed the project (in the settings dialog)
+    // since it was opened or saved. A project update re-applied to a new page
+    // is no change of the user's.
+    bool IsProjectModified() const { return m_bModified; }
+    // The settings dialog reports a click or its closing.
+    void NoteProjectEdited();
+    // The designations were re-applied to the page (update, Execute).
+    void NoteProjectReapplied();
+    // Before the project is replaced or the program ends: with unsaved changes,
+    // asks whether to save them. False when the user cancels (or the save
+    // did not happen).
+    bool MayDiscardProject();
+    // Whether the last OpenDocumentFile stopped because the user cancelled.
+    bool OpenCancelled() const { return m_bOpenCancelled; }
     // The recent-file list, newest first (at most four).
     const QStringList& RecentFiles() const { return m_recentFiles; }
     void RemoveRecentFile(const QString& path);
@@ -55,6 +72,11 @@ public:
                                  const QString& initialName)>
         fileDialog;
 
+    enum class SaveAnswer { Save, Discard, Cancel };
+    // The question about unsaved changes (保存 / 保存しない / キャンセル); tests
+    // replace it. projectName is the file name, or "無題".
+    static std::function<SaveAnswer(QWidget* parent, const QString& projectName)> askSaveChanges;
+
 signals:
     void recentFilesChanged();
 
@@ -64,7 +86,14 @@ private:
     void SaveRecentFiles();
     void SetPathName(const QString& path);
 
+    void NoteProjectSaved(const QString& path);
+
     CMainFrame& frame_;
     QString m_strPathName;
+    QString m_strProjectPath;
+    bool m_bModified = false;
+    bool m_bOpenCancelled = false;
+    // The project as last seen by NoteProjectEdited or saved, opened, re-applied.
+    tessellan::ProjectRecord m_lastSeen;
     QStringList m_recentFiles;
 };

@@ -44,6 +44,7 @@ void CQuorbView::OnUpdate() {
 void CQuorbView::OnNavigateComplete2(const QString& url) {
     NoteNavigateComplete(frame_.State(), UrlToText(QUrl(url)));
     frame_.ShowPageAddress(QUrl(url));
+    frame_.OnPageShown(QUrl(url));
 }
 
 void CQuorbView::Navigate(const std::string& address) {

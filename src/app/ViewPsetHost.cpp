@@ -21,7 +21,12 @@ void CViewPsetHost::EnableExecute() {
 
 void CViewPsetHost::ExecuteOnActiveDocument() { m_frame.Document().RunExecute(); }
 
-void CViewPsetHost::ProjectMayHaveChanged() { m_frame.RefreshCellMarks(); }
+void CViewPsetHost::ProjectMayHaveChanged() {
+    m_frame.RefreshCellMarks();
+    m_frame.Document().NoteProjectEdited();
+}
+
+void CViewPsetHost::ProjectReapplied() { m_frame.Document().NoteProjectReapplied(); }
 
 std::string CViewPsetHost::PageTitle() { return m_frame.PageTitle(); }
 
@@ -35,7 +40,7 @@ bool CViewPsetHost::ExtractPageWith(const PageReading& reading, std::string& csv
     return m_frame.ExtractPageWith(ExtractOptionsOfReading(reading), csv);
 }
 
-void CViewPsetHost::RedrawCsvList() { m_frame.RedrawCsvList(); }
+void CViewPsetHost::RedrawCsvList() { m_frame.ReExtractIfReadingChanged(); }
 
 void CViewPsetHost::DialogPsetClosed(CDialogPset* dlg, int code) {
     Q_UNUSED(code);
@@ -43,13 +48,20 @@ void CViewPsetHost::DialogPsetClosed(CDialogPset* dlg, int code) {
     // been handled, and only while its owning view still exists.
     QPointer<QDialog> window = dlg->Window();
     if (window) window->hide();
+    // A reading option changed in the dialog shows at once in the grid.
+    m_frame.ReExtractIfReadingChanged();
+    m_frame.Document().NoteProjectEdited();
     if (!m_pOwnerView) return;
     QTimer::singleShot(0, m_pOwnerView.data(), [dlg, window] {
         if (window && dlg->Window() == window) dlg->DestroyWindow();
     });
 }
 
-void ViewDialogPset::Open(CMainFrame& frame) { dlg.Create(&frame); }
+void ViewDialogPset::Open(CMainFrame& frame) {
+    const bool wasOpen = dlg.Window() != nullptr;
+    dlg.Create(&frame);
+    if (!wasOpen && dlg.Window()) frame.PlaceBeside(dlg.Window());
+}
 
 void ViewDialogPset::UpdateAndExecute(CMainFrame& frame) {
     if (dlg.UpdateProject()) frame.Document().RunExecute();

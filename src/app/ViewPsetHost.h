@@ -29,6 +29,7 @@ public:
     void ShowFollowed() override;
     bool ExtractPageWith(const tessellan::PageReading& reading, std::string& csv, std::string& title) override;
     void RedrawCsvList() override;
+    void ProjectReapplied() override;
 
 private:
     CMainFrame& m_frame;

@@ -87,6 +87,11 @@ HeadlessPage::HeadlessPage() : page_(std::make_unique<QWebEnginePage>()) {}
 
 HeadlessPage::~HeadlessPage() = default;
 
+void HeadlessPage::Renew() {
+    page_.reset();
+    page_ = std::make_unique<QWebEnginePage>();
+}
+
 HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error) {
     httpStatus = 0;
     error.clear();
@@ -113,13 +118,7 @@ HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& ht
     QObject::disconnect(onInfo);
     QObject::disconnect(onFinished);
     if (!finished) {
-        // Stopped, the page reports its end; that report must not be taken for
-        // the end of the next page's load.
-        QEventLoop stopped;
-        QObject::connect(page_.get(), &QWebEnginePage::loadFinished, &stopped, &QEventLoop::quit);
-        QTimer::singleShot(2000, &stopped, &QEventLoop::quit);
-        page_->triggerAction(QWebEnginePage::Stop);
-        stopped.exec(QEventLoop::ExcludeUserInputEvents);
+        Renew();
         return Outcome::TimedOut;
     }
     return ok && httpStatus < 400 ? Outcome::Loaded : Outcome::Failed;

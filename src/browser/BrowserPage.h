@@ -38,8 +38,13 @@ public:
     // Loads url and waits until it has loaded (its scripts have run up to the
     // load event), at most timeoutMs. httpStatus is the final response's HTTP
     // status where there was one (0 otherwise); error the browser's words for a
-    // load that failed.
+    // load that failed. A page that does not load in time is abandoned (Renew).
     Outcome Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error);
+
+    // Abandons the page with its renderer, which may be stuck in a script that
+    // never ends, and starts a fresh one: the next page loads unhindered, also
+    // one of the same site (which would go to the same renderer).
+    void Renew();
 
     QWebEnginePage& Page() { return *page_; }
 

@@ -328,7 +328,8 @@ int DesignateCommand(const Args& args) {
     std::error_code ec;
     if (std::filesystem::exists(o.project, ec) || ec) {
         std::string bytes;
-        if (ec || !ReadFileBytes(o.project, bytes) || LoadProjectBytes(bytes, rec) == ProjectLoad::Invalid) {
+        if (ec || !ReadFileBytes(o.project, bytes, kMaxProjectFileBytes) ||
+            LoadProjectBytes(bytes, rec) == ProjectLoad::Invalid) {
             sink.Show(kMsgNotForThisApp);
             return 1;
         }

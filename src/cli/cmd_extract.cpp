@@ -76,8 +76,8 @@ int ExtractCommand(const Args& args) {
     }
     PageText text;
     if (!source.Read(page, text, message)) {
-        if (IsAddress(page)) PrintPageError(page, message);
-        else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
+        if (IsAddress(page) || message == kMsgCannotParse) PrintPageError(page, message);
+        else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", ShownPage(page).c_str());
         return 1;
     }
     std::string csv = ExtractCsv(text, options);

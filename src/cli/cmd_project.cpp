@@ -49,7 +49,8 @@ int ProjectCommand(const Args& args) {
     if (args[0] == "show") {
         std::string bytes;
         ProjectRecord rec;
-        if (!ReadFileBytes(path, bytes) || LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
+        if (!ReadFileBytes(path, bytes, kMaxProjectFileBytes) ||
+            LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
             PrintError(kMsgNotForThisApp);
             return 1;
         }

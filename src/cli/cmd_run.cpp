@@ -5,6 +5,7 @@
 // execute. The project file itself is never written.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -83,16 +84,29 @@ public:
         std::string lines;  // code page 932, "\n" line ends
     };
 
-    explicit BatchWriter(bool dryRun) : dryRun_(dryRun), file_(NewFileAppender()) {}
+    // projectPath: the run's project, never written into; outDir, when not
+    // empty, the folder every file must stay in (--out-dir).
+    BatchWriter(bool dryRun, const std::string& projectPath, const std::string& outDir)
+        : dryRun_(dryRun), file_(NewFileAppender()), project_(projectPath) {
+        if (!outDir.empty()) {
+            outDir_ = std::filesystem::path(outDir).lexically_normal();
+            // "DIR/" and "DIR" are the same folder.
+            if (!outDir_.has_filename() && outDir_.has_relative_path()) outDir_ = outDir_.parent_path();
+        }
+    }
+
+    // Where the reasons a file is refused go: the current page's messages.
+    void SetSink(MessageSink& sink) { sink_ = &sink; }
 
     bool Open(int slot, const std::string& path) override {
         slot_ = slot;
+        const std::filesystem::path native = NativePath(path);
+        if (const char* why = Refusal(native)) {
+            if (sink_) sink_->Show(why + path);
+            return false;
+        }
         if (!dryRun_) return file_->Open(slot, path);
-        // The file would be created in its folder: the folder must be there.
-        std::error_code ec;
-        std::filesystem::path folder = std::filesystem::path(NativePath(path)).parent_path();
-        if (folder.empty()) folder = ".";
-        if (!std::filesystem::is_directory(folder, ec)) return false;
+        if (!WouldOpen(native)) return false;
         if (appended_.empty() || appended_.back().slot != slot || appended_.back().path != path)
             appended_.push_back({slot, path, std::string()});
         open_ = true;
@@ -122,8 +136,40 @@ public:
     long long Blocks() const { return blocks_; }
 
 private:
+    // Why a file may not be written whatever the file system says: it leaves
+    // --out-dir, or it is the project file (a run never changes that).
+    const char* Refusal(const std::filesystem::path& native) const {
+        if (!outDir_.empty()) {
+            const std::filesystem::path inside = native.lexically_normal().lexically_relative(outDir_);
+            if (inside.empty() || *inside.begin() == "..") return "outside --out-dir, not written: ";
+        }
+        std::error_code ec;
+        if (std::filesystem::equivalent(native, project_, ec)) return "the project file, not written: ";
+        return nullptr;
+    }
+
+    // Whether the real run could open the file for appending: an existing
+    // file that may be written, or a new name in a folder that may be written to.
+    static bool WouldOpen(const std::filesystem::path& native) {
+        std::error_code ec;
+        const std::filesystem::file_status st = std::filesystem::status(native, ec);
+        if (std::filesystem::exists(st))
+            return !std::filesystem::is_directory(st) && ::access(native.c_str(), W_OK) == 0;
+        std::filesystem::path folder = native.parent_path();
+        if (folder.empty()) folder = ".";
+        if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+        const std::string name = native.filename().string();
+        if (name.empty() || name == "." || name == "..") return false;
+        long maxName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        if (maxName <= 0) maxName = 255;
+        return name.size() <= static_cast<std::size_t>(maxName) && native.string().size() < PATH_MAX;
+    }
+
     bool dryRun_;
     std::unique_ptr<IndexWriter> file_;
+    std::filesystem::path project_;
+    std::filesystem::path outDir_;
+    MessageSink* sink_ = nullptr;
     bool open_ = false;
     int slot_ = 0;
     std::vector<Appended> appended_;
@@ -200,12 +246,13 @@ int RunCommand(const Args& args) {
     Progress progress;
     ProjectRecord rec;
     std::string bytes;
-    if (!ReadFileBytes(projectPath, bytes) || LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
+    if (!ReadFileBytes(projectPath, bytes, kMaxProjectFileBytes) ||
+        LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
         PrefixedSink(projectPath, progress).Show(kMsgNotForThisApp);
         return 1;
     }
     for (const std::string& list : lists) {
-        if (!ReadPageList(list, pages)) {
+        if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20)) {
             PrefixedSink(list, progress).Show("指定したファイルに誤りがあります");
             return 1;
         }
@@ -227,7 +274,7 @@ int RunCommand(const Args& args) {
     RunContext doc;
     doc.m_bCanExecute = 1;
     FrameOutputs outputs;
-    BatchWriter writer(dryRun);
+    BatchWriter writer(dryRun, projectPath, haveOutDir ? outDir : std::string());
     bool allOk = true;
     int pagesRead = 0;
     int pagesFailed = 0;
@@ -239,11 +286,12 @@ int RunCommand(const Args& args) {
         const std::string& page = pages[n];
         const std::string counter = "[" + std::to_string(n + 1) + "/" + total + "] ";
         auto showProgress = [&] {
-            progress.Show(counter + page + "  " + std::to_string(racesWritten) + " races, " +
+            progress.Show(counter + ShownPage(page) + "  " + std::to_string(racesWritten) + " races, " +
                           std::to_string(horsesWritten) + " horses");
         };
         showProgress();
         PrefixedSink sink(page, progress);
+        writer.SetSink(sink);
         PageText text;
         if (!source.Read(page, text, message)) {
             sink.Show(message);

@@ -27,8 +27,6 @@ void OnContentType(void* user, const char* text) {
 
 void OnError(void* user, const char* text) { static_cast<Reply*>(user)->error = text; }
 
-std::string Megabytes(long long bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
-
 }  // namespace
 
 std::unique_ptr<Fetcher> Fetcher::Load(const FetchLimits& limits, std::string& message) {
@@ -77,7 +75,7 @@ bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& 
         case kTessellanFetchTooLarge:
             body.clear();
             body.shrink_to_fit();
-            message = "larger than " + Megabytes(limits_.maxBytes) + " (--max-size)";
+            message = TooLargeMessage(limits_.maxBytes);
             return false;
         case kTessellanFetchTimedOut:
             body.clear();
@@ -95,6 +93,10 @@ bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& 
     }
     if (reply.haveContentType) charsetLabel = CharsetFromContentType(reply.contentType);
     return true;
+}
+
+std::string TooLargeMessage(long long maxBytes) {
+    return "larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB (--max-size)";
 }
 
 std::string HostOf(const std::string& address) {

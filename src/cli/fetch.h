@@ -37,6 +37,9 @@ private:
     bool opened_ = false;
 };
 
+// "larger than N MB (--max-size)"
+std::string TooLargeMessage(long long maxBytes);
+
 // The host of an address, lower-case; "" when it has none.
 std::string HostOf(const std::string& address);
 

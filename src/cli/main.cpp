@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/pages.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -21,8 +24,17 @@ void PrintError(const std::string& cp932) {
 }
 
 void PrintPageError(const std::string& page, const std::string& cp932) {
-    std::string line = page + ": " + Cp932ToUtf8(cp932) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // Every line of the message carries the page.
+    const std::string prefix = ShownPage(page) + ": ";
+    const std::string utf8 = Cp932ToUtf8(cp932);
+    std::string out;
+    std::size_t start = 0;
+    do {
+        const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+        out += prefix + utf8.substr(start, end - start) + "\n";
+        start = end + 1;
+    } while (start < utf8.size());
+    std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
 }
 
@@ -109,6 +121,9 @@ void PrepareHeap() {
 
 int main(int argc, char** argv) {
     using namespace tessellan::cli;
+    // A write past the file size limit (ulimit -f) fails instead of ending the
+    // program mid-line: the race is cut back and reported as for a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     PrepareHeap();
     if (argc < 2) {
         std::fputs(kUsage, stderr);

@@ -1,10 +1,13 @@
 #include "cli/pages.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "cli/fetch.h"
@@ -43,6 +46,23 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
+// Whether the address space left allows parsing a page of pageBytes. The
+// parser does not survive running out of memory (it crashes), so a page it
+// could not finish within the process's memory limit (ulimit -v) is refused
+// before it is parsed: the reading of any page takes less than 80 times its
+// size beyond the program's own 128 MB. The room is only reserved, never
+// touched, and given back at once.
+bool RoomToParse(std::size_t pageBytes) {
+    constexpr std::size_t kBase = 128u << 20;
+    constexpr std::size_t kPerByte = 80;
+    if (pageBytes > (SIZE_MAX - kBase) / kPerByte) return false;
+    const std::size_t room = kBase + kPerByte * pageBytes;
+    void* p = ::mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    ::munmap(p, room);
+    return true;
+}
+
 }  // namespace
 
 int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options) {
@@ -73,23 +93,47 @@ bool IsAddress(const std::string& page) {
     return StartsWithNoCase(page, "http://") || StartsWithNoCase(page, "https://");
 }
 
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (path != "-") {
-        file.open(path, std::ios::binary);
-        if (!file) return false;
-        in = &file;
+std::string ShownPage(const std::string& page) {
+    std::string shown = page;
+    // scheme://[userinfo@]host...: the user information goes.
+    const std::size_t scheme = shown.find("://");
+    if (scheme != std::string::npos && scheme > 0 &&
+        shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") >= scheme) {
+        const std::size_t start = scheme + 3;
+        const std::size_t end = std::min(shown.find_first_of("/?#", start), shown.size());
+        const std::size_t at = shown.rfind('@', end - 1);
+        if (at != std::string::npos && at >= start) shown.replace(start, at - start, "***");
     }
+    std::string out;
+    out.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7F) {
+            out += Format("\\x%02X", c);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
+            out += Format("\\u%04X", next);
+            ++i;
+        } else {
+            out += shown[i];
+        }
+    }
+    return out;
+}
+
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes) {
+    std::string bytes;
+    if (!ReadFileBytes(path == "-" ? "/dev/stdin" : path, bytes, maxBytes)) return false;
+    std::istringstream in(bytes);
     std::string line;
-    while (std::getline(*in, line)) {
+    while (std::getline(in, line)) {
         const char* blanks = " \t\r\n\f\v";
         const std::size_t first = line.find_first_not_of(blanks);
         if (first == std::string::npos) continue;
         const std::size_t last = line.find_last_not_of(blanks);
         pages.push_back(line.substr(first, last - first + 1));
     }
-    return !in->bad();
+    return true;
 }
 
 void HostPacer::Before(const std::string& address) {
@@ -137,6 +181,14 @@ std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std:
 }
 
 bool PageSource::Read(const std::string& page, PageText& text, std::string& message) {
+    if (!ReadPage(page, text, message)) return false;
+    if (RoomToParse(text.fromBrowser ? text.html.size() * 2 : text.bytes.size())) return true;
+    text = PageText();
+    message = kMsgCannotParse;
+    return false;
+}
+
+bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& message) {
     text = PageText();
     const bool address = IsAddress(page);
     if (options_.render) {
@@ -150,8 +202,10 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
         return ok;
     }
     if (!address) {
-        if (ReadFileBytes(page, text.bytes)) return true;
-        message = "指定したファイルに誤りがあります";
+        bool tooLarge = false;
+        const long long maxBytes = options_.maxMegabytes * 1024 * 1024;
+        if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge)) return true;
+        message = tooLarge ? TooLargeMessage(maxBytes) : "指定したファイルに誤りがあります";
         return false;
     }
     if (!Start({page}, message)) return false;

@@ -13,6 +13,9 @@
 
 namespace tessellan::cli {
 
+// The message for a page the parser could not read within the memory limit.
+inline constexpr char kMsgCannotParse[] = "page too large or malformed to read";
+
 // The options every command taking a PAGE accepts.
 struct PageOptions {
     bool render = false;
@@ -34,9 +37,15 @@ int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options);
 // True for an http:// or https:// address (any letter case).
 bool IsAddress(const std::string& page);
 
+// A page name as it is shown in messages and the progress line: an address
+// without its user and password ("http://***@host/..."), and control
+// characters (which a terminal would act on) as \xHH or \u00HH.
+std::string ShownPage(const std::string& page);
+
 // The lines of an address list (--urls FILE, "-" for standard input): one page
-// a line, surrounding blanks and blank lines dropped. False when it cannot be read.
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages);
+// a line, surrounding blanks and blank lines dropped. False when it cannot be
+// read, or when, not being a regular file, it holds more than maxBytes.
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes);
 
 class Renderer;  // the browser, render.h
 class Fetcher;   // HTTP, fetch.h
@@ -79,12 +88,15 @@ public:
     // cannot.
     bool Start(const std::vector<std::string>& pages, std::string& message);
     // Reads page (a file path or an address); false with a message (code page
-    // 932, shown as "PAGE: message") when the page cannot be had.
+    // 932, shown as "PAGE: message") when the page cannot be had, or when it
+    // could not be parsed within the process's memory limit (kMsgCannotParse).
     bool Read(const std::string& page, PageText& text, std::string& message);
     // Whether pages read from now on are read for the extended reading.
     void SetExtendedReading(bool on) { options_.markStyleHidden = on; }
 
 private:
+    bool ReadPage(const std::string& page, PageText& text, std::string& message);
+
     PageOptions options_;
     HostPacer pacer_;
     std::unique_ptr<Fetcher> fetcher_;

@@ -2,10 +2,15 @@
 // browser unit the window uses. Built as a module of its own that tessellan-cli
 // loads only for --render, so that the batch without it starts without Qt.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 #include "AppEnvironment.h"
 #include "BrowserPage.h"
@@ -28,6 +33,36 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 }
 
 
+// A local page loads its own scripts, style sheets, images and fonts, but
+// reads no other local file into its document: requests for local files by
+// script (XMLHttpRequest), frames and navigation elsewhere are refused. Its
+// only main frame is the file given.
+class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    void SetPage(const QUrl& url) { page_ = url; }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        if (!url.isLocalFile()) return;
+        switch (info.resourceType()) {
+            case QWebEngineUrlRequestInfo::ResourceTypeScript:
+            case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+            case QWebEngineUrlRequestInfo::ResourceTypeImage:
+            case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+            case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+                return;
+            case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+                if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == page_) return;
+                break;
+            default:
+                break;
+        }
+        info.block(true);
+    }
+
+private:
+    QUrl page_;
+};
+
 class QtRenderer : public Renderer {
 public:
     QtRenderer() {
@@ -38,6 +73,7 @@ public:
         qInstallMessageHandler(QuietMessages);
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&guard_);
         page_ = std::make_unique<browser::HeadlessPage>();
     }
     ~QtRenderer() override {
@@ -49,13 +85,22 @@ public:
               std::string& message) override {
         html.clear();
         const QString address = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
-        const QUrl url = browser::AddressToUrl(address);
+        // Only web addresses; anything else names a file, as without the
+        // browser: no other scheme (file:, data:, view-source:, the browser's
+        // own pages) is ever loaded.
+        const bool web = address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                         address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        const QUrl url = web ? browser::AddressToUrl(address) : QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath());
         // A file the batch cannot read is refused as it is without the browser.
         if (!url.isValid() || (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile())) {
             message = kMsgBadFile;
             return false;
         }
+        // One time-out for the whole page: loading it and handing over its document.
+        guard_.SetPage(url);
         const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
+        QElapsedTimer clock;
+        clock.start();
         int status = 0;
         QString error;
         switch (page_->Load(url, timeoutMs, status, error)) {
@@ -72,7 +117,9 @@ public:
                 break;
         }
         QString text;
-        if (!browser::SerialiseDocument(page_->Page(), text, timeoutMs, markStyleHidden)) {
+        const int leftMs = std::max(1, timeoutMs - static_cast<int>(clock.elapsed()));
+        if (!browser::SerialiseDocument(page_->Page(), text, leftMs, markStyleHidden)) {
+            page_->Renew();
             message = "the browser did not hand over the document within " + std::to_string(timeoutSeconds) +
                       " s (--timeout)";
             return false;
@@ -85,6 +132,7 @@ private:
     int argc_ = 1;
     char name_[16] = "tessellan-cli";
     char* argv_[2] = {name_, nullptr};
+    LocalFileGuard guard_;
     std::unique_ptr<QGuiApplication> app_;
     std::unique_ptr<browser::HeadlessPage> page_;
 };

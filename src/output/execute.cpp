@@ -230,10 +230,14 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     if (!perBlock && !open(base)) return false;
 
     std::string view;
-    // With files named per racecourse, the races above the first racecourse row
-    // have no file to go to: they are left out, and named in one message when
-    // the first racecourse block starts or, without one, after the last race.
+    // The races above the first racecourse row have no racecourse, meeting or
+    // day of their own (what the working values hold is another block's, or
+    // another page's), nor, with files named per racecourse, a file to go to:
+    // they are left out, and named in one message when the first racecourse
+    // block starts or, without one, after the last race. With one racecourse
+    // its block holds every race.
     std::string leftOut;
+    bool blockEntered = false;
     auto reportLeftOut = [&] {
         if (!leftOut.empty()) sink.Show(Format(kMsgRacesBeforeCourseFmt, slot + 1, leftOut.c_str()));
         leftOut.clear();
@@ -242,6 +246,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     for (const RaceStep& step : RaceWalk(rec)) {
         const int race = step.race;
         if (step.enteredBlock >= 0) {
+            blockEntered = true;
             reportLeftOut();
             ReadBlockValues(doc, rec, env.grid, step.enteredBlock);
             if (perBlock) {
@@ -256,7 +261,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
 
         if (rec.m_nIndexValueMode[slot] != 1) continue;
 
-        if (perBlock && !file.IsOpen()) {
+        if (!blockEntered && (perBlock || rec.m_nCourseMode == kMultiple)) {
             leftOut += (leftOut.empty() ? "" : "、") + Format("%dR", IntValue(doc.m_strIdRace));
             ++result.racesLeftOut;
             continue;

@@ -38,15 +38,15 @@ std::vector<UsedCell> UsedCells(const ProjectRecord& rec, const GridReader& grid
         for (int block = 0; block < blocks; ++block) markBlock(block);
     }
 
-    // An index whose files are named per racecourse writes no race above the
-    // first racecourse row; when every designated index is such, nothing of
-    // those races is written.
+    // With several racecourses, or files named per racecourse, an index writes
+    // no race above the first racecourse row; when every designated index is
+    // such, nothing of those races is written.
     std::array<bool, kIndexCount> perBlock{};
     bool anyIndex = false;
     bool everyIndexPerBlock = true;
     for (int slot = 0; slot < kIndexCount; ++slot) {
         if (rec.m_bIndexDesignated[slot] != 1) continue;
-        perBlock[slot] = FilesPerBlock(rec, slot);
+        perBlock[slot] = FilesPerBlock(rec, slot) || rec.m_nCourseMode == kMultiple;
         anyIndex = true;
         everyIndexPerBlock = everyIndexPerBlock && perBlock[slot];
     }

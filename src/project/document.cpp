@@ -40,7 +40,8 @@ OpenResult OpenDocument(const std::string& path, DocumentState& doc, MessageSink
     bool opened = false;
     if (found && doc.project.m_strDocType == "tsp") {
         std::string bytes;
-        opened = ReadFileBytes(path, bytes) && LoadProjectBytes(bytes, doc.project) != ProjectLoad::Invalid;
+        opened = ReadFileBytes(path, bytes, kMaxProjectFileBytes) &&
+                 LoadProjectBytes(bytes, doc.project) != ProjectLoad::Invalid;
     } else if (found) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         opened = f != nullptr;

@@ -320,6 +320,15 @@ bool IndexesStayInside(const ProjectRecord& r) {
     return true;
 }
 
+// Whether the names of the output files hold no NUL: the file system would
+// end a name there, and the lines would go to another file.
+bool NamesHoldNoNul(const ProjectRecord& r) {
+    for (const auto* names : {&r.m_strOutFolder, &r.m_strOutDayTemplate, &r.m_strOutSingleName})
+        for (const std::string& name : *names)
+            if (name.find('\0') != std::string::npos) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string SaveProjectBytes(const ProjectRecord& rec) {
@@ -340,14 +349,15 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     ProjectRecord fresh = rec;
     Reader r(bytes);
     VisitStoredMembers(fresh, r);
-    if (!r.ok || !IndexesStayInside(fresh)) return ProjectLoad::Invalid;
+    if (!r.ok || !IndexesStayInside(fresh) || !NamesHoldNoNul(fresh)) return ProjectLoad::Invalid;
     ResetExtensionMembers(fresh);
     if (!ReadExtensionBlock(r, fresh)) return ProjectLoad::Invalid;
     rec = std::move(fresh);
     return ProjectLoad::Loaded;
 }
 
-bool ReadFileBytes(const std::string& nativePath, std::string& bytes) {
+bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_t maxBytes, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct Closer {
@@ -359,8 +369,9 @@ bool ReadFileBytes(const std::string& nativePath, std::string& bytes) {
         // anything else (a pipe, a file still growing) in steps after that.
         std::string data;
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            data.resize(static_cast<std::size_t>(st.st_size));
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (regular && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
+        if (regular) maxBytes = SIZE_MAX;
         std::size_t used = 0;
         char more[4096];
         for (;;) {
@@ -377,6 +388,10 @@ bool ReadFileBytes(const std::string& nativePath, std::string& bytes) {
                 data.resize(data.capacity());
             }
             used += static_cast<std::size_t>(n);
+            if (used > maxBytes) {
+                if (tooLarge) *tooLarge = true;
+                return false;
+            }
         }
         data.resize(used);
         bytes = std::move(data);

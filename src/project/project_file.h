@@ -22,6 +22,7 @@
 // invalid.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "project/project_record.h"
@@ -134,8 +135,14 @@ enum class ProjectLoad {
 // m_strKai and m_strNichi are not stored and keep their values.
 ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec);
 
-// Reads a whole file into bytes; false when it cannot be opened or read.
-bool ReadFileBytes(const std::string& nativePath, std::string& bytes);
+// Reads a whole file into bytes; false when it cannot be opened or read. What
+// is not a regular file (a pipe, a device such as /dev/zero) is read only up
+// to maxBytes: false beyond it, and tooLarge, when given, is set.
+bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_t maxBytes = SIZE_MAX,
+                   bool* tooLarge = nullptr);
+
+// More than any project file holds: a project is read only up to this.
+constexpr std::size_t kMaxProjectFileBytes = 16u << 20;
 
 // Writes bytes beside the file and renames the copy over it, so a failed write
 // keeps the old file. False when anything fails (the old file is untouched).

@@ -67,4 +67,14 @@ void RestoreDesignatedCells(ProjectRecord& rec) {
     rec.m_followed.clear();
 }
 
+bool HasDesignatedIndex(const ProjectRecord& rec) {
+    for (int i = 0; i < kIndexCount; ++i)
+        if (rec.m_bIndexEnabled[i] != 0 && rec.m_bIndexDesignated[i] != 0) return true;
+    return false;
+}
+
+const char kMsgNothingDesignated[] =
+    "まだ指数のセルが指定されていません\n"
+    "プロジェクト設定で日付・競馬場・レース番号・馬番と指数のセルを指定してから処理実行して下さい";
+
 }  // namespace tessellan

@@ -191,5 +191,10 @@ void ClearProject(ProjectRecord& rec);
 // Puts the positions of every followed designation back where the user
 // designated them and forgets the follows.
 void RestoreDesignatedCells(ProjectRecord& rec);
+// Whether Execute has anything to write: some index is both ticked and
+// designated. A project nobody has designated yet has none.
+bool HasDesignatedIndex(const ProjectRecord& rec);
+// What Execute says instead of trying the designations of such a project.
+extern const char kMsgNothingDesignated[];
 
 }  // namespace tessellan

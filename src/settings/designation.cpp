@@ -577,13 +577,14 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
         const CellPos shift = ShiftSoFar(rec);
         const CellPos expected{stored.row + shift.row, stored.col};
-        // A header found elsewhere has a horse number where the run's first
-        // cell stood from the designated header ("馬番順" in a menu has not).
+        // A header found elsewhere has a number where the run's first cell
+        // stood from the designated header, as a designated run has ("馬番順"
+        // in a menu has not).
         const int firstRow = rec.m_nHorseRow - stored.row, firstCol = rec.m_nHorseCol - stored.col;
         auto isHeaderAt = [&](CellPos p) {
             const std::string& first = Cell(ctx, static_cast<long long>(p.row) + firstRow,
                                             static_cast<long long>(p.col) + firstCol);
-            return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && IsHorseNumber(first);
+            return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && HasDigit(first);
         };
         head = expected;
         if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -77,8 +78,12 @@ bool MayCloseEarly(myhtml_tree_node_t* node) {
 
 // A node whose subtree went into a fragment keeps its place in MyHTML's tree,
 // without children; its data holds the fragment's id + 1. A comment or
-// doctype there holds kNothing: it has nothing to link in.
+// doctype there holds kNothing: it has nothing to link in. A text node's data
+// is its own (see TakeOutText).
 void* const kNothing = reinterpret_cast<void*>(~std::uintptr_t{0});
+
+// Texts taken out of MyHTML's text nodes, see TakeOutText.
+using TakenTexts = std::vector<std::string>;
 
 struct ParseState {
     HtmlTreeBuilder& builder;
@@ -89,9 +94,58 @@ struct ParseState {
     // End tags the tree has built since the last round: no node refers to them.
     std::vector<myhtml_token_node_t*> endTags;
     std::unordered_set<myhtml_tree_node_t*> keep;
+    TakenTexts taken;
 };
 
 void Compact(myhtml_tree_t* tree, ParseState& state);
+
+// MyHTML adds text to a text node by copying the node's whole text into new
+// memory, and its memory pool keeps every old copy: text broken up by tags the
+// tree builder drops ("1</x>1</x>...", cells outside any table) took time and
+// memory growing with the square of its length. A text node the next token
+// may add to keeps at most this many bytes in MyHTML; the rest is moved out,
+// to be put back in front of the node's text when the tree is walked.
+constexpr std::size_t kMaxTextInParser = 256;
+
+// Moves the text of node, when it is a long text node, into state.taken; the
+// node's data holds the index + 1 of its taken text from then on.
+void TakeOutText(ParseState& state, myhtml_tree_node_t* node) {
+    if (!node || node->tag_id != MyHTML_TAG__TEXT || !node->token) return;
+    mycore_string_t& str = node->token->str;
+    if (str.length <= kMaxTextInParser || !str.data) return;
+    if (!node->data) {
+        state.taken.emplace_back();
+        node->data = reinterpret_cast<void*>(std::uintptr_t{state.taken.size()});
+    }
+    state.taken[reinterpret_cast<std::uintptr_t>(node->data) - 1].append(str.data, str.length);
+    str.length = 0;
+}
+
+// The text nodes the next token may add to: the current node's last child
+// and, in a table, where text is moved out of the table (before it, or at the
+// end of the element it is open in when it has no parent).
+void TakeOutMergeTargets(myhtml_tree_t* tree, ParseState& state) {
+    if (!tree->open_elements) return;
+    myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
+    if (!current) return;
+    TakeOutText(state, current->last_child);
+    if (current->ns != MyHTML_NAMESPACE_HTML) return;
+    switch (current->tag_id) {
+        case MyHTML_TAG_TABLE: case MyHTML_TAG_TBODY: case MyHTML_TAG_TFOOT: case MyHTML_TAG_THEAD:
+        case MyHTML_TAG_TR:
+            break;
+        default:
+            return;
+    }
+    myhtml_tree_list_t* open = tree->open_elements;
+    for (std::size_t i = open->length; i-- > 0;) {
+        myhtml_tree_node_t* node = open->list[i];
+        if (node->ns != MyHTML_NAMESPACE_HTML || node->tag_id != MyHTML_TAG_TABLE) continue;
+        if (node->parent) TakeOutText(state, node->prev);
+        else if (i > 0) TakeOutText(state, open->list[i - 1]->last_child);
+        return;
+    }
+}
 
 // Called before the parser builds each token into the tree: every token before
 // it has been built.
@@ -111,6 +165,7 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
         Compact(tree, state);
     }
     if (token->type & MyHTML_TOKEN_TYPE_CLOSE) state.endTags.push_back(token);
+    TakeOutMergeTargets(tree, state);
     return ctx;
 }
 
@@ -166,17 +221,26 @@ void FreeDescendants(myhtml_tree_t* tree, myhtml_tree_node_t* top) {
 
 // Hands the subtree of root (root itself too when withRoot) to the builder in
 // document order, by sibling and parent links: no recursion, however deep.
-void Walk(myhtml_tree_t* tree, myhtml_tree_node_t* root, bool withRoot, HtmlTreeBuilder& builder) {
+// A text node's text taken out (TakeOutText) goes in front of what it holds now.
+void Walk(myhtml_tree_t* tree, myhtml_tree_node_t* root, bool withRoot, HtmlTreeBuilder& builder,
+          TakenTexts& taken) {
     myhtml_tree_node_t* node = withRoot ? root : myhtml_node_child(root);
     while (node) {
         myhtml_tag_id_t id = myhtml_node_tag_id(node);
         void* data = myhtml_node_get_data(node);
-        if (data && data != kNothing) {
-            builder.Link(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data) - 1));
-        } else if (id == MyHTML_TAG__TEXT) {
+        if (id == MyHTML_TAG__TEXT) {
             std::size_t size = 0;
             const char* text = myhtml_node_text(node, &size);
-            if (text) builder.Text({text, size});
+            if (data) {
+                std::string& whole = taken[reinterpret_cast<std::uintptr_t>(data) - 1];
+                if (text) whole.append(text, size);
+                builder.Text(whole);
+                std::string().swap(whole);
+            } else if (text) {
+                builder.Text({text, size});
+            }
+        } else if (data && data != kNothing) {
+            builder.Link(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data) - 1));
         } else if (!data && id != MyHTML_TAG__COMMENT && id != MyHTML_TAG__DOCTYPE && id != MyHTML_TAG__UNDEF) {
             bool descend = builder.Open(TagOf(tree, node));
             for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(node); a; a = myhtml_attribute_next(a)) {
@@ -240,16 +304,16 @@ void Compact(myhtml_tree_t* tree, ParseState& state) {
     for (myhtml_tree_node_t* parent : keep) {
         for (myhtml_tree_node_t *node = parent->last_child, *prev = nullptr; node; node = prev) {
             prev = node->prev;
-            if (node->data) break;
-            if (keep.count(node)) continue;
             myhtml_tag_id_t id = node->tag_id;
             if (id == MyHTML_TAG__TEXT) continue;
+            if (node->data) break;
+            if (keep.count(node)) continue;
             if (id == MyHTML_TAG__COMMENT || id == MyHTML_TAG__DOCTYPE || id == MyHTML_TAG__UNDEF) {
                 node->data = kNothing;
                 continue;
             }
             std::uint32_t fragment = state.builder.BeginFragment();
-            Walk(tree, node, true, state.builder);
+            Walk(tree, node, true, state.builder, state.taken);
             state.builder.EndFragment();
             FreeDescendants(tree, node);
             node->data = reinterpret_cast<void*>(std::uintptr_t{fragment} + 1);
@@ -283,7 +347,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, false, false, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, false, false, {}, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
@@ -298,7 +362,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
     if (status != MyHTML_STATUS_OK) return builder.Finish();
 
-    Walk(tree, myhtml_tree_get_document(tree), false, builder);
+    Walk(tree, myhtml_tree_get_document(tree), false, builder, state.taken);
     HtmlTree result = builder.Finish();
     result.nestingCapped = state.capped;
     return result;

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "AppEnvironment.h"
+#include "QuorbDoc.h"
 
 #define TESSELLAN_APP_TEST_MAIN(TestClass)                                         \
     int main(int argc, char** argv) {                                              \
@@ -19,6 +22,10 @@
         QApplication::setOrganizationName(QStringLiteral("Orrisfield"));           \
         QApplication::setApplicationName(QStringLiteral("Tessellan"));             \
         QDir().mkpath(QStringLiteral(TESSELLAN_SCREENSHOTS));                      \
+        /* Unsaved changes are let go unless a test answers otherwise. */         \
+        CQuorbDoc::askSaveChanges = [](QWidget*, const QString&) {                 \
+            return CQuorbDoc::SaveAnswer::Discard;                                 \
+        };                                                                         \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \
@@ -42,13 +49,40 @@ inline void SaveScreenshot(QWidget* w, const char* name) {
     QVERIFY2(w->grab().save(path), qPrintable(path));
 }
 
+// A path of this machine's folders (the build's, the tests', a temporary
+// one) as an ordinary user's: a file keeps its name in a folder of their
+// home, a folder becomes one there.
+inline QString InventedPath(const QString& text) {
+    static const QRegularExpression path(QStringLiteral("^(file://)?/(?:[^/]+/)*([^/]*)$"));
+    const QRegularExpressionMatch m = path.match(text);
+    if (!m.hasMatch()) return text;
+    const QString name = m.captured(2).contains(QLatin1Char('.')) ? m.captured(2) : QStringLiteral("指数");
+    return m.captured(1) + QStringLiteral("/home/user/競馬/") + name;
+}
+
 // A screenshot the usage guide shows: with the others, and in the images folder
 // of the support folder next to the program, so that the guide shows it at once
-// (the build copies it there again from the screenshots).
+// (the build copies it there again from the screenshots). Paths in its edit
+// fields are shown as a user's for the picture.
 inline void SaveGuideScreenshot(QWidget* w, const char* name) {
+    QList<QPair<QLineEdit*, QString>> shown;
+    for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+        const QString invented = InventedPath(edit->text());
+        if (invented == edit->text()) continue;
+        shown.append({edit, edit->text()});
+        const bool modified = edit->isModified();
+        edit->setText(invented);
+        edit->setModified(modified);
+    }
     SaveScreenshot(w, name);
     const QString images = QStringLiteral(TESSELLAN_SUPPORT "/images");
     QDir().mkpath(images);
     const QString path = images + QLatin1Char('/') + QString::fromLatin1(name);
-    QVERIFY2(w->grab().save(path), qPrintable(path));
+    const bool saved = w->grab().save(path);
+    for (const auto& [edit, text] : shown) {
+        const bool modified = edit->isModified();
+        edit->setText(text);
+        edit->setModified(modified);
+    }
+    QVERIFY2(saved, qPrintable(path));
 }

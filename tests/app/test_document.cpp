@@ -3,6 +3,11 @@
 // files, "名前を付けて保存（その他）", the recent-file list, dropped files, the
 // command line, and the project settings command on each view.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QWebEngineView>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +22,7 @@
 #include "app_test_main.h"
 #include "app_window_helpers.h"
 #include "project/project_file.h"
+#include "project/project_record.h"
 
 using namespace tessellan;
 
@@ -47,6 +53,9 @@ class TestDocument : public QObject {
     RecordingSink* sink_ = nullptr;
     FileDialogAnswers answers_;
     std::unique_ptr<QTemporaryDir> dir_;
+    // The file dialog of the program, before the tests answer in its place.
+    const decltype(CQuorbDoc::fileDialog) realDialog_ = CQuorbDoc::fileDialog;
+    const decltype(CQuorbDoc::askSaveChanges) discard_ = CQuorbDoc::askSaveChanges;
 
     CMainFrame& F() { return *frame_; }
     QString P(const char* name) { return dir_->path() + QLatin1Char('/') + QString::fromUtf8(name); }
@@ -68,6 +77,7 @@ private slots:
     void cleanup() {
         frame_.reset();
         dir_.reset();
+        CQuorbDoc::askSaveChanges = discard_;
     }
 
     // The name decides: exact, case-sensitive extensions after the first dot;
@@ -290,6 +300,151 @@ private slots:
         QTRY_VERIFY(!F().BrowserView()->m_pDlgPset->dlg.Window());
         F().Command(cmd::ProjectSettings)->trigger();
         QVERIFY(F().GridView()->m_pDlgPset->dlg.Window());
+    }
+
+    // A project nobody designated: OK still offers Execute, which then says
+    // so plainly, without the messages of a designated project whose page
+    // changed; the dialog's own update-and-execute button says the same.
+    void executeOnAProjectNobodyDesignated() {
+        F().OnViewCsvList();
+        F().Command(cmd::ProjectSettings)->trigger();
+        QDialog* dlg = F().GridView()->m_pDlgPset->dlg.Window();
+        Ctl<QPushButton>(dlg, 1)->click();
+        QTRY_VERIFY(!F().GridView()->m_pDlgPset->dlg.Window());
+        QVERIFY(F().Command(cmd::Execute)->isEnabled());
+        F().Command(cmd::Execute)->trigger();
+        QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
+        sink_->messages.clear();
+        F().Command(cmd::ProjectSettings)->trigger();
+        Ctl<QPushButton>(F().GridView()->m_pDlgPset->dlg.Window(), 1106)->click();
+        QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
+        QCOMPARE(F().State().m_bIndexOutputReady, 0);
+    }
+
+    // A reading option changed in the dialog redraws the grid from the page
+    // shown once the dialog closes, without the page being loaded again.
+    void readingChangeRedrawsTheGrid() {
+        Write(P("reading.html"), QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>"
+                                                "<tr><td><img alt=\"芝\"></td>"
+                                                "<td>上<br>下</td></tr></table></body></html>")
+                                     .toUtf8());
+        QVERIFY(OpenPageFile(F(), answers_, P("reading.html")));
+        F().OnViewCsvList();
+        CGridCtrl& g = *F().GridView()->m_pGridCtrl;
+        QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), QString());
+        // Each line of a cell is a row of its own, unless the break is replaced.
+        QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 1)), QStringLiteral("上"));
+        QCOMPARE(ToQ(g.GetGrid().GetItemText(2, 1)), QStringLiteral("下"));
+        QSignalSpy loads(F().BrowserView(), &QWebEngineView::loadStarted);
+
+        const struct {
+            int radio;
+            int closeWith;
+            QString cell0, cell1, below1;
+        } steps[] = {
+            {1135, 1, QStringLiteral("芝"), QStringLiteral("上"), QStringLiteral("下")},  // 拡張, OK
+            {1076, 2, QStringLiteral("芝"), QStringLiteral("上-下"), QString()},          // 有, Cancel
+            {1134, 1, QString(), QStringLiteral("上-下"), QString()},            // 従来, OK
+        };
+        for (const auto& st : steps) {
+            F().Command(cmd::ProjectSettings)->trigger();
+            QDialog* dlg = F().GridView()->m_pDlgPset->dlg.Window();
+            QVERIFY(dlg);
+            Ctl<QRadioButton>(dlg, st.radio)->click();
+            Ctl<QComboBox>(dlg, 1077)->setEditText(QStringLiteral("-"));
+            Ctl<QPushButton>(dlg, st.closeWith)->click();
+            QTRY_VERIFY(!F().GridView()->m_pDlgPset->dlg.Window());
+            QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), st.cell0);
+            QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 1)), st.cell1);
+            QCOMPARE(ToQ(g.GetGrid().GetItemText(2, 1)), st.below1);
+        }
+        QCOMPARE(loads.count(), 0);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+    }
+
+    // The save dialog a user meets: project files offered first, ".tsp" added
+    // to a name typed without one; the title names the project and marks
+    // unsaved changes.
+    void projectSaveDialogAddsTheExtension() {
+        CQuorbDoc::fileDialog = realDialog_;
+        QStringList filters;
+        OnNextModal([&](QWidget* w) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            QVERIFY(files);
+            filters = files->nameFilters();
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(P("netkeiba_db"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        F().Command(cmd::FileSaveAs)->trigger();
+        QVERIFY(!filters.isEmpty());
+        QVERIFY(filters.first().startsWith(QStringLiteral("プロジェクトファイル (*.tsp)")));
+        QVERIFY(QFileInfo::exists(P("netkeiba_db.tsp")));
+        QVERIFY(!QFileInfo::exists(P("netkeiba_db")));
+        QCOMPARE(F().windowTitle(), QStringLiteral("netkeiba_db.tsp - Tessellan"));
+        QVERIFY(F().statusBar()->currentMessage().contains(P("netkeiba_db.tsp")));
+
+        // A click in the settings that changes the project marks the title.
+        F().Command(cmd::ProjectSettings)->trigger();
+        QDialog* dlg = F().BrowserView()->m_pDlgPset->dlg.Window();
+        Ctl<QRadioButton>(dlg, 1030)->click();
+        QCOMPARE(F().windowTitle(), QStringLiteral("*netkeiba_db.tsp - Tessellan"));
+        answers_.Install();
+    }
+
+    // Quitting, or opening another project, with unsaved changes asks first:
+    // キャンセル keeps everything, 保存 saves, 保存しない lets them go.
+    void unsavedChangesAreAskedAbout() {
+        Write(P("other.tsp"), ProjectFileBytes(4));
+        QList<CQuorbDoc::SaveAnswer> answers;
+        int asked = 0;
+        CQuorbDoc::askSaveChanges = [&](QWidget*, const QString& name) {
+            ++asked;
+            [&] { QCOMPARE(name, QStringLiteral("無題")); }();
+            return answers.takeFirst();
+        };
+        F().Command(cmd::ProjectSettings)->trigger();
+        QDialog* dlg = F().BrowserView()->m_pDlgPset->dlg.Window();
+        Ctl<QRadioButton>(dlg, 1030)->click();  // 複数レース
+        Ctl<QPushButton>(dlg, 1)->click();
+        QTRY_VERIFY(!F().BrowserView()->m_pDlgPset->dlg.Window());
+        QCOMPARE(F().windowTitle(), QStringLiteral("*無題 - Tessellan"));
+
+        answers = {CQuorbDoc::SaveAnswer::Cancel};
+        QVERIFY(!F().close());
+        QVERIFY(F().isVisible());
+        answers = {CQuorbDoc::SaveAnswer::Cancel};
+        Open(P("other.tsp"), cmd::FileOpenProject);
+        QCOMPARE(F().Project().m_nRaceMode, 2);
+        QCOMPARE(F().Project().m_nRaceCount, 1);
+        QCOMPARE(asked, 2);
+
+        // Save, through the save dialog; then closing asks no more.
+        answers = {CQuorbDoc::SaveAnswer::Save};
+        answers_.paths << P("kept.tsp");
+        QVERIFY(F().close());
+        QCOMPARE(asked, 3);
+        ProjectRecord rec;
+        QCOMPARE(LoadProjectBytes(ReadAll(P("kept.tsp")).toStdString(), rec), ProjectLoad::Loaded);
+        QCOMPARE(rec.m_nRaceMode, 2);
+
+        // Discard: another project opens.
+        F().show();
+        F().Command(cmd::ProjectSettings)->trigger();
+        Ctl<QRadioButton>(F().BrowserView()->m_pDlgPset->dlg.Window(), 1029)->click();  // 単一レース
+        QCOMPARE(F().windowTitle(), QStringLiteral("*kept.tsp - Tessellan"));
+        CQuorbDoc::askSaveChanges = [&](QWidget*, const QString& name) {
+            ++asked;
+            [&] { QCOMPARE(name, QStringLiteral("kept.tsp")); }();
+            return CQuorbDoc::SaveAnswer::Discard;
+        };
+        QVERIFY(Open(P("other.tsp"), cmd::FileOpenProject));
+        QCOMPARE(asked, 4);
+        QCOMPARE(F().Project().m_nRaceCount, 4);
+        QCOMPARE(F().windowTitle(), QStringLiteral("other.tsp - Tessellan"));
+        QVERIFY(F().close());
+        QCOMPARE(asked, 4);
     }
 
     // Execute with a project whose cells are not on the page: the project update

@@ -1,4 +1,6 @@
+#include <QDate>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +46,48 @@ private slots:
             QCOMPARE(rec.m_nIdFormat[i], 5);
             QCOMPARE(rec.m_nOutputMode[i], 1);
         }
+    }
+
+    // Tool tips say what each variable and each save format gives, for a race
+    // held today.
+    void toolTipsExplainVariablesAndFormats() {
+        ProjectRecord rec;
+        CDialogFileOutSet dlg(rec, nullptr);
+        const QDate today = QDate::currentDate();
+        auto tipOf = [&](const QString& text) {
+            for (QLabel* l : dlg.findChildren<QLabel*>())
+                if (l->text() == text) return l->toolTip();
+            return QString();
+        };
+        const QString yy = today.toString(QStringLiteral("yy")), mm = today.toString(QStringLiteral("MM"));
+        const struct {
+            const char16_t* label;
+            QString has;
+        } labels[] = {
+            {u"・%Y1 / %Y2 / %Y3 / %Y4", QStringLiteral("%Y1  西暦の下2桁（例: %1）").arg(yy)},
+            {u"・%Y1 / %Y2 / %Y3 / %Y4", QStringLiteral("%Y3  西暦4桁（例: %1）").arg(today.year())},
+            {u"・%M1 / %M2 / %M3", QStringLiteral("%M1  月2桁（例: %1）").arg(mm)},
+            {u"・%D1 / %D2 / %D3", QStringLiteral("（例: %1）").arg(today.toString(QStringLiteral("dd")))},
+            {u"・%P1 / %P2 / %P3 / %P4 / %PN", QStringLiteral("%P2  競馬場名（例: 東京）")},
+            {u"・%K1 / %K2 / %K3 / %K4", QStringLiteral("%K3  回次2桁（例: 02）")},
+            {u"・%N1 / %N2 / %N3 / %N4", QStringLiteral("%N1  日次（16進）（例: B）")},
+        };
+        for (const auto& l : labels)
+            QVERIFY2(tipOf(QString::fromUtf16(l.label)).contains(l.has), qPrintable(l.has));
+        const QString ymd = today.toString(QStringLiteral("yyyyMMdd"));
+        const struct {
+            int id;
+            QString example;
+        } formats[] = {
+            {1117, QStringLiteral("例: 05%1%2").arg(yy, QStringLiteral("2b11"))},
+            {1118, QStringLiteral("例: 05%1%2").arg(yy, QStringLiteral("2b1103"))},
+            {1119, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("05021111"))},
+            {1120, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("0502111103"))},
+            {1121, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("0511"))},
+            {1122, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("051103"))},
+        };
+        for (const auto& f : formats)
+            QVERIFY2(Control<QRadioButton>(dlg, f.id)->toolTip().contains(f.example), qPrintable(f.example));
     }
 
     void formatOutsideItsRangeShowsNoButton() {

@@ -1,6 +1,12 @@
 // The main window: menus and bars, placement kept between runs, the caption,
 // the About box and the support page.
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenuBar>
@@ -199,6 +205,83 @@ private slots:
             QVERIFY(texts.contains(QStringLiteral("HTML to CSV ( for TARGET )|")));
             QVERIFY(texts.contains(QStringLiteral("Tessellan Version 2.0.0.1|")));
         }
+    }
+
+    // The project settings dialog goes beside the window; where the screen
+    // has no room on the right the window moves left and, down to a useful
+    // width, narrows; a screen too narrow for both gets the dialog at its edge.
+    void settingsDialogBesideTheWindow() {
+        const QRect screen(0, 0, 1920, 1040);
+        const QSize dialog(620, 500);
+        const struct {
+            QRect window;
+            QRect windowAfter;
+            QPoint dialogAt;
+        } cases[] = {
+            {QRect(40, 40, 960, 640), QRect(40, 40, 960, 640), QPoint(1004, 40)},
+            {QRect(700, 40, 960, 640), QRect(336, 40, 960, 640), QPoint(1300, 40)},
+            {QRect(0, 0, 1800, 900), QRect(0, 0, 1296, 900), QPoint(1300, 0)},
+            {QRect(40, 700, 960, 300), QRect(40, 700, 960, 300), QPoint(1004, 540)},
+        };
+        for (const auto& c : cases) {
+            const CMainFrame::Beside b = CMainFrame::PlaceBeside(screen, c.window, dialog);
+            QCOMPARE(b.window, c.windowAfter);
+            QCOMPARE(b.dialog, c.dialogAt);
+            QVERIFY(!b.window.intersects(QRect(b.dialog, dialog)));
+            QVERIFY(screen.contains(QRect(b.dialog, dialog)));
+        }
+        const QRect narrow(0, 0, 1024, 768);
+        const CMainFrame::Beside b = CMainFrame::PlaceBeside(narrow, QRect(40, 40, 960, 640), dialog);
+        QCOMPARE(b.window, QRect(40, 40, 960, 640));
+        QCOMPARE(b.dialog, QPoint(404, 40));
+    }
+
+    // Every menu path the usage guide names ("ファイル → 開く... → ...") is one
+    // the menus have, as the user reads them (without the access-key marks).
+    void guideMenuPathsExist() {
+        CMainFrame f;
+        auto plain = [](QString t) {
+            t = t.section(QLatin1Char('\t'), 0, 0);
+            t.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            return t.remove(QLatin1Char('&'));
+        };
+        QFile guide(QStringLiteral(TESSELLAN_TESTS "/../res/support/index.html"));
+        QVERIFY(guide.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(guide.readAll()).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<span class=\"menu\">(.*?)</span>")).globalMatch(html);
+        int paths = 0;
+        while (it.hasNext()) {
+            const QStringList steps = it.next().captured(1).split(QStringLiteral(" → "));
+            QList<QAction*> level = f.menuBar()->actions();
+            bool found = true;
+            for (const QString& step : steps) {
+                // A lone item names a command found in any menu.
+                QList<QAction*> candidates = level;
+                if (steps.size() == 1)
+                    for (QMenu* m : f.menuBar()->findChildren<QMenu*>()) candidates += m->actions();
+                auto hit = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](QAction* a) { return plain(a->text()) == step; });
+                if (hit == candidates.end()) {
+                    found = false;
+                    break;
+                }
+                level = (*hit)->menu() ? (*hit)->menu()->actions() : QList<QAction*>();
+            }
+            QVERIFY2(found, qPrintable(steps.join(QStringLiteral(" → "))));
+            ++paths;
+        }
+        QVERIFY(paths > 10);
+    }
+
+    // Qt's own texts (file dialogs, standard buttons) in Japanese.
+    void qtDialogsSpeakJapanese() {
+        QVERIFY(CQuorbApp::LoadQtTranslations());
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        QVERIFY(!files.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text().contains(QStringLiteral("name")));
     }
 
     void supportPageOpensInTheDesktopBrowser() {

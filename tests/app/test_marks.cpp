@@ -11,7 +11,12 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QScreen>
+#include <QToolBar>
 #include <QToolTip>
+#include <array>
+#include <cmath>
 #include <QWebEnginePage>
 #include <map>
 
@@ -25,6 +30,7 @@
 #include "pset_driver.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
+#include "table/csv_grid.h"
 
 using namespace tessellan;
 
@@ -246,10 +252,172 @@ private slots:
         QCOMPARE(shown, QStringLiteral("指数１: 36レース 466頭 → 20240526_東京.csv ほか2ファイル ／ "
                                        "指数２: 36レース 466頭 → all.csv ／ "
                                        "指数３: 失敗 指定したファイルまたはフォルダに誤りがあります"));
+        // The strip above the grid says the same, and that an index failed.
+        QVERIFY(F().ExecuteResultFailed());
+        QVERIFY(F().GridView()->ResultStrip()->isVisible());
+        QVERIFY(F().GridView()->ResultStrip()->text().endsWith(shown));
         Grid().clearSelection();
         SaveGuideScreenshot(&F(), "guide_execute.png");
         // Execute's marks stay on the CSV list it read.
         QCOMPARE(Grid().Model()->MarksAt(7, 3), std::uint32_t(kRoleIndex1 | kRoleIndex1 << 2));
+    }
+
+    // The settings dialog opens where the placement rules put it on this
+    // screen, and on a common desktop screen it leaves every cell in sight:
+    // the picture shows the window and the dialog as they stand there.
+    void settingsDialogBesideTheGrid() {
+        ShowMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        QDialog* dlg = Pset();
+        const QRect screen = F().screen()->availableGeometry();
+        QTRY_COMPARE(dlg->pos(), CMainFrame::PlaceBeside(screen, F().frameGeometry(), dlg->frameGeometry().size()).dialog);
+
+        const CMainFrame::Beside desk =
+            CMainFrame::PlaceBeside(QRect(0, 0, 1920, 1040), QRect(QPoint(0, 0), F().size()), dlg->size());
+        QVERIFY(!desk.window.intersects(QRect(desk.dialog, dlg->size())));
+        Grid().clearSelection();
+        QImage picture(desk.dialog.x() + dlg->width(), std::max(F().height(), dlg->height()), QImage::Format_RGB32);
+        picture.fill(QColor(0x50, 0x60, 0x70));
+        {
+            QPainter p(&picture);
+            p.drawPixmap(desk.window.topLeft(), F().grab());
+            p.drawPixmap(QPoint(desk.dialog.x(), 0), dlg->grab());
+        }
+        QVERIFY(picture.save(QStringLiteral(TESSELLAN_SCREENSHOTS "/settings_beside_grid.png")));
+    }
+
+    // Execute's result stays in sight: the pointer passing over a tool-bar
+    // button (its status tip replaces the status bar's text) leaves the strip
+    // above the grid alone; another page takes it away.
+    void executeResultStaysInSight() {
+        QTemporaryDir out;
+        ShowMultiRacePage();
+        DesignateMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        ProjectRecord& rec = F().Project();
+        for (int i : {0, 1}) {
+            rec.m_strOutFolder[i] = FromQ(out.path());
+            rec.m_nOutputMode[i] = 2;
+            rec.m_strOutSingleName[i] = i == 0 ? "one.csv" : "two.csv";
+        }
+        Press(1);
+        QTRY_VERIFY(!Pset());
+
+        QToolBar* bar = F().MainToolBar();
+        QTest::mouseClick(bar->widgetForAction(F().Command(cmd::Execute)), Qt::LeftButton);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        const QString summary = QStringLiteral("指数１: 36レース 466頭 → one.csv ／ 指数２: 36レース 466頭 → two.csv");
+        QLabel* strip = F().GridView()->ResultStrip();
+        QVERIFY(strip->isVisible());
+        QVERIFY(strip->text().endsWith(summary));
+        QVERIFY(!F().ExecuteResultFailed());
+
+        QWidget* about = bar->widgetForAction(F().Command(cmd::AppAbout));
+        QTest::mouseMove(about);
+        QStatusTipEvent tip(F().Command(cmd::AppAbout)->statusTip());
+        QApplication::sendEvent(about, &tip);
+        QCOMPARE(F().statusBar()->currentMessage(), F().Command(cmd::AppAbout)->statusTip());
+        QVERIFY(strip->isVisible());
+        QVERIFY(strip->text().endsWith(summary));
+        if (Pset()) Pset()->move(F().frameGeometry().right() + 8, F().y());
+        Grid().clearSelection();
+        SaveGuideScreenshot(&F(), "guide_result.png");
+
+        // The same page shown again keeps it; another page does not.
+        F().Command(cmd::ViewHtml)->trigger();
+        F().Command(cmd::ViewCsvList)->trigger();
+        QVERIFY(strip->isVisible());
+        QVERIFY(OpenPageFile(F(), answers_, Fixture("second_page.html")));
+        QVERIFY(F().ExecuteResult().isEmpty());
+        QVERIFY(strip->isHidden());
+    }
+
+    // Marks of several roles on one cell show as side-by-side stripes, one per
+    // role, and stay under the selection (drawn as a frame). The colours of
+    // the roles stay apart also as people with red-green or blue-yellow
+    // colour blindness see them.
+    void marksOfSeveralRolesAndTheSelection() {
+        ShowMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        Press(2);
+        QTRY_VERIFY(!Pset());
+        CGridCtrl& g = Grid();
+        g.BeginFill();
+        FillGridFromCsv(g.GetGrid(), "2024年5月26日 3回東京8日,,x\n,,\n");
+        g.EndFill();
+        g.horizontalHeader()->resizeSection(0, 240);
+        g.horizontalHeader()->resizeSection(1, 120);
+        const std::uint32_t four = kRoleDate | kRoleRacecourse | kRoleKai | kRoleNichi;
+        g.SetCellMarks({{1, 0, four}, {1, 1, four}});
+        const QList<QColor> colors = CGridModel::RoleColors(four);
+        QCOMPARE(colors.size(), 4);
+
+        // The empty cell (1, 1): a stripe of each colour, in role order, with
+        // and without the selection over it.
+        auto stripesShown = [&] {
+            const QImage shot = g.viewport()->grab().toImage();
+            const QRect cell = g.visualRect(g.IndexOf(1, 1));
+            for (int i = 0; i < 4; ++i) {
+                const QPoint at(cell.left() + cell.width() * (2 * i + 1) / 8, cell.center().y());
+                if (shot.pixelColor(at * shot.devicePixelRatio()) != colors[i]) return false;
+            }
+            return true;
+        };
+        g.clearSelection();
+        QVERIFY(stripesShown());
+        ClickCell(g, 1, 1);
+        QVERIFY(g.selectionModel()->isSelected(g.IndexOf(1, 1)));
+        QVERIFY(stripesShown());
+        ClickCell(g, 1, 0);
+        SaveGuideScreenshot(&F(), "guide_marks.png");
+
+        // Every two role colours, as seen with normal vision and each of the
+        // three common colour blindnesses (simulation matrices of Machado et
+        // al., 2009, on linear RGB), differ by at least 30 of 255 in RGB.
+        static const double kSee[4][3][3] = {
+            {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+            {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}},
+            {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}},
+            {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}},
+        };
+        auto toLinear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        auto toSrgb = [](double c) {
+            c = std::clamp(c, 0.0, 1.0);
+            return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055);
+        };
+        auto seen = [&](const QColor& c, int vision) {
+            const double lin[3] = {toLinear(c.redF()), toLinear(c.greenF()), toLinear(c.blueF())};
+            std::array<double, 3> out{};
+            for (int i = 0; i < 3; ++i)
+                out[i] = toSrgb(kSee[vision][i][0] * lin[0] + kSee[vision][i][1] * lin[1] + kSee[vision][i][2] * lin[2]);
+            return out;
+        };
+        const QList<QColor> all = CGridModel::RoleColors(~0u);
+        QCOMPARE(all.size(), 11);
+        for (int vision = 0; vision < 4; ++vision)
+            for (int a = 0; a < all.size(); ++a)
+                for (int b = a + 1; b < all.size(); ++b) {
+                    const auto x = seen(all[a], vision), y = seen(all[b], vision);
+                    const double d = std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]);
+                    QVERIFY2(d >= 30, qPrintable(QStringLiteral("vision %1: roles %2 and %3").arg(vision).arg(a).arg(b)));
+                }
+    }
+
+    // Wrapped text cut off below ends in an ellipsis on the last line that fits.
+    void wrappedTextCutWithAnEllipsis() {
+        const QFont font = QApplication::font();
+        const int line = QFontMetrics(font).lineSpacing();
+        const QString text = QStringLiteral("東京 芝2400m 良 17頭 3歳オープン 定量 フルゲート 発走15:40");
+        QStringList lines;
+        QVERIFY(CGridDelegate::FitsIn(font, text, QRect(0, 0, 2000, line), lines));
+        QVERIFY(lines.isEmpty());
+        QVERIFY(!CGridDelegate::FitsIn(font, text, QRect(0, 0, 90, line * 2 + line / 2), lines));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(lines.first()));
+        // A line break in the cell breaks the line there.
+        QVERIFY(!CGridDelegate::FitsIn(font, QStringLiteral("上\n中\n下"), QRect(0, 0, 200, line * 2), lines));
+        QCOMPARE(lines.first(), QStringLiteral("上"));
     }
 
     void cellTextsReadable() {

@@ -84,6 +84,32 @@ private slots:
         QCOMPARE(Stored().value(QStringLiteral("Recent URL List/4")).toString(), Url(3));
     }
 
+    // Keys as a user's keyboard delivers them: to the combo box, which has the
+    // focus, not to its field. A plain path and a file address both navigate
+    // and join the list.
+    void enterTypedIntoTheComboBox() {
+        CMainFrame f;
+        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        f.show();
+        QVERIFY(loaded.wait(20000));
+        QComboBox* combo = f.UrlCombo();
+        const struct {
+            QString typed;
+            QString page;
+        } cases[] = {{Fixture("second_page.html"), FixtureUrl("second_page.html")},
+                     {FixtureUrl("race_page.html"), FixtureUrl("race_page.html")}};
+        for (const auto& c : cases) {
+            combo->lineEdit()->clear();
+            QTest::keyClicks(combo, c.typed);
+            QCOMPARE(combo->currentText(), c.typed);
+            QTest::keyClick(combo, Qt::Key_Return);
+            QCOMPARE(combo->itemText(0), c.typed);
+            QTRY_COMPARE_WITH_TIMEOUT(f.BrowserView()->url(), QUrl(c.page), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.BrowserView()->IsLoading(), 20000);
+        }
+        QCOMPARE(Entries(combo), QStringList({FixtureUrl("race_page.html"), Fixture("second_page.html")}));
+    }
+
     void emptyEnterWithEmptyList() {
         CMainFrame f;
         QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);

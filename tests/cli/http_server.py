@@ -11,8 +11,15 @@ listens on as its first line of output. Stop it with a signal.
   /redirect/FILE        302 to /FILE
   /never                accepts the request and never answers
   /big                  an endless-looking body of 8 MB, streamed in pieces
+  /gzip/HOW/FILE        the file gzipped, Content-Encoding gzip: HOW is whole
+                        (all of it), or only its first half is sent: length
+                        (a Content-Length of that half), chunked (chunks that
+                        end properly) or close (no length, the connection
+                        closed after the half)
+  /cut/FILE             the file in chunks, the connection closed half-way
   anything else         404
 """
+import gzip
 import http.server
 import os
 import sys
@@ -37,6 +44,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def read_file(self, name):
+        """The bytes of a file under ROOT; b"" for any other name."""
+        full = os.path.abspath(os.path.join(ROOT, name))
+        if not full.startswith(ROOT + os.sep) or not os.path.isfile(full):
+            return b""
+        with open(full, "rb") as f:
+            return f.read()
+
     def do_GET(self):
         path = self.path.split("?", 1)[0]
         if path == "/never":
@@ -53,6 +68,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             self.close_connection = True
+            return
+        if path.startswith("/cut/"):
+            body = self.read_file(path[len("/cut/"):])
+            half = body[: len(body) // 2]
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n%s" % (len(body), half))
+            self.close_connection = True
+            return
+        if path.startswith("/gzip/"):
+            how, _, name = path[len("/gzip/"):].partition("/")
+            packed = gzip.compress(self.read_file(name))
+            sent = packed if how == "whole" else packed[: len(packed) // 2]
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Encoding", "gzip")
+            if how in ("whole", "length"):
+                self.send_header("Content-Length", str(len(sent)))
+                self.end_headers()
+                self.wfile.write(sent)
+            elif how == "chunked":
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self.wfile.write(b"%x\r\n%s\r\n0\r\n\r\n" % (len(sent), sent))
+            else:
+                self.end_headers()
+                self.wfile.write(sent)
+                self.close_connection = True
             return
         if path.startswith("/redirect/"):
             self.send_response(302)

@@ -4,7 +4,6 @@
 
 #include "cli_run.h"
 #include "project/project_file.h"
-#include "table/extract.h"
 
 using namespace tessellan;
 
@@ -21,11 +20,6 @@ const std::vector<std::string> kFullDesignation = {
     "--horse", "15,1:7,1", "--index", "1=7,3:15,3", "--index", "2=7,4:15,4",
     "--value-type", "2=symbol", "--out-folder", u8"1=/tmp/指数", "--template", "1=%Y3%M1%D1_%P2.csv",
     "--single", "2=all.csv", "--format", "2=3", "--horse-multi", ",,2", "--index-multi", "2=-,x"};
-
-bool ExtractionAvailable() {
-    std::string bytes = ReadFile(kPage);
-    return !ExtractCsvFromPageBytes(bytes, ExtractOptions{}).empty();
-}
 
 std::vector<std::string> Args(const std::string& project, const std::string& page,
                               const std::vector<std::string>& options) {
@@ -50,7 +44,6 @@ std::string Line(const std::string& shown, const std::string& name) {
 }  // namespace
 
 TEST(CliDesignate, BuildsAProjectFromAMultiRacePage) {
-    if (!ExtractionAvailable()) GTEST_SKIP() << "the table extraction is not built yet";
     std::string dir = MakeTempDir();
     std::string project = dir + "/site.tsp";
     CliResult r = RunCli(Args(project, kPage, kFullDesignation));
@@ -112,7 +105,6 @@ TEST(CliDesignate, BuildsAProjectFromAMultiRacePage) {
 }
 
 TEST(CliDesignate, EveryFailureIsPrintedAndTheProjectStaysUntouched) {
-    if (!ExtractionAvailable()) GTEST_SKIP() << "the table extraction is not built yet";
     std::string dir = MakeTempDir();
     std::string project = dir + "/site.tsp";
     ProjectRecord old;
@@ -148,7 +140,6 @@ TEST(CliDesignate, CellBreakAppliesBeforeThePageIsExtracted) {
     WriteFile(page, u8"<meta charset=\"utf-8\"><table><tr><td>2024年<br>5月26日</td></tr></table>");
     std::string project = dir + "/p.tsp";
     std::vector<std::string> date = {"--date", "1,0"};
-    if (ExtractCsvFromPageBytes(ReadFile(page), ExtractOptions{}).empty()) GTEST_SKIP() << "no extraction yet";
 
     // Left alone, the two lines of the cell become two rows: row 1 holds only the year.
     CliResult r = RunCli(Args(project, page, date));

@@ -166,11 +166,12 @@ TEST(CliRun, RaceAboveTheFirstRacecourse) {
 
     CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, dir + u8"/race.htm: 指数番号[1]の競馬場より前にあるレース（1R）は出力されません\n"
-                     "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 1, index 2 2\n");
+    EXPECT_EQ(r.err, dir + u8"/race.htm: 指数番号[1]の競馬場より前にあるレース（1R）は出力されません\n" + dir +
+                         u8"/race.htm: 指数番号[2]の競馬場より前にあるレース（1R）は出力されません\n"
+                         "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 1, index 2 1\n");
     EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), "202405260502,61\r\n");
-    // Race 1R takes the racecourse index 1 read last.
-    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), "202405260502120101,◎\r\n202405260502120201,▲\r\n");
+    // Index 2's one file gets no 1R either: it has no racecourse of its own.
+    EXPECT_EQ(ReadFile(dir + u8"/印.csv"), "202405260502120201,▲\r\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
@@ -206,5 +207,149 @@ TEST(CliRun, MultiRacePageByteForByte) {
     EXPECT_EQ(tokyo.rfind("202405260501,85,66,72,101,82,95,101,78,76\r\n", 0), 0u);
     EXPECT_NE(tokyo.find("\r\n202405260503,-,78,"), std::string::npos);
     EXPECT_NE(ReadFile(dir + "/all.csv").find("\r\n202405260803080101,"), std::string::npos);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Under a file size limit (ulimit -f) a write past it fails like one to a full
+// disk: the race is cut back whole, the message and the summary follow.
+TEST(CliRun, FileSizeLimit) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    // sh counts the limit in blocks of 512 bytes; five runs of the page give
+    // 印.csv over 1,000 bytes.
+    const std::string race = dir + "/race.htm";
+    CliResult r = RunProgram("sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run", dir + "/p.tsp",
+                                    race, race, race, race, race, "--out-dir", dir});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string marks = ReadFile(dir + u8"/印.csv");
+    EXPECT_GT(marks.size(), 0u);
+    EXPECT_LE(marks.size(), 512u);
+    EXPECT_EQ(marks.substr(marks.size() - 2), "\r\n");
+    const std::string race1 = "202405260502120101,◎\r\n202405260502120102,○\r\n202405260502120103,\r\n";
+    EXPECT_EQ(marks.rfind(race1, 0), 0u);
+    EXPECT_NE(r.err.find(u8"指定したファイルまたはフォルダに誤りがあります\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tessellan-cli: 5 pages read, "), std::string::npos) << r.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Page names reach the terminal escaped, and every line of a message carries
+// its page.
+TEST(CliRun, PageNamesInMessages) {
+    std::string dir = MakeTempDir();
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    const struct {
+        std::string name, shown;
+    } names[] = {
+        {"\x1b]0;title\x07.htm", "\\x1B]0;title\\x07.htm"},
+        {"a\rb\x1b[2Jc.htm", "a\\x0Db\\x1B[2Jc.htm"},
+        {"\xC2\x9B" "31m.htm", "\\u009B31m.htm"},
+    };
+    std::string list;
+    std::string want;
+    for (const auto& n : names) {
+        list += dir + "/" + n.name + "\n";
+        want += dir + "/" + n.shown + u8": 指定したファイルに誤りがあります\n";
+    }
+    WriteFile(dir + "/list.txt", list);
+    const CliResult r = RunCli({"run", dir + "/p.tsp", "--urls", dir + "/list.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, want + "tessellan-cli: 0 pages read, 3 failed; lines written: none\n");
+
+    // A page with a table but no date: the project update's message of two lines.
+    WriteFile(dir + "/plain.htm", "<table><tr><td>x</td></tr></table>");
+    const CliResult plain = RunCli({"run", dir + "/p.tsp", dir + "/plain.htm"});
+    EXPECT_EQ(plain.status, 1);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < plain.err.size(); at = plain.err.find('\n', at) + 1, ++lines) {
+        if (plain.err.compare(at, 14, "tessellan-cli:") == 0) break;
+        EXPECT_EQ(plain.err.compare(at, dir.size() + 12, dir + "/plain.htm: "), 0) << plain.err;
+    }
+    EXPECT_GE(lines, 3u) << plain.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A project, page or list that is not a regular file is read only up to a bound.
+TEST(CliRun, EndlessInputs) {
+    std::string dir = MakeTempDir();
+    ProjectRecord rec;
+    rec.m_strDocType = "tsp";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    const std::string none = "tessellan-cli: 0 pages read, 1 failed; lines written: none\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"run", "/dev/zero", dir + "/a.htm"}, u8"/dev/zero: アプリケーションの対象外のファイルです\n"},
+        {{"run", dir + "/p.tsp", "/dev/zero", "--max-size", "1"}, "/dev/zero: larger than 1 MB (--max-size)\n" + none},
+        {{"run", dir + "/p.tsp", "--urls", "/dev/zero", "--max-size", "1"},
+         u8"/dev/zero: 指定したファイルに誤りがあります\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A dry run refuses the files the real run cannot write, and both refuse a
+// file outside --out-dir or the project file itself.
+TEST(CliRun, FilesARunRefuses) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    std::system(("mkdir '" + dir + "/out' '" + dir + "/out/sub'").c_str());
+    const std::string bad = u8"指定したファイルまたはフォルダに誤りがあります";
+    const struct {
+        std::string name, why;
+    } cases[] = {
+        {"sub", ""},
+        {"", ""},
+        {".", ""},
+        {std::string(300, 'a') + ".csv", ""},
+        {"../escape.csv", "outside --out-dir, not written: " + dir + "/out/../escape.csv"},
+        {"p.tsp", "the project file, not written: " + dir + "/out/p.tsp"},
+    };
+    for (const auto& c : cases) {
+        ProjectRecord rec = TwoCourseProject();
+        rec.m_strOutSingleName[1] = c.name;
+        const std::string project = dir + "/out/p.tsp";
+        WriteFile(project, SaveProjectBytes(rec));
+        const std::string projectBytes = ReadFile(project);
+        for (bool dry : {true, false}) {
+            std::vector<std::string> args = {"run", project, dir + "/race.htm", "--out-dir", dir + "/out"};
+            if (dry) args.push_back("--dry-run");
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.status, 1) << c.name << (dry ? " dry" : "");
+            EXPECT_NE(r.err.find(bad), std::string::npos) << c.name << r.err;
+            if (!c.why.empty()) {
+                EXPECT_NE(r.err.find(c.why + "\n"), std::string::npos) << r.err;
+            }
+        }
+        EXPECT_EQ(ReadFile(project), projectBytes) << c.name;
+    }
+    EXPECT_EQ(ReadFile(dir + "/escape.csv"), "");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// Under a memory limit (ulimit -v) a page the parser could not read within it
+// is reported and the run goes on to the next page.
+TEST(CliRun, PageBeyondTheMemoryLimit) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    std::string rows;
+    while (rows.size() < (4u << 20)) rows += "<tr><td>1</td><td>2</td></tr>\n";
+    WriteFile(dir + "/rows.htm", rows);
+    const CliResult r = RunProgram("sh", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run",
+                                          dir + "/p.tsp", dir + "/rows.htm", dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir + "/rows.htm: page too large or malformed to read\n"
+                           "tessellan-cli: 1 pages read, 1 failed; lines written: index 1 3, index 2 8\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }

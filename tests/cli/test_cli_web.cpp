@@ -42,9 +42,10 @@ TEST_F(CliWeb, ExtractAddresses) {
     const CliResult file = RunCli({"extract", kFixtures + "/web/header_charset.html"});
     ASSERT_EQ(file.status, 0);
     ASSERT_NE(file.out, "");
-    // Shift_JIS bytes whose charset only the response header names; and the
-    // same page behind a redirect.
-    for (const char* path : {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html"}) {
+    // Shift_JIS bytes whose charset only the response header names; the same
+    // page behind a redirect; and gzipped.
+    for (const char* path :
+         {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html", "/gzip/whole/web/header_charset.html"}) {
         const CliResult r = RunCli({"extract", Url(path)});
         EXPECT_EQ(r.status, 0) << path << r.err;
         EXPECT_EQ(r.out, file.out) << path;
@@ -60,6 +61,10 @@ TEST_F(CliWeb, ExtractAddresses) {
         {{}, "/missing.html", "HTTP status 404"},
         {{"--timeout", "1"}, "/never", "no answer within 1 s (--timeout)"},
         {{"--max-size", "1"}, "/big", "larger than 1 MB (--max-size)"},
+        // A compressed answer cut short, however its end is marked, is no whole page.
+        {{}, "/gzip/length/multi_race.html", "network error: the compressed answer ended early"},
+        {{}, "/gzip/chunked/multi_race.html", "network error: the compressed answer ended early"},
+        {{}, "/gzip/close/multi_race.html", "network error: the compressed answer ended early"},
     };
     for (const Failure& f : failures) {
         std::vector<std::string> args = {"extract", Url(f.path)};
@@ -69,6 +74,18 @@ TEST_F(CliWeb, ExtractAddresses) {
         EXPECT_EQ(r.out, "") << f.path;
         EXPECT_EQ(r.err, Url(f.path) + ": " + f.message + "\n");
     }
+
+    // An address's user and password are not shown.
+    const std::string secret = "http://alice:s3cretPW@" + Url("/missing.html").substr(7);
+    const CliResult withPassword = RunCli({"extract", secret});
+    EXPECT_EQ(withPassword.status, 1);
+    EXPECT_EQ(withPassword.err, "http://***@" + Url("/missing.html").substr(7) + ": HTTP status 404\n");
+
+    // A plain answer cut short fails too; libcurl's words name why.
+    const CliResult cut = RunCli({"extract", Url("/cut/multi_race.html")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err.rfind(Url("/cut/multi_race.html") + ": network error: ", 0), 0u) << cut.err;
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--timeout", "0"}, {"--timeout", "x"}, {"--max-size", "0"}, {"--wait", "-1"}, {"--wait"}}) {
@@ -185,15 +202,78 @@ TEST_F(CliWeb, WithoutTheHttpModule) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+namespace {
+bool HaveBrowser() {
+    const std::string cli = TESSELLAN_CLI;
+    return std::ifstream(cli.substr(0, cli.rfind('/') + 1) + "libtessellan_render.so").good();
+}
+}  // namespace
+
 // A build without the desktop program has no browser: --render says so and
 // ends with status 2 before any page is read.
 TEST(CliRender, WithoutTheBrowserModule) {
-    const std::string cli = TESSELLAN_CLI;
-    const std::string module = cli.substr(0, cli.rfind('/') + 1) + "libtessellan_render.so";
-    if (std::ifstream(module).good()) GTEST_SKIP() << "this build has the browser";
+    if (HaveBrowser()) GTEST_SKIP() << "this build has the browser";
     const CliResult r = RunCli({"extract", kFixtures + "/web/script_race.html", "--render"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("tessellan-cli: --render needs the browser, which this build does not include", 0), 0u)
         << r.err;
+}
+
+// A page whose script never ends is abandoned at --timeout with its renderer:
+// the next pages, of the same site, load as usual, and the time-out holds.
+TEST_F(CliWeb, RenderAfterASpinningPage) {
+    if (!HaveBrowser()) GTEST_SKIP() << "this build has no browser";
+    const std::string dir = MakeTempDir();
+    ASSERT_EQ(RunCli({"project", "new", dir + "/p.tsp"}).status, 0);
+    const std::string spinning = Url("/web/spinning.html");
+    WriteFile(dir + "/list.txt", spinning + "\n" + spinning + "\n" + Url("/web/script_race.html") + "\n");
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult r =
+        RunCli({"run", dir + "/p.tsp", "--urls", dir + "/list.txt", "--render", "--timeout", "2", "--wait", "0"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string timedOut = spinning + ": no answer within 2 s (--timeout)\n";
+    EXPECT_EQ(r.err.rfind(timedOut + timedOut, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("no answer", 2 * timedOut.size()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tessellan-cli: 1 pages read, 3 failed"), std::string::npos) << r.err;
+    // Two time-outs of 2 s each, the browser's start and the last page.
+    EXPECT_LT(seconds, 7.0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The browser loads web addresses and files named by their path, nothing else;
+// a local page loads its own script but reads no other local file.
+TEST(CliRender, WhatTheBrowserLoads) {
+    if (!HaveBrowser()) GTEST_SKIP() << "this build has no browser";
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/secret.txt", "SECRET");
+    WriteFile(dir + "/own.js", "document.getElementById('c').textContent = 'fromjs';");
+    const std::string table = "<table><tr><td>a</td><td id=\"c\">none</td></tr></table>";
+    WriteFile(dir + "/own.html", "<html><body>" + table + "<script src=\"own.js\"></script></body></html>");
+    WriteFile(dir + "/xhr.html", "<html><body>" + table +
+                                     "<script>var x = new XMLHttpRequest(); var c = document.getElementById('c');"
+                                     "try { x.open('GET', 'secret.txt', false); x.send(); c.textContent = "
+                                     "x.responseText; } catch (e) { c.textContent = 'blocked'; }</script></body></html>");
+    WriteFile(dir + "/frame.html", "<html><body>" + table +
+                                       "<iframe src=\"secret.txt\" onload=\"try { document.getElementById('c')"
+                                       ".textContent = this.contentDocument.body.textContent; } catch (e) {}\">"
+                                       "</iframe></body></html>");
+    const struct {
+        std::string page, csv;
+    } read[] = {
+        {dir + "/own.html", "a,fromjs,\n"}, {dir + "/xhr.html", "a,blocked,\n"}, {dir + "/frame.html", "a,none,\n"}};
+    for (const auto& c : read) {
+        const CliResult r = RunCli({"extract", c.page, "--render"});
+        EXPECT_EQ(r.status, 0) << c.page << r.err;
+        EXPECT_EQ(r.out, c.csv) << c.page;
+    }
+    for (const std::string& page : {"file://" + dir + "/own.html", std::string("chrome://gpu"),
+                                    std::string("data:text/html,<table><tr><td>x</td></tr></table>"),
+                                    std::string("view-source:http://127.0.0.1/")}) {
+        const CliResult r = RunCli({"extract", page, "--render"});
+        EXPECT_EQ(r.status, 1) << page;
+        EXPECT_EQ(r.out, "") << page;
+        EXPECT_EQ(r.err, "tessellan-cli: cannot read '" + page + "'\n");
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }

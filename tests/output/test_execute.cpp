@@ -254,7 +254,7 @@ TEST_F(ExecuteTest, FilesPerRacecourse) {
               "202405260501,52,48.5,0\r\n202405260502,60,55,,61\r\n202405260711,70,-\r\n");
 }
 
-TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseWithFilesPerRacecourse) {
+TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseOfSeveral) {
     // Several racecourses, the first racecourse row below two races.
     Session run(dir);
     run.rec.m_nCourseMode = kMultiple;
@@ -264,26 +264,28 @@ TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseWithFilesPerRacecourse) {
     run.rec.m_nCourseCount = 1;
     run.rec.m_nKaiRow = {13, 1, 1};
     run.rec.m_nNichiRow = {13, 1, 1};
-    // Index 2 in one file writes every race; index 1 names the races it leaves
-    // out, writes the others, and the run reports that not all was written.
+    // Index 2 in one file: the races above the first racecourse have no
+    // racecourse of their own either (what is held is index 1's 中京), so both
+    // indexes name the races they leave out, write the others, and the run
+    // reports that not all was written.
     run.rec.m_bIndexDesignated[1] = 1;
     run.rec.m_nOutputMode[1] = 2;
     run.rec.m_strOutSingleName[1] = "two.csv";
     EXPECT_FALSE(run.Execute());
     EXPECT_EQ(run.sink.messages,
-              std::vector<std::string>{"指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません"});
+              (std::vector<std::string>{"指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません",
+                                        "指数番号[2]の競馬場より前にあるレース（1R、2R）は出力されません"}));
     EXPECT_EQ(ReadFile(Path(u8"中京.csv")), "202405260711,70,-\r\n");
     EXPECT_EQ(run.outputs.m_strIndexCsv[0], "202405260711,70,-\n");
-    // Its earlier races take the racecourse still held, here from index 1's run.
-    EXPECT_EQ(ReadFile(Path("two.csv")), "202405260701,B1,B2,B3\r\n202405260702,B1,B2,,B4\r\n202405260711,B1,B2\r\n");
+    EXPECT_EQ(ReadFile(Path("two.csv")), "202405260711,B1,B2\r\n");
     const IndexRunResult& first = run.doc.m_indexResult[0];
     EXPECT_EQ(first.state, IndexRunResult::State::Written);
     EXPECT_EQ(first.races, 1);
     EXPECT_EQ(first.racesLeftOut, 2);
-    EXPECT_EQ(run.doc.m_indexResult[1].racesLeftOut, 0);
+    EXPECT_EQ(run.doc.m_indexResult[1].racesLeftOut, 2);
     EXPECT_EQ(ExecuteSummary(run.doc),
               "指数１: 1レース 2頭 → 中京.csv 指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません ／ "
-              "指数２: 3レース 9頭 → two.csv");
+              "指数２: 1レース 2頭 → two.csv 指数番号[2]の競馬場より前にあるレース（1R、2R）は出力されません");
 
     // The races are named when the first racecourse starts, before its file is
     // opened; without any racecourse every race is named.
@@ -304,13 +306,16 @@ TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseWithFilesPerRacecourse) {
     EXPECT_EQ(none.doc.m_indexResult[0].racesLeftOut, 3);
     EXPECT_TRUE(none.doc.m_indexResult[0].files.empty());
 
-    // In one file the earlier races take the racecourse still held (none yet).
+    // In one file too: with no racecourse read yet their identifiers would
+    // lack it.
     Session single(dir);
     single.rec = run.rec;
+    single.rec.m_bIndexDesignated[1] = 0;
     single.rec.m_strOutDayTemplate[0] = "one.csv";
-    EXPECT_TRUE(single.Execute());
-    EXPECT_TRUE(single.sink.messages.empty());
-    EXPECT_EQ(ReadFile(Path("one.csv")), "2024052601,52,48.5,0\r\n2024052602,60,55,,61\r\n202405260711,70,-\r\n");
+    EXPECT_FALSE(single.Execute());
+    EXPECT_EQ(single.sink.messages,
+              std::vector<std::string>{"指数番号[1]の競馬場より前にあるレース（1R、2R）は出力されません"});
+    EXPECT_EQ(ReadFile(Path("one.csv")), "202405260711,70,-\r\n");
 }
 
 TEST_F(ExecuteTest, OneRacecourseHoldsEveryRaceWhateverItsRow) {

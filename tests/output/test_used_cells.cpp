@@ -135,7 +135,7 @@ TEST(UsedCells, MarksFollowTheStoredPositions) {
     EXPECT_EQ(m.at({3, 0}), kRoleKai | kRoleNichi);
 }
 
-TEST(UsedCells, RacesAboveTheFirstRacecourseAreNotMarkedForFilesPerRacecourse) {
+TEST(UsedCells, RacesAboveTheFirstRacecourseOfSeveralAreNotMarked) {
     // Several racecourses, the first racecourse row (11) below races 1R and 2R.
     const Grid grid = MarkGrid();
     ProjectRecord rec = MarkRecord();
@@ -144,23 +144,9 @@ TEST(UsedCells, RacesAboveTheFirstRacecourseAreNotMarkedForFilesPerRacecourse) {
     rec.m_nKaiRow = {11, 1, 1};
     rec.m_nNichiRow = {11, 1, 1};
     rec.m_nCourseCount = 1;
+    // No index writes those races, whether its files are named per racecourse
+    // or not: nothing of them is marked; the date, the racecourse and race 11R are.
     rec.m_strOutDayTemplate[0] = "%Y3%M1%D1_%P2.csv";
-
-    // Index 1 names its files per racecourse and writes neither race; index 3
-    // writes them to one file, so their race, horse and index 3 cells stay marked.
-    Marks m = MarksOf(rec, grid);
-    for (int row : {5, 6, 8, 9, 10}) {
-        EXPECT_EQ(m.at({row, 1}), kRoleHorse) << row;
-        EXPECT_EQ(m.count({row, 2}), 0u) << row;
-        EXPECT_EQ(m.at({row, 3}), kIndex3) << row;
-    }
-    EXPECT_EQ(m.at({4, 0}), kRoleRace);
-    EXPECT_EQ(m.at({13, 2}), kRoleIndex1);
-
-    // With index 3 per racecourse too (its single name), nothing of those
-    // races is marked; the date, the racecourse and race 11R are.
-    rec.m_nOutputMode[2] = 2;
-    rec.m_strOutSingleName[2] = "all%K3.csv";
     const Marks expected = {
         {{2, 0}, kRoleDate},    {{11, 0}, kBlock},         {{12, 0}, kRoleRace},
         {{13, 1}, kRoleHorse},  {{13, 2}, kRoleIndex1},    {{13, 3}, kIndex3},

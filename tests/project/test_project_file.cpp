@@ -217,6 +217,13 @@ TEST(ProjectFile, BadFilesLeaveALoadedRecordUnchanged) {
         return SaveProjectBytes(r);
     };
 
+    // A NUL in a name of the output files.
+    auto withName = [](auto member) {
+        ProjectRecord r = SavedDefaults();
+        (r.*member)[1] = std::string("all\0.csv", 8);
+        return SaveProjectBytes(r);
+    };
+
     std::vector<std::pair<std::string, std::string>> bad = {
         {"short", good.substr(0, good.size() - 1)},
         {"cut in a string", good.substr(0, 70)},
@@ -236,6 +243,9 @@ TEST(ProjectFile, BadFilesLeaveALoadedRecordUnchanged) {
         {"last designated -1", withInt("m_nLastDesignatedIndex", -1)},
         {"horse ordinal 10", withInt("m_nHorseOrdinal", 10)},
         {"index ordinal -1", withInt("m_nIndexOrdinal", -1)},
+        {"NUL in a folder", withName(&ProjectRecord::m_strOutFolder)},
+        {"NUL in a template", withName(&ProjectRecord::m_strOutDayTemplate)},
+        {"NUL in a single file's name", withName(&ProjectRecord::m_strOutSingleName)},
     };
     for (const auto& [what, bytes] : bad) {
         ProjectRecord r = before;
@@ -326,9 +336,19 @@ TEST(ReadFileBytes, WholeFilesAndRefusals) {
         std::fclose(f);
     });
     std::string piped;
-    EXPECT_TRUE(ReadFileBytes(fifo, piped));
+    EXPECT_TRUE(ReadFileBytes(fifo, piped, big.size()));
     writer.join();
     EXPECT_EQ(piped, big);
+
+    // What is not a regular file is read up to the limit given; a regular file whole.
+    bool tooLarge = false;
+    std::string endless;
+    EXPECT_FALSE(ReadFileBytes("/dev/zero", endless, 1 << 20, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    std::string whole;
+    EXPECT_TRUE(ReadFileBytes(dir + "/page.html", whole, 1000, &tooLarge));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(whole, big);
 
     std::string kept = "kept";
     EXPECT_FALSE(ReadFileBytes(dir + "/missing.html", kept));

@@ -51,7 +51,8 @@ void ExpectSameCsv(const fs::path& path) {
         ExtractOptions options;
         options.cellBreakMode = mode;
         const std::string mine = ExtractCsvFromPageBytes(bytes, options);
-        const std::string gumbo = ExtractTablesToCsv(*ParseDocumentWithGumbo(utf8), options);
+        const std::string gumbo =
+            ExtractTablesToCsv(*ParseDocumentWithGumbo(WithoutStrayUnknownEndTags(utf8)), options);
         if (mine != gumbo && ParsersMayDiffer(utf8)) continue;
         EXPECT_TRUE(mine == gumbo) << path << " mode " << mode << ": " << mine.size() << " bytes against gumbo's "
                                    << gumbo.size();
@@ -75,4 +76,38 @@ TEST(ParserAgreement, RealPages) {
         if (file.extension() == ".html" || file.extension() == ".htm") pages.push_back(file);
     if (pages.empty()) GTEST_SKIP() << "no real pages in " << TESSELLAN_REALPAGES;
     for (const fs::path& page : pages) ExpectSameCsv(page);
+}
+
+// Text broken up by tags the tree builder drops, in each place text goes:
+// MyHTML's tree is the one of the same page without those tags, however its
+// long texts are kept while it parses, and whenever its finished parts are
+// moved out.
+TEST(ParserAgreement, TextBrokenByDroppedTags) {
+    struct Case {
+        std::string before, piece, pieceWithoutTags, after;
+    };
+    const std::string table = "<table><tr><td>a</td><td>b</td></tr></table>";
+    const Case cases[] = {
+        {"", "1</x>", "1", table},
+        {"", "<tr><td>1</td><td>2</td></tr>\n", "12\n", table},
+        {"<p>" + std::string(300, 'w') + "<b>", "b</x>", "b", "</b>" + table},
+        {"<table>", "z</x>", "z", "<tr><td>1</td></tr></table>"},
+        {"<div><table><tr>", "k</x>", "k", "<td>c</td></tr></table>m</div>"},
+        {"<template>", "t</x>", "t", "</template>" + table},
+        {"<select>", "o</x><td>", "o", "</select>" + table},
+        {"<svg>", "s</td>", "s", "</svg>" + table},
+        {"<table><tr><td>1<tr>", "d</x>", "d", "</td></tr></table>"},
+    };
+    for (const Case& c : cases) {
+        std::string page = c.before, withoutTags = c.before;
+        for (int i = 0; i < 600; ++i) {
+            page += c.piece;
+            withoutTags += c.pieceWithoutTags;
+        }
+        page += c.after;
+        withoutTags += c.after;
+        const HtmlTree expected = ParseWithMyHtml(withoutTags, 0);
+        for (std::size_t round : {std::size_t{0}, std::size_t{1}, std::size_t{7}, kMyHtmlTokensPerRound})
+            EXPECT_TRUE(SameTree(ParseWithMyHtml(page, round), expected)) << c.before << c.piece << " every " << round;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,16 +79,83 @@ HtmlTree ParseWithGumbo(std::string_view utf8) {
 
 bool ParsersMayDiffer(std::string_view utf8) {
     std::string storage;
-    if (ParseWithMyHtml(ParserInput(utf8, storage)).nestingCapped) return true;
-    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    for (std::size_t at = utf8.find("</"); at != std::string_view::npos; at = utf8.find("</", at + 2)) {
-        std::size_t end = at + 2;
-        if (end >= utf8.size() || !alpha(utf8[end])) continue;
-        while (end < utf8.size() && !std::strchr(" \t\n\f\r/>", utf8[end])) ++end;
-        if (gumbo_tagn_enum(utf8.data() + at + 2, static_cast<unsigned>(end - at - 2)) == GUMBO_TAG_UNKNOWN)
-            return true;
+    return ParseWithMyHtml(ParserInput(utf8, storage)).nestingCapped;
+}
+
+namespace {
+
+bool IsTagNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string LowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
+    // Elements whose content is text up to their own end tag: no tag inside counts.
+    static const char* const kRawText[] = {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
+                                           "noframes", "plaintext"};
+    std::string out;
+    out.reserve(utf8.size());
+    std::vector<std::string> open;  // unknown elements open, innermost last
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    auto tagEnd = [&](std::size_t from) {
+        const std::size_t end = utf8.find('>', from);
+        return end == std::string_view::npos ? utf8.size() : end + 1;
+    };
+    while ((at = utf8.find('<', at)) != std::string_view::npos) {
+        if (utf8.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = utf8.find("-->", at + 4);
+            at = end == std::string_view::npos ? utf8.size() : end + 3;
+            continue;
+        }
+        const bool endTag = at + 1 < utf8.size() && utf8[at + 1] == '/';
+        const std::size_t nameStart = at + (endTag ? 2 : 1);
+        if (nameStart >= utf8.size() || !IsTagNameStart(utf8[nameStart])) {
+            ++at;
+            continue;
+        }
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < utf8.size() && !std::strchr(" \t\n\f\r/>", utf8[nameEnd])) ++nameEnd;
+        const std::string name = LowerAscii(utf8.substr(nameStart, nameEnd - nameStart));
+        const std::size_t end = tagEnd(nameEnd);
+        const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
+        if (!endTag) {
+            if (std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
+                // Skip to the element's own end tag.
+                const std::string close = "</" + name;
+                std::size_t pos = end;
+                for (;;) {
+                    pos = utf8.find("</", pos);
+                    if (pos == std::string_view::npos || LowerAscii(utf8.substr(pos, close.size())) == close) break;
+                    pos += 2;
+                }
+                at = pos == std::string_view::npos ? utf8.size() : pos;
+                continue;
+            }
+            const bool selfClosing = end >= 2 && utf8[end - 2] == '/';
+            if (!known && !selfClosing) open.push_back(name);
+        } else if (!known) {
+            // The end tag of an unknown element closes that element only; one
+            // that closes nothing of its name is left out for gumbo, which
+            // would let it close any other unknown element.
+            const auto it = std::find(open.rbegin(), open.rend(), name);
+            if (it == open.rend()) {
+                out.append(utf8.substr(copied, at - copied));
+                copied = end;
+            } else {
+                open.erase(std::prev(it.base()), open.end());
+            }
+        }
+        at = end;
     }
-    return false;
+    out.append(utf8.substr(copied));
+    return out;
 }
 
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "table/html_document.h"
@@ -15,15 +16,18 @@ namespace tessellan {
 // the document model gives its parser).
 HtmlTree ParseWithGumbo(std::string_view utf8);
 
-// Whether the two parsers may rightly build different trees from the text,
-// so that a difference there is no fault of the program's parser:
-// - past the bound on nesting the program's tree turns children into
-//   siblings, where gumbo keeps nesting;
-// - gumbo lets the end tag of an element it does not know close any other
-//   element it does not know ("<h1><x></y><h1>" closes X, so the second H1
-//   does not nest), where the tokenizer's rules, MyHTML and browsers keep X
-//   open: a gumbo fault.
+// Whether the two parsers may rightly build different trees from the text:
+// past the bound on nesting the program's tree turns children into siblings,
+// where gumbo keeps nesting.
 bool ParsersMayDiffer(std::string_view utf8);
+
+// The text as gumbo should be given it to build the tree the tokenizer's
+// rules, MyHTML and browsers build: gumbo lets the end tag of an element it
+// does not know close any other element it does not know ("<h1><x></y><h1>"
+// closes X, so the second H1 does not nest), a gumbo fault. Such end tags,
+// which close no open element of their own name, are left out; everything
+// else stays as it is.
+std::string WithoutStrayUnknownEndTags(std::string_view utf8);
 
 // The document model over gumbo's tree, the text prepared as for the program's parser.
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8);
