@@ -1,12 +1,18 @@
 #include "DialogPset.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -24,6 +30,9 @@ const char16_t* const kOrdinalItems[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7
 struct IndexRowIds {
     int check, designate, output, number, symbol, multi, delim, ordinal;
 };
+// "自動検出", a button of our own.
+constexpr int kIdAutoDetect = 1136;
+
 const IndexRowIds kIndexIds[kIndexCount] = {
     {1066, 1020, 1026, 1124, 1125, 1079, 1096, 1097}, {1067, 1022, 1027, 1126, 1127, 1080, 1098, 1099},
     {1068, 1024, 1028, 1128, 1129, 1081, 1100, 1103}, {1069, 1033, 1035, 1130, 1131, 1082, 1101, 1104},
@@ -31,6 +40,56 @@ const IndexRowIds kIndexIds[kIndexCount] = {
 };
 
 }  // namespace
+
+// The index candidates of "自動検出": one checkable line per column (its title
+// and first values); the ticked ones, in the order ticked, become 指数１ to 指数５.
+class CIndexCandidateDialog : public QDialog {
+public:
+    CIndexCandidateDialog(const std::vector<IndexCandidate>& candidates, QWidget* parent) : QDialog(parent) {
+        setWindowTitle(QStringLiteral("指数の選択"));
+        setObjectName(QStringLiteral("IndexCandidates"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("指数にする列を選んでください（５つまで、選んだ順に指数１～指数５）"), this));
+        m_list = new QListWidget(this);
+        m_list->setObjectName(QStringLiteral("IndexCandidateList"));
+        for (const IndexCandidate& c : candidates) {
+            std::string values;
+            for (const std::string& v : c.values) values += (values.empty() ? "" : " | ") + v;
+            QString text = ToQ(c.header.empty() ? std::string("（見出しなし）") : c.header) + QStringLiteral("　：　") +
+                           ToQ(values).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (c.severalLines) text += QStringLiteral("　（セル内に複数行）");
+            auto* item = new QListWidgetItem(text, m_list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        layout->addWidget(m_list);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { OnTicked(item); });
+        resize(560, 360);
+    }
+    // The ticked rows, in the order ticked.
+    const std::vector<int>& Chosen() const { return m_chosen; }
+
+private:
+    void OnTicked(QListWidgetItem* item) {
+        const int row = m_list->row(item);
+        auto at = std::find(m_chosen.begin(), m_chosen.end(), row);
+        if (item->checkState() == Qt::Checked && at == m_chosen.end()) {
+            if (m_chosen.size() >= static_cast<std::size_t>(kIndexCount)) {
+                item->setCheckState(Qt::Unchecked);  // five at most
+                return;
+            }
+            m_chosen.push_back(row);
+        } else if (item->checkState() != Qt::Checked && at != m_chosen.end()) {
+            m_chosen.erase(at);
+        }
+    }
+    QListWidget* m_list;
+    std::vector<int> m_chosen;
+};
 
 // The dialog window: its controls and what a click on each does.
 class CDialogPsetWindow : public QDialog {
@@ -157,6 +216,9 @@ private:
 
         connect(Button(1004, QStringLiteral("馬番指定"), 7, 79), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateHorseNumbers); });
+        // Every designation above at once, proposed from the page.
+        connect(Button(kIdAutoDetect, QStringLiteral("自動検出"), 190, 61, 64, 32), &QPushButton::clicked, this,
+                [this] { m_owner.AutoDetect(); });
         Label(QStringLiteral("馬番"), 78, 80, 20);
         m_editHorseFrom = Edit(1017, 100, 80, 22);
         Label(QStringLiteral("～"), 124, 80, 10);
@@ -331,8 +393,8 @@ private:
 
 CDialogPset::CDialogPset(CDialogPsetHost& host)
     : m_host(host),
-      m_ctx(std::make_unique<DesignationContext>(host.Project(), host.CsvGrid(), host.CsvSelection(),
-                                                 host.Messages())) {}
+      m_selection(host.CsvSelection()),
+      m_ctx(std::make_unique<DesignationContext>(host.Project(), host.CsvGrid(), m_selection, host.Messages())) {}
 
 CDialogPset::~CDialogPset() { DestroyWindow(); }
 
@@ -381,6 +443,52 @@ void CDialogPset::UpdateProjectAndExecute() {
     });
     if (!ran) m_host.ShowFollowed();
     m_host.ProjectReapplied();
+    RefreshWindow();
+}
+
+void CDialogPset::AutoDetect() {
+    SyncViewMode();
+    m_ctx->m_strPageTitle = m_host.PageTitle();
+    ReadProposal proposed;
+    auto extract = [this](const PageReading& reading, std::string& csv, std::string& title) {
+        return m_host.ExtractPageWith(reading, csv, title);
+    };
+    if (!ProposeInDialog(*m_ctx, extract, proposed)) return;
+    const PageReading current = ReadingOf(m_ctx->rec);
+    if (proposed.reading != current) {
+        // The page reads better another way: offered in one click, then the
+        // list is extracted again with it and the proposal made on it.
+        QString how;
+        if (proposed.reading.extended != current.extended)
+            how += proposed.reading.extended ? QStringLiteral("読み取り方式「拡張」") : QStringLiteral("読み取り方式「従来」");
+        if (proposed.reading.cellBreak != current.cellBreak)
+            how += (how.isEmpty() ? QString() : QStringLiteral("、")) + QStringLiteral("セル内改行文字「") +
+                   ToQ(proposed.reading.cellBreak.value_or(std::string())) + QStringLiteral("」");
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("自動検出"),
+                        how + QStringLiteral("で読み取ると見つかります。切り替えますか？"),
+                        QMessageBox::Yes | QMessageBox::No, m_window);
+        ask.setObjectName(QStringLiteral("AutoDetectReading"));
+        if (ask.exec() == QMessageBox::Yes) {
+            SetReading(*m_ctx, proposed.reading);
+            m_host.RedrawCsvList();
+            SyncViewMode();
+        }
+        if (!ProposeInDialog(*m_ctx, nullptr, proposed)) return;
+    }
+    if (!proposed.proposal.Complete()) {
+        m_ctx->sink.Show(proposed.proposal.missing);
+        RefreshWindow();
+        return;
+    }
+    std::vector<int> chosen;
+    if (!proposed.proposal.candidates.empty()) {
+        CIndexCandidateDialog pick(proposed.proposal.candidates, m_window);
+        if (pick.exec() == QDialog::Accepted) chosen = pick.Chosen();
+    }
+    FixedSelection cells;
+    m_selection.pressing = &cells;
+    ApplyProposal(*m_ctx, cells, proposed.proposal, chosen);
+    m_selection.pressing = nullptr;
     RefreshWindow();
 }
 

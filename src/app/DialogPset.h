@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "settings/designation.h"
+#include "settings/proposal.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,6 +41,12 @@ public:
     // After a project update: tells which designations were found elsewhere
     // on the page (the record's m_followed; nothing when it is empty).
     virtual void ShowFollowed() {}
+    // The page shown extracted with another reading or in-cell break, without
+    // showing it (code page 932 CSV text and the page's title); false when
+    // there is no page to read.
+    virtual bool ExtractPageWith(const tessellan::PageReading&, std::string&, std::string&) { return false; }
+    // Extracts the page again with the project's reading and shows the CSV list.
+    virtual void RedrawCsvList() {}
     // The designations were re-applied to the page shown ("プロジェクトの更新").
     virtual void ProjectReapplied() {}
 };
@@ -63,13 +70,33 @@ public:
 
     tessellan::DesignationContext& Context() { return *m_ctx; }
 
+    // "自動検出": proposes the designation of the page shown, offers the
+    // reading it needs, applies it and lets the user tick the indexes.
+    void AutoDetect();
+
 private:
     friend class CDialogPsetWindow;
     void SyncViewMode();
     void RefreshWindow();
     std::function<void()> ShowCsvListCallback();
 
+    // The selection the designations read: the grid's, or while a proposal
+    // is applied, the proposed cells.
+    class PressSelection : public tessellan::Selection {
+    public:
+        explicit PressSelection(const tessellan::Selection& grid) : m_grid(grid) {}
+        int GetSelectedCount() const override { return Current().GetSelectedCount(); }
+        tessellan::CellPos GetPressCell() const override { return Current().GetPressCell(); }
+        tessellan::CellPos GetReleaseCell() const override { return Current().GetReleaseCell(); }
+        const tessellan::Selection* pressing = nullptr;
+
+    private:
+        const tessellan::Selection& Current() const { return pressing ? *pressing : m_grid; }
+        const tessellan::Selection& m_grid;
+    };
+
     CDialogPsetHost& m_host;
+    PressSelection m_selection;
     std::unique_ptr<tessellan::DesignationContext> m_ctx;
     QPointer<QDialog> m_window;
 };

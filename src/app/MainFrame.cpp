@@ -621,6 +621,16 @@ void CMainFrame::ReExtractIfReadingChanged() {
     FillGridFromCsv(0);
 }
 
+bool CMainFrame::ExtractPageWith(const ExtractOptions& options, std::string& csv) {
+    // A CSV file in the grid is no page's extraction: there is nothing to read again.
+    if (!m_extractedWith) return false;
+    QString html;
+    if (!m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended)) return false;
+    const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
+    csv = ExtractCsvFromUtf16(source, options);
+    return true;
+}
+
 void CMainFrame::OnViewCsvList() {
     // The text of a CSV file taken over by the grid is no page's extraction.
     if (m_state.m_bCsvFileLoaded == 1) m_extractedWith.reset();

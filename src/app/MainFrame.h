@@ -82,6 +82,9 @@ public:
     void SaveGridToCsvText();
     void FillGridFromCsv(int n);
     void ExtractTablesToCsv();
+    // The page in the browser extracted with other options, without showing
+    // it; false when the page does not hand over its document.
+    bool ExtractPageWith(const tessellan::ExtractOptions& options, std::string& csv);
     void OnViewHtml();
     void OnViewCsvList();
     void OnViewIndex(int n);

@@ -35,6 +35,13 @@ void CViewPsetHost::ShowFollowed() {
     m_frame.ShowFollowedCells(FollowedSummary(rec), FollowedLines(rec));
 }
 
+bool CViewPsetHost::ExtractPageWith(const PageReading& reading, std::string& csv, std::string& title) {
+    title = m_frame.PageTitle();
+    return m_frame.ExtractPageWith(ExtractOptionsOfReading(reading), csv);
+}
+
+void CViewPsetHost::RedrawCsvList() { m_frame.ReExtractIfReadingChanged(); }
+
 void CViewPsetHost::DialogPsetClosed(CDialogPset* dlg, int code) {
     Q_UNUSED(code);
     // Like a posted message: the window goes once the click that closed it has

@@ -27,6 +27,8 @@ public:
     void ProjectMayHaveChanged() override;
     std::string PageTitle() override;
     void ShowFollowed() override;
+    bool ExtractPageWith(const tessellan::PageReading& reading, std::string& csv, std::string& title) override;
+    void RedrawCsvList() override;
     void ProjectReapplied() override;
 
 private:

@@ -5,9 +5,9 @@
 // the page's CSV list, presses the designation buttons with the given cells
 // selected, sets the several-numbers, value-type and output-file options, and
 // presses OK. The project file is written only when every step succeeded.
-#include <climits>
+// With --auto the cells and settings not given are those the program proposes
+// for the page; --index-header picks an index column by its title.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +16,12 @@
 
 #include "cli/commands.h"
 #include "cli/pages.h"
+#include "cli/proposal_page.h"
 #include "output/execute.h"
 #include "project/project_file.h"
+#include "settings/cell_follow.h"
 #include "settings/designation.h"
+#include "settings/proposal.h"
 #include "settings/selection.h"
 #include "table/csv_grid.h"
 #include "project/extract_options.h"
@@ -32,11 +35,12 @@ const char kUsage[] =
     "usage: tessellan-cli designate PROJECT PAGE [options]\n"
     "  --races single|multi        --courses single|multi\n"
     "  --kai-nichi on|off          --cell-break off|CHAR\n"
-    "  --reading classic|extended\n"
+    "  --reading classic|extended  --auto\n"
     "  --date R,C  --course R,C  --kai R,C  --nichi R,C  --race R,C\n"
     "  --horse R1,C1[:R2,C2]       --horse-multi DELIM,ORDINAL\n"
     "  per index N (1..5):\n"
-    "  --index N=R1,C1[:R2,C2]     --index-multi N=DELIM,ORDINAL\n"
+    "  --index N=R1,C1[:R2,C2]     --index-header N=TEXT\n"
+    "  --index-multi N=DELIM,ORDINAL\n"
     "  --value-type N=number|symbol\n"
     "  --out-folder N=DIR  --template N=TEMPLATE  --single N=NAME  --format N=1..6\n"
     "Rows and columns are grid coordinates (row 0 is the header row).\n";
@@ -51,12 +55,6 @@ int Usage() {
 class ErrorSink : public MessageSink {
 public:
     void Show(const std::string& text) override { PrintError(text); }
-};
-
-// A press cell and a release cell, as a click or a drag leaves them.
-struct CellRange {
-    CellPos press;
-    CellPos release;
 };
 
 // A non-negative decimal number written with digits only.
@@ -109,6 +107,7 @@ bool ParseMulti(const std::string& s, Multi& out) {
 
 struct IndexOptions {
     std::optional<CellRange> cells;
+    std::optional<std::string> header;  // --index-header, code page 932
     std::optional<Multi> multi;
     std::optional<int> valueType;
     std::optional<std::string> folder;
@@ -132,6 +131,7 @@ struct Options {
     std::optional<CellRange> horse;
     std::optional<Multi> horseMulti;
     IndexOptions index[kIndexCount];
+    bool autoPropose = false;
 };
 
 bool ParseMode(const std::string& v, const char* one, const char* two, int& out) {
@@ -152,6 +152,10 @@ bool ParseOptions(const Args& args, Options& o) {
         }
         if (const int taken = ParsePageOption(args, i, o.pageOptions)) {
             if (taken < 0) return false;
+            continue;
+        }
+        if (a == "--auto") {
+            o.autoPropose = true;
             continue;
         }
         if (i + 1 >= args.size()) return false;
@@ -191,13 +195,16 @@ bool ParseOptions(const Args& args, Options& o) {
         } else if (a == "--horse-multi") {
             if (!ParseMulti(v, multi)) return false;
             o.horseMulti = multi;
-        } else if (a == "--index" || a == "--index-multi" || a == "--value-type" || a == "--out-folder" ||
+        } else if (a == "--index" || a == "--index-header" || a == "--index-multi" || a == "--value-type" || a == "--out-folder" ||
                    a == "--template" || a == "--single" || a == "--format") {
             if (!ParseIndexed(v, slot, value)) return false;
             IndexOptions& ix = o.index[slot];
             if (a == "--index") {
                 if (!ParseRange(value, range)) return false;
                 ix.cells = range;
+            } else if (a == "--index-header") {
+                if (value.empty()) return false;
+                ix.header = Utf8ToCp932(value);
             } else if (a == "--index-multi") {
                 if (!ParseMulti(value, multi)) return false;
                 ix.multi = multi;
@@ -221,18 +228,84 @@ bool ParseOptions(const Args& args, Options& o) {
     if (positional.size() != 2) return false;
     o.project = positional[0];
     o.page = positional[1];
-    // One output mode per index: a template and a single name together are ambiguous.
+    // One output mode per index: a template and a single name together are
+    // ambiguous; so are cells and a column title.
     for (const IndexOptions& ix : o.index)
-        if (ix.dayTemplate && ix.singleName) return false;
+        if ((ix.dayTemplate && ix.singleName) || (ix.cells && ix.header)) return false;
     return true;
 }
 
-// The grid selection a click on one cell, or a drag over a run, leaves.
-FixedSelection Select(const CellRange& r) {
-    long long rows = std::llabs(static_cast<long long>(r.release.row) - r.press.row) + 1;
-    long long cols = std::llabs(static_cast<long long>(r.release.col) - r.press.col) + 1;
-    long long cells = rows * cols;
-    return FixedSelection(cells > INT_MAX ? INT_MAX : static_cast<int>(cells), r.press, r.release);
+std::string At(const CellRange& r) {
+    return Format("%d,%d:%d,%d", r.press.row, r.press.col, r.release.row, r.release.col);
+}
+
+// The proposal fills every part the options leave open: the reading, the
+// in-cell break, the race and racecourse modes, the meeting and day numbers
+// and the cells. False, with the message of the first part neither gives.
+bool TakeProposal(const ReadProposal& pp, const PageReading& given, Options& o, MessageSink& sink) {
+    const Proposal& p = pp.proposal;
+    if (!o.readingMode && pp.reading.extended != given.extended)
+        o.readingMode = pp.reading.extended ? kReadingExtended : kReadingClassic;
+    if (!o.cellBreak && pp.reading.cellBreak != given.cellBreak) {
+        o.cellBreakOff = !pp.reading.cellBreak;
+        o.cellBreak = pp.reading.cellBreak.value_or(std::string());
+    }
+    if (!o.raceMode) o.raceMode = p.raceMode;
+    if (!o.courseMode) o.courseMode = p.courseMode;
+    if (!o.kaiNichi) o.kaiNichi = p.kaiNichi;
+    if (!o.date) o.date = p.date;
+    if (!o.course) o.course = p.course;
+    if (o.kaiNichi.value_or(false)) {
+        if (!o.kai) o.kai = p.kai;
+        if (!o.nichi) o.nichi = p.nichi;
+    }
+    if (!o.race) o.race = p.race;
+    if (!o.horse && p.horse) o.horse = p.horse->run;
+    const char* missing = !o.date ? kMsgDateNotFound : !o.course ? kMsgCourseNotFound : !o.race ? kMsgRaceNotFound
+                          : !o.horse ? kMsgHorseNotFound : nullptr;
+    if (missing) sink.Show(missing);
+    return !missing;
+}
+
+// The index columns chosen by title: among the columns of the horse table (the
+// one given by --horse, else the proposed one), the column whose header is the
+// text, else the one whose header contains it. False, with a message, when no
+// column or several do.
+bool TakeIndexHeaders(const ReadProposal& pp, Options& o, MessageSink& sink) {
+    const std::string breakText = pp.reading.cellBreak.value_or(std::string());
+    std::vector<IndexCandidate> candidates;
+    bool haveTable = true;
+    if (o.horse) candidates = IndexCandidatesOf(pp.grid, HorseTableOf(pp.grid, *o.horse, breakText), breakText);
+    else if (pp.proposal.horse) candidates = pp.proposal.candidates;
+    else haveTable = false;
+    for (int slot = 0; slot < kIndexCount; ++slot) {
+        IndexOptions& ix = o.index[slot];
+        if (!ix.header) continue;
+        if (!haveTable) {
+            sink.Show(kMsgHorseNotFound);
+            return false;
+        }
+        const std::vector<int> found = CandidatesWithHeader(candidates, *ix.header, breakText);
+        if (found.size() == 1) {
+            ix.cells = candidates[static_cast<std::size_t>(found[0])].run;
+            continue;
+        }
+        std::string message = found.empty() ? Format("指数%dの見出し「%s」の列が見つかりません", slot + 1, ix.header->c_str())
+                                             : Format("指数%dの見出し「%s」に合う列が複数あります", slot + 1, ix.header->c_str());
+        for (int i : found) {
+            const IndexCandidate& c = candidates[static_cast<std::size_t>(i)];
+            message += "\n" + At(c.run) + " " + c.header;
+        }
+        sink.Show(message);
+        return false;
+    }
+    return true;
+}
+
+bool HasIndexHeader(const Options& o) {
+    for (const IndexOptions& ix : o.index)
+        if (ix.header) return true;
+    return false;
 }
 
 }  // namespace
@@ -261,13 +334,36 @@ int DesignateCommand(const Args& args) {
             return 1;
         }
     }
-    source.SetExtendedReading((o.readingMode ? *o.readingMode : rec.m_nReadingMode) == kReadingExtended);
+    // The reading and in-cell break the page is read with as the options and
+    // the project set them.
+    PageReading given = ReadingOf(rec);
+    if (o.readingMode) given.extended = *o.readingMode == kReadingExtended;
+    if (o.cellBreak) given.cellBreak = o.cellBreakOff ? std::nullopt : o.cellBreak;
+    source.SetExtendedReading(given.extended);
     PageText page;
-    if (!source.Read(o.page, page, message)) {
+    auto readFailed = [&] {
         // A file keeps the window's message; an address is named with what went wrong.
         if (IsAddress(o.page)) PrintPageError(o.page, message);
         else sink.Show(message);
         return 1;
+    };
+    if (!source.Read(o.page, page, message)) return readFailed();
+
+    if (o.autoPropose || HasIndexHeader(o)) {
+        // Without --auto only the columns are looked for, on the page as the
+        // options read it.
+        ReadProposal pp;
+        const bool fixed = !o.autoPropose;
+        if (!ProposeOnPage(source, o.page, page, given, fixed || o.readingMode, fixed || o.cellBreak, pp, message))
+            return readFailed();
+        if (o.autoPropose && !TakeProposal(pp, given, o, sink)) return 1;
+        if (!TakeIndexHeaders(pp, o, sink)) return 1;
+        // A page from the browser is read again when the proposal needs the other reading.
+        const bool extended = (o.readingMode ? *o.readingMode : rec.m_nReadingMode) == kReadingExtended;
+        if (page.fromBrowser && extended != given.extended) {
+            source.SetExtendedReading(extended);
+            if (!source.Read(o.page, page, message)) return readFailed();
+        }
     }
 
     Grid grid;
@@ -294,24 +390,15 @@ int DesignateCommand(const Args& args) {
 
     // The designation buttons, each pressed with its cells selected; every one
     // runs, as separate presses would, whatever the ones before did.
-    bool ok = true;
-    auto press = [&](const CellRange& cells, auto&& routine) {
-        selection = Select(cells);
-        if (!routine()) ok = false;
-    };
-    auto one = [](CellPos c) { return CellRange{c, c}; };
-    if (o.date) press(one(*o.date), [&] { return DesignateDate(ctx); });
-    if (o.course) press(one(*o.course), [&] { return DesignateRacecourse(ctx); });
-    if (o.kai) press(one(*o.kai), [&] { return DesignateKai(ctx); });
-    if (o.nichi) press(one(*o.nichi), [&] { return DesignateNichi(ctx); });
-    if (o.race) press(one(*o.race), [&] { return DesignateRaceNumber(ctx); });
-    if (o.horse) press(*o.horse, [&] { return DesignateHorseNumbers(ctx); });
-    for (int slot = 0; slot < kIndexCount; ++slot) {
-        const IndexOptions& ix = o.index[slot];
-        if (!ix.cells) continue;
-        OnCheckIndex(ctx, slot, true);
-        press(*ix.cells, [&] { return OnDesignateIndexButton(ctx, slot); });
-    }
+    DesignationPresses presses;
+    presses.date = o.date;
+    presses.course = o.course;
+    presses.kai = o.kai;
+    presses.nichi = o.nichi;
+    presses.race = o.race;
+    presses.horse = o.horse;
+    for (int slot = 0; slot < kIndexCount; ++slot) presses.index[static_cast<std::size_t>(slot)] = o.index[slot].cells;
+    bool ok = PressDesignations(ctx, selection, presses);
 
     // Several numbers in one cell: the check box and the two combo texts.
     if (o.horseMulti) {

@@ -13,6 +13,7 @@ int ProjectCommand(const Args& args);
 int ExtractCommand(const Args& args);
 int DesignateCommand(const Args& args);
 int RunCommand(const Args& args);
+int InspectCommand(const Args& args);
 
 // Writes a code page 932 text to standard error as UTF-8, with a line end.
 void PrintError(const std::string& cp932);

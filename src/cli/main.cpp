@@ -76,6 +76,8 @@ const char kUsage[] =
     "                          print the CSV text (or the grid as JSON) of a page\n"
     "  designate PROJECT PAGE [options]\n"
     "                          designate cells of PAGE and store them in PROJECT\n"
+    "  inspect PAGE [--reading classic|extended] [--cell-break CHAR]\n"
+    "                          print the designation proposed for PAGE and its index candidates\n"
     "  run PROJECT PAGE... [--out-dir DIR] [--views]\n"
     "                          update the project on each page and write the index files\n";
 
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
     if (command == "extract") return ExtractCommand(args);
     if (command == "designate") return DesignateCommand(args);
     if (command == "run") return RunCommand(args);
+    if (command == "inspect") return InspectCommand(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;

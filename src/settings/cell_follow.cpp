@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <vector>
 
 #include "project/cell_readings.h"
+#include "project/racecourse.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -75,6 +77,96 @@ bool IsTabRow(const GridReader& grid, int row, const CellReads& reads) {
     for (int col = 0; col < grid.GetColumnCount(); ++col)
         if (reads(grid.GetItemText(row, col)) && ++n >= 2) return true;
     return false;
+}
+
+// The first racecourse name of the table that text contains; nullptr when none.
+const char* FindCourseName(std::string_view text) {
+    const Racecourse* table = Racecourses();
+    for (int i = 0; i < kRacecourseCount; ++i)
+        if (ContainsText(text, table[i].name)) return table[i].name;
+    return nullptr;
+}
+
+// A cell holding one horse number, 1 to 18, and nothing else.
+bool IsHorseNumber(const std::string& t) {
+    if (t.empty() || t.size() > 2) return false;
+    for (char c : t)
+        if (!IsDigit(c)) return false;
+    const int n = IntValue(t);
+    return n >= 1 && n <= 18;
+}
+
+// The readings a single cell must pass, as the designations check them.
+bool ReadsAsDate(const std::string& t) {
+    if (!HasDigit(t)) return false;
+    for (std::size_t pos = 0; pos < t.size(); pos += CharLen(t, pos)) {
+        std::string_view c = std::string_view(t).substr(pos, CharLen(t, pos));
+        if (c == "/" || c == "年" || c == "月") return HasDigit(std::string_view(t).substr(pos));
+    }
+    return false;
+}
+bool ReadsAsCourse(const std::string& t) { return FindCourseName(t) != nullptr; }
+bool ReadsAsKai(const std::string& t) {
+    std::size_t digit = FirstDigit(t);
+    return digit != std::string::npos && FindText(t, "回", digit) != std::string::npos;
+}
+bool ReadsAsNichi(const std::string& t) { return HasDigit(t) && ContainsText(t, "日"); }
+bool ReadsAsRaceNumber(const std::string& t) {
+    return HasDigit(t) && (ContainsRaceLetter(t) || !ReadRaceNumberText(t).digits.empty());
+}
+// What the cells mean beyond those checks: a calendar date, a meeting or day
+// number, a race number with its marker.
+bool HoldsDate(const std::string& t) {
+    DateReading d;
+    return FindDate(t, d);
+}
+bool HoldsKai(const std::string& t) { return !KaiDigits(t).empty(); }
+bool HoldsNichi(const std::string& t) { return !NichiDigits(t).empty(); }
+bool HoldsRaceNumber(const std::string& t) { return !ReadRaceNumberText(t).digits.empty(); }
+
+extern const char kMsgDateNotFound[] = "日付のセルが見つかりません";
+extern const char kMsgCourseNotFound[] = "競馬場のセルが見つかりません";
+extern const char kMsgKaiNotFound[] = "回次のセルが見つかりません";
+extern const char kMsgNichiNotFound[] = "日次のセルが見つかりません";
+extern const char kMsgRaceNotFound[] = "レース番号のセルが見つかりません";
+extern const char kMsgHorseNotFound[] = "馬番のセルが見つかりません";
+extern const char kMsgSwitchView[] = "CSVビューに切り替えてください";
+
+// What the page's title says of the race, as a test of a cell: the cell holds
+// the title's date, its one racecourse, or its race number. Null when the
+// title says nothing of it.
+CellReads TitleDate(const std::string& title) {
+    DateReading d;
+    if (!FindDate(title, d)) return nullptr;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int thisYear = local.tm_year + 1900;
+    return [d, thisYear](const std::string& t) {
+        DateReading c;
+        return FindDate(t, c) && c.month == d.month && c.day == d.day &&
+               (c.year == 0 || d.year == 0 || GregorianYear(c, thisYear) == GregorianYear(d, thisYear));
+    };
+}
+CellReads TitleCourse(const std::string& title) {
+    const Racecourse* table = Racecourses();
+    const char* name = nullptr;
+    for (int i = 0; i < kRacecourseCount; ++i) {
+        if (!ContainsText(title, table[i].name)) continue;
+        if (name) return nullptr;  // two racecourses: the title does not say which
+        name = table[i].name;
+    }
+    if (!name) return nullptr;
+    return [name](const std::string& t) { return FindCourseName(t) == name; };
+}
+CellReads TitleRaceNumber(const std::string& title) {
+    const std::string digits = ReadRaceNumberText(title).digits;
+    if (digits.empty()) return nullptr;
+    const int number = IntValue(digits);
+    return [number](const std::string& t) {
+        const std::string d = ReadRaceNumberText(t).digits;
+        return !d.empty() && IntValue(d) == number;
+    };
 }
 
 CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, CellPos& found) {

@@ -31,6 +31,46 @@ int ShapeDistance(std::string_view a, std::string_view b);
 // navigation (dates, racecourses, race numbers), not one race's own cell.
 bool IsTabRow(const GridReader& grid, int row, const CellReads& reads);
 
+// ---- the readings of single cells --------------------------------------------
+// The designations check a cell with these, and the project update and the
+// proposal of a designation find cells with the same readings.
+
+// The first racecourse name of the table that text contains; nullptr when none.
+const char* FindCourseName(std::string_view text);
+
+// A cell holding one horse number, 1 to 18, and nothing else.
+bool IsHorseNumber(const std::string& t);
+
+// The readings a single cell must pass, as the designations check them.
+bool ReadsAsDate(const std::string& t);
+bool ReadsAsCourse(const std::string& t);
+bool ReadsAsKai(const std::string& t);
+bool ReadsAsNichi(const std::string& t);
+bool ReadsAsRaceNumber(const std::string& t);
+// What the cells mean beyond those checks: a calendar date, a meeting or day
+// number, a race number with its marker.
+bool HoldsDate(const std::string& t);
+bool HoldsKai(const std::string& t);
+bool HoldsNichi(const std::string& t);
+bool HoldsRaceNumber(const std::string& t);
+
+// What the page's title says of the race, as a test of a cell: the cell holds
+// the title's date, its one racecourse, or its race number. Null when the
+// title says nothing of it.
+CellReads TitleDate(const std::string& title);
+CellReads TitleCourse(const std::string& title);
+CellReads TitleRaceNumber(const std::string& title);
+
+// The messages of a single-cell designation that is not on the page.
+extern const char kMsgDateNotFound[];
+extern const char kMsgCourseNotFound[];
+extern const char kMsgKaiNotFound[];
+extern const char kMsgNichiNotFound[];
+extern const char kMsgRaceNotFound[];
+extern const char kMsgHorseNotFound[];
+// The message of every designation outside the CSV list.
+extern const char kMsgSwitchView[];
+
 struct CellSearch {
     CellPos expected;        // where the designation expects the cell on this page
     std::string storedText;  // the designated text

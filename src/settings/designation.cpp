@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 
 #include "project/cell_readings.h"
 #include "project/racecourse.h"
@@ -14,7 +13,6 @@ namespace tessellan {
 
 namespace {
 
-const char kMsgSwitchView[] = "CSVビューに切り替えてください";
 const char kMsgNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
 const char kMsgBadRange[] = "選択領域が不正です";
 const char kMsgUpdateFailed[] =
@@ -30,14 +28,6 @@ constexpr int kMaxHorseCells = 18;
 std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
 
 bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
-
-// The first racecourse name of the table that text contains; nullptr when none.
-const char* FindCourseName(std::string_view text) {
-    const Racecourse* table = Racecourses();
-    for (int i = 0; i < kRacecourseCount; ++i)
-        if (ContainsText(text, table[i].name)) return table[i].name;
-    return nullptr;
-}
 
 // The racecourse pattern of a cell text: the name found and every digit removed.
 std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
@@ -93,7 +83,6 @@ bool ScanFurtherRows(DesignationContext& ctx, long long startRow, IntArray<N>& r
 }
 
 // ---- following a designation on a page whose rows moved ----------------------------
-
 
 int RoleBit(FollowRole role) { return 1 << static_cast<int>(role); }
 
@@ -205,77 +194,6 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
     ctx.m_settledCells.emplace_back(stored, cell);
     return true;
-}
-
-// The readings a single cell must pass, as the designations check them.
-bool ReadsAsDate(const std::string& t) {
-    if (!HasDigit(t)) return false;
-    for (std::size_t pos = 0; pos < t.size(); pos += CharLen(t, pos)) {
-        std::string_view c = CharAt(t, pos);
-        if (c == "/" || c == "年" || c == "月") return HasDigit(std::string_view(t).substr(pos));
-    }
-    return false;
-}
-bool ReadsAsCourse(const std::string& t) { return FindCourseName(t) != nullptr; }
-bool ReadsAsKai(const std::string& t) {
-    std::size_t digit = FirstDigit(t);
-    return digit != std::string::npos && FindText(t, "回", digit) != std::string::npos;
-}
-bool ReadsAsNichi(const std::string& t) { return HasDigit(t) && ContainsText(t, "日"); }
-bool ReadsAsRaceNumber(const std::string& t) {
-    return HasDigit(t) && (ContainsRaceLetter(t) || !ReadRaceNumberText(t).digits.empty());
-}
-// What the cells mean beyond those checks: a calendar date, a meeting or day
-// number, a race number with its marker.
-bool HoldsDate(const std::string& t) {
-    DateReading d;
-    return FindDate(t, d);
-}
-bool HoldsKai(const std::string& t) { return !KaiDigits(t).empty(); }
-bool HoldsNichi(const std::string& t) { return !NichiDigits(t).empty(); }
-bool HoldsRaceNumber(const std::string& t) { return !ReadRaceNumberText(t).digits.empty(); }
-
-const char kMsgDateNotFound[] = "日付のセルが見つかりません";
-const char kMsgCourseNotFound[] = "競馬場のセルが見つかりません";
-const char kMsgKaiNotFound[] = "回次のセルが見つかりません";
-const char kMsgNichiNotFound[] = "日次のセルが見つかりません";
-const char kMsgRaceNotFound[] = "レース番号のセルが見つかりません";
-
-// What the page's title says of the race, as a test of a cell: the cell holds
-// the title's date, its one racecourse, or its race number. Null when the
-// title says nothing of it.
-CellReads TitleDate(const std::string& title) {
-    DateReading d;
-    if (!FindDate(title, d)) return nullptr;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int thisYear = local.tm_year + 1900;
-    return [d, thisYear](const std::string& t) {
-        DateReading c;
-        return FindDate(t, c) && c.month == d.month && c.day == d.day &&
-               (c.year == 0 || d.year == 0 || GregorianYear(c, thisYear) == GregorianYear(d, thisYear));
-    };
-}
-CellReads TitleCourse(const std::string& title) {
-    const Racecourse* table = Racecourses();
-    const char* name = nullptr;
-    for (int i = 0; i < kRacecourseCount; ++i) {
-        if (!ContainsText(title, table[i].name)) continue;
-        if (name) return nullptr;  // two racecourses: the title does not say which
-        name = table[i].name;
-    }
-    if (!name) return nullptr;
-    return [name](const std::string& t) { return FindCourseName(t) == name; };
-}
-CellReads TitleRaceNumber(const std::string& title) {
-    const std::string digits = ReadRaceNumberText(title).digits;
-    if (digits.empty()) return nullptr;
-    const int number = IntValue(digits);
-    return [number](const std::string& t) {
-        const std::string d = ReadRaceNumberText(t).digits;
-        return !d.empty() && IntValue(d) == number;
-    };
 }
 
 }  // namespace
@@ -671,7 +589,7 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         head = expected;
         if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
             FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found)
-            return Fail(ctx, "馬番のセルが見つかりません");
+            return Fail(ctx, kMsgHorseNotFound);
         if (!(head == stored)) {
             rec.m_nHorseRow += head.row - stored.row;
             rec.m_nHorseCol += head.col - stored.col;
@@ -680,7 +598,7 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         headerFound = true;
     } else if (RowsMoved(rec)) {
         // A run without a header cannot be found again once the page moved.
-        return Fail(ctx, "馬番のセルが見つかりません");
+        return Fail(ctx, kMsgHorseNotFound);
     }
 
     auto cellText = [&](long long k) -> const std::string& {

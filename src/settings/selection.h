@@ -10,6 +10,12 @@ struct CellPos {
     bool operator==(const CellPos& o) const { return row == o.row && col == o.col; }
 };
 
+// A press cell and a release cell, as a click or a drag leaves them.
+struct CellRange {
+    CellPos press;
+    CellPos release;
+};
+
 class Selection {
 public:
     virtual ~Selection() = default;

@@ -3,11 +3,20 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
+#include <fstream>
+#include <iterator>
+
 #include "DialogPset.h"
+#include "output/used_cells.h"
+#include "project/project_file.h"
+#include "settings/proposal.h"
 #include "table/csv_grid.h"
+#include "table/extract.h"
 
 using namespace tessellan;
 
@@ -42,6 +51,35 @@ public:
     }
     void Select(int row, int col) { selection = FixedSelection(1, {row, col}, {row, col}); }
 };
+
+// The grid of a page of the tests as the CSV list shows it.
+void FillGridFromPage(Grid& grid, const char* name) {
+    std::ifstream in(std::string(TESSELLAN_FIXTURES) + "/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FillGridFromCsv(grid, ExtractCsvFromPageBytes(bytes, ExtractOptions{}));
+}
+
+// The cells the grid marks for a project, one "row,col:roles" each.
+QString Marks(const ProjectRecord& rec, const GridReader& grid) {
+    QString out;
+    for (const UsedCell& c : UsedCells(rec, grid)) out += QStringLiteral("%1,%2:%3 ").arg(c.row).arg(c.col).arg(c.roles);
+    return out;
+}
+
+// Once the index list of "自動検出" opens: ticks the rows whose title starts
+// with each text, in that order, and presses OK.
+void TickCandidatesWhenShown(const QStringList& titles) {
+    QTimer::singleShot(0, [titles] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("IndexCandidates") || !w->isVisible()) continue;
+            auto* list = w->findChild<QListWidget*>(QStringLiteral("IndexCandidateList"));
+            for (const QString& title : titles)
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->text().startsWith(title)) list->item(i)->setCheckState(Qt::Checked);
+            static_cast<QDialog*>(w)->accept();
+        }
+    });
+}
 
 template <class W>
 W* Control(CDialogPset& dlg, int id) {
@@ -190,6 +228,55 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dlg.Window()));
         QDir().mkpath(QStringLiteral(TESSELLAN_SCREENSHOTS));
         dlg.Window()->grab().save(QStringLiteral(TESSELLAN_SCREENSHOTS "/dialog_pset.png"));
+    }
+
+    // "自動検出" on a page of several races: the project the user makes by
+    // hand on the same cells, the same cells marked; the two candidates ticked
+    // become 指数１ and 指数２ in the order ticked.
+    void autoDetectMakesTheHandMadeProject() {
+        FakeHost byHand;
+        FillGridFromPage(byHand.grid, "multi_race.html");
+        {
+            DesignationContext ctx(byHand.rec, byHand.grid, byHand.selection, byHand.sink);
+            byHand.rec.m_nRaceMode = byHand.rec.m_nCourseMode = kMultiple;
+            OnCheckKaiNichi(ctx, true);
+            DesignationPresses presses;
+            presses.date = CellPos{3, 0};
+            presses.course = presses.kai = presses.nichi = CellPos{4, 0};
+            presses.race = CellPos{6, 0};
+            presses.horse = CellRange{{7, 1}, {15, 1}};
+            presses.index[0] = CellRange{{7, 4}, {15, 4}};
+            presses.index[1] = CellRange{{7, 3}, {15, 3}};
+            QVERIFY(PressDesignations(ctx, byHand.selection, presses));
+        }
+
+        FakeHost host;
+        FillGridFromPage(host.grid, "multi_race.html");
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        TickCandidatesWhenShown({QStringLiteral("上がり指数"), QStringLiteral("スピード指数")});
+        Control<QPushButton>(dlg, 1136)->click();
+        QCOMPARE(host.sink.messages, std::vector<std::string>{});
+        QCOMPARE(SaveProjectBytes(host.rec), SaveProjectBytes(byHand.rec));
+        QCOMPARE(Marks(host.rec, host.grid), Marks(byHand.rec, byHand.grid));
+        QCOMPARE(Control<QLineEdit>(dlg, 1005)->text(), QStringLiteral("2024"));
+        QCOMPARE(Control<QLineEdit>(dlg, 1014)->text(), QStringLiteral("1"));
+        QVERIFY(Control<QRadioButton>(dlg, 1030)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, 1113)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, 1066)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, 1067)->isChecked());
+        QVERIFY(!Control<QCheckBox>(dlg, 1068)->isChecked());
+    }
+
+    // A page without a 馬番 header: the horse designation's words, nothing applied.
+    void autoDetectSaysWhatIsMissing() {
+        FakeHost host;
+        FillGridFromCsv(host.grid, "2026/5/3 2回京都4日 11R\nNo.,馬名\n1,A\n2,B\n");
+        CDialogPset dlg(host);
+        dlg.Create(nullptr);
+        Control<QPushButton>(dlg, 1136)->click();
+        QCOMPARE(host.sink.messages, std::vector<std::string>{"馬番のセルが見つかりません"});
+        QCOMPARE(host.rec.m_strDateText, std::string());
     }
 };
 

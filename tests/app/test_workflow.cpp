@@ -4,6 +4,8 @@
 // cleared, opened again and applied to the next page of the same site.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -31,6 +33,23 @@ std::string ViewTextOf(const QByteArray& views, int n) {
     from += head.size();
     int to = views.indexOf("\n[index ", from);
     return views.mid(from, to < 0 ? -1 : to + 1 - from).toStdString();
+}
+
+// Runs fn on the window named name once it shows (the windows a click opens
+// one after the other, with the page read again between them).
+void WhenShown(const QString& name, std::function<void(QWidget*)> fn) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, fn] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != name || !w->isVisible()) continue;
+            timer->stop();
+            timer->deleteLater();
+            fn(w);
+            return;
+        }
+    });
+    timer->start();
 }
 
 }  // namespace
@@ -173,6 +192,46 @@ private slots:
                  ReadAll(run + "multi_race_all.csv") + ReadAll(app + "multi_race_next_all.csv"));
         // Race 1 of 東京 read by eye: the new date and values.
         QVERIFY(ReadAll(outDir + QStringLiteral("/20240601_東京.csv")).startsWith("202406010501,75,94,88,59,78,65,59,82,84\r\n"));
+    }
+
+    // "自動検出" on a page whose race cell and horse header only read with the
+    // extended reading and the in-cell break: offered first, the list read
+    // again with them, then the ticked column is 指数１.
+    void autoDetectOffersTheReadingThePageNeeds() {
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/sites/result_a.html")));
+        F().Command(cmd::ViewCsvList)->trigger();
+        F().Command(cmd::ProjectSettings)->trigger();
+        QVERIFY(Pset());
+        bool asked = false, listed = false;
+        WhenShown(QStringLiteral("AutoDetectReading"), [&](QWidget* w) {
+            auto* box = static_cast<QMessageBox*>(w);
+            asked = box->text().contains(QStringLiteral("読み取り方式「拡張」")) &&
+                    box->text().contains(QStringLiteral("セル内改行文字「/」"));
+            WhenShown(QStringLiteral("IndexCandidates"), [&](QWidget* list) {
+                auto* rows = list->findChild<QListWidget*>(QStringLiteral("IndexCandidateList"));
+                for (int i = 0; i < rows->count(); ++i)
+                    if (rows->item(i)->text().startsWith(QStringLiteral("単勝"))) rows->item(i)->setCheckState(Qt::Checked);
+                listed = true;
+                static_cast<QDialog*>(list)->accept();
+            });
+            box->button(QMessageBox::Yes)->click();
+        });
+        Press(1136);
+        QVERIFY(asked);
+        QVERIFY(listed);
+        const ProjectRecord& rec = F().Project();
+        QCOMPARE(rec.m_nReadingMode, kReadingExtended);
+        QCOMPARE(rec.m_nCellBreakMode, kCellBreakReplace);
+        QCOMPARE(rec.m_strCellBreakChar, std::string("/"));
+        QCOMPARE(ToQ(Grid().GetGrid().GetItemText(2, 0)), QStringLiteral("11 R"));
+        QCOMPARE(rec.m_nRaceRow[0], 2);
+        QCOMPARE(rec.m_nHorseRow, 7);
+        QCOMPARE(rec.m_nHorseCol, 2);
+        QCOMPARE(rec.m_bIndexEnabled[0], 1);
+        QCOMPARE(rec.m_nIndexCol[0], 5);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QVERIFY(Ctl<QRadioButton>(Pset(), 1135)->isChecked());
+        QCOMPARE(Ctl<QLineEdit>(Pset(), 1014)->text(), QStringLiteral("11"));
     }
 };
 
