@@ -76,8 +76,7 @@ int ExtractCommand(const Args& args) {
     }
     PageText text;
     if (!source.Read(page, text, message)) {
-        if (IsAddress(page) || message == kMsgCannotParse) PrintPageError(page, message);
-        else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", ShownPage(page).c_str());
+        PrintReadFailure(page, message);
         return 1;
     }
     std::string csv = ExtractCsv(text, options);

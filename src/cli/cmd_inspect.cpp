@@ -114,8 +114,7 @@ int InspectCommand(const Args& args) {
     ReadProposal pp;
     if (!source.Read(page, text, message) ||
         !ProposeOnPage(source, page, text, given, readingFixed, breakFixed, pp, message)) {
-        if (IsAddress(page)) PrintPageError(page, message);
-        else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", page.c_str());
+        PrintReadFailure(page, message);
         return 1;
     }
     const std::string out = Cp932ToUtf8(ProposalText(pp, given));

@@ -20,6 +20,10 @@ void PrintError(const std::string& cp932);
 // Writes "PAGE: message" to standard error: the page as given, the message
 // (code page 932) as UTF-8.
 void PrintPageError(const std::string& page, const std::string& cp932);
+// A page a command could not read: an address, or a page too large or
+// malformed to parse, with what went wrong ("PAGE: message"); any other file
+// as "tessellan-cli: cannot read 'PAGE'".
+void PrintReadFailure(const std::string& page, const std::string& cp932);
 
 // A code page 932 text as a JSON string literal in UTF-8: only the double quote,
 // the backslash and control characters are escaped.

@@ -38,6 +38,11 @@ void PrintPageError(const std::string& page, const std::string& cp932) {
     std::fflush(stderr);
 }
 
+void PrintReadFailure(const std::string& page, const std::string& cp932) {
+    if (IsAddress(page) || cp932 == kMsgCannotParse) PrintPageError(page, cp932);
+    else std::fprintf(stderr, "tessellan-cli: cannot read '%s'\n", ShownPage(page).c_str());
+}
+
 // A code page 932 text as a JSON string literal in UTF-8.
 std::string JsonString(const std::string& cp932) {
     std::string utf8 = Cp932ToUtf8(cp932);
