@@ -18,8 +18,8 @@
 #include "project/message_sink.h"
 #include "project/project_file.h"
 #include "project/project_record.h"
-#include "settings/designation.h"
-#include "settings/selection.h"
+#include "designation/designation.h"
+#include "designation/selection.h"
 #include "table/csv_grid.h"
 #include "table/grid.h"
 

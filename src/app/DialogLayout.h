@@ -1,5 +1,5 @@
 // Helpers shared by the dialogs: placing controls in dialog units (texts go
-// through TextConv.h).
+// through QtText.h).
 #pragma once
 
 #include <QRect>
@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "TextConv.h"
+#include "QtText.h"
 
 // Dialog units to pixels, sized for the Japanese window font.
 inline QRect DluRect(int x, int y, int w, int h) {

@@ -16,7 +16,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "TextConv.h"
+#include "QtText.h"
 
 using tessellan::CellPos;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "output/used_cells.h"
-#include "settings/selection.h"
+#include "designation/selection.h"
 #include "table/grid.h"
 
 class CGridModel : public QAbstractTableModel {

@@ -31,14 +31,14 @@
 #include "AppIcons.h"
 #include "CommandIds.h"
 #include "GridCtrl.h"
-#include "GridViewDemoView.h"
+#include "CsvListView.h"
 #include "LockKeys.h"
 #include "MessageBoxSink.h"
-#include "Profile.h"
-#include "QuorbDoc.h"
-#include "QuorbView.h"
-#include "TextConv.h"
-#include "ViewPsetHost.h"
+#include "StoredSettings.h"
+#include "PageDocument.h"
+#include "BrowserView.h"
+#include "QtText.h"
+#include "ProjectSettingsHost.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
 #include "project/recent_urls.h"
@@ -60,7 +60,7 @@ constexpr int kRecentFileCount = 4;
 // ---- creation -------------------------------------------------------------------
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_pDoc(std::make_unique<CQuorbDoc>(*this)), m_pMessages(std::make_unique<MessageBoxSink>(this)) {
+    : QMainWindow(parent), m_pDoc(std::make_unique<CPageDocument>(*this)), m_pMessages(std::make_unique<MessageBoxSink>(this)) {
     m_state.m_strCurrentUrl = FromQ(SupportPageAddress());
     setWindowIcon(MakeAppIcon());
 
@@ -75,7 +75,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     // The browser view, as the document's first view; the grid view comes on first use.
     m_wndViews = new QStackedWidget(this);
     setCentralWidget(m_wndViews);
-    m_pBrowserView = new CQuorbView(*this, m_wndViews);
+    m_pBrowserView = new CBrowserView(*this, m_wndViews);
     m_pBrowserView->setObjectName(QStringLiteral("view_browser"));
     m_wndViews->addWidget(m_pBrowserView);
     m_pActiveView = m_pBrowserView;
@@ -96,7 +96,7 @@ CMainFrame::~CMainFrame() {
     QWidget* views = m_wndViews;
     m_pActiveView = nullptr;
     m_pBrowserView = nullptr;
-    m_pGridView = nullptr;
+    m_pCsvListView = nullptr;
     m_wndViews = nullptr;
     delete views;
 }
@@ -149,7 +149,7 @@ void CMainFrame::CreateMenus() {
     QAction* marks = AddCommand(cmd::ViewCellMarks, QStringLiteral("使用セルの色分け"),
                                 QStringLiteral("プロジェクトが使うセルを色で示す"));
     marks->setCheckable(true);
-    marks->setChecked(Profile().value(kCellMarksKey, true).toBool());
+    marks->setChecked(StoredSettings().value(kCellMarksKey, true).toBool());
     const QString indexTexts[kIndexCount] = {QStringLiteral("指数１出力"), QStringLiteral("指数２出力"),
                                              QStringLiteral("指数３出力"), QStringLiteral("指数４出力"),
                                              QStringLiteral("指数５出力")};
@@ -179,7 +179,7 @@ void CMainFrame::CreateMenus() {
     connect(Command(cmd::FileSaveOther), &QAction::triggered, this, [this] { m_pDoc->OnFileSaveAsOther(); });
     for (int n = 0; n < kRecentFileCount; ++n)
         connect(Command(cmd::FileMru + n), &QAction::triggered, this, [this, n] { OnOpenRecentFile(n); });
-    connect(m_pDoc.get(), &CQuorbDoc::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+    connect(m_pDoc.get(), &CPageDocument::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
     connect(Command(cmd::Execute), &QAction::triggered, this, &CMainFrame::OnExecute);
     connect(Command(cmd::UpdateAndExecute), &QAction::triggered, this, &CMainFrame::OnUpdateAndExecute);
     connect(Command(cmd::AppExit), &QAction::triggered, this, &QWidget::close);
@@ -188,17 +188,17 @@ void CMainFrame::CreateMenus() {
     connect(Command(cmd::ViewHtml), &QAction::triggered, this, &CMainFrame::OnViewHtml);
     connect(Command(cmd::ViewCsvList), &QAction::triggered, this, &CMainFrame::OnViewCsvList);
     connect(Command(cmd::ViewFitRows), &QAction::toggled, this, [this](bool on) {
-        if (m_pGridView && m_pGridView->m_pGridCtrl) m_pGridView->m_pGridCtrl->SetFitRowHeights(on);
+        if (m_pCsvListView && m_pCsvListView->m_pGridCtrl) m_pCsvListView->m_pGridCtrl->SetFitRowHeights(on);
     });
     connect(Command(cmd::ViewCellMarks), &QAction::toggled, this, [this](bool on) {
-        Profile().setValue(kCellMarksKey, on);
+        StoredSettings().setValue(kCellMarksKey, on);
         RefreshCellMarks();
     });
     for (int n = 1; n <= kIndexCount; ++n)
         connect(Command(cmd::ViewIndex1 + n - 1), &QAction::triggered, this, [this, n] { OnViewIndex(n); });
     connect(Command(cmd::ProjectSettings), &QAction::triggered, this, [this] {
         if (m_pActiveView == m_pBrowserView) m_pBrowserView->OnProjectSettings();
-        else if (m_pActiveView && m_pActiveView == m_pGridView) m_pGridView->OnProjectSettings();
+        else if (m_pActiveView && m_pActiveView == m_pCsvListView) m_pCsvListView->OnProjectSettings();
     });
     connect(Command(cmd::AppAbout), &QAction::triggered, this, &CMainFrame::OnAppAbout);
     connect(Command(cmd::SupportPage), &QAction::triggered, this, &CMainFrame::OnSupportPage);
@@ -392,11 +392,11 @@ void CMainFrame::UpdateLockPanes() {
 
 QString CMainFrame::SupportPageAddress() {
     const QString fallback = QUrl::fromLocalFile(SupportPageFile(QCoreApplication::applicationDirPath())).toString();
-    return Profile().value(kSupportKey, fallback).toString();
+    return StoredSettings().value(kSupportKey, fallback).toString();
 }
 
 WindowPlacement CMainFrame::ReadPlacement() {
-    Profile p;
+    StoredSettings p;
     p.beginGroup(kWindowSection);
     WindowPlacement w;
     w.left = p.value(QStringLiteral("left"), w.left).toInt();
@@ -416,7 +416,7 @@ void CMainFrame::ReadWindowPlacement() {
 void CMainFrame::WriteWindowPlacement() {
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     const int show = isMinimized() ? kShowMinimized : isMaximized() ? kShowMaximized : kShowNormal;
-    Profile p;
+    StoredSettings p;
     p.beginGroup(kWindowSection);
     p.setValue(QStringLiteral("left"), r.x());
     p.setValue(QStringLiteral("top"), r.y());
@@ -434,7 +434,7 @@ void CMainFrame::ShowAs(int showState) {
 }
 
 void CMainFrame::LoadRecentUrls() {
-    Profile p;
+    StoredSettings p;
     p.beginGroup(kRecentSection);
     std::vector<std::optional<std::string>> stored;
     for (int i = 0; i < kRecentUrlMax; ++i) {
@@ -447,7 +447,7 @@ void CMainFrame::LoadRecentUrls() {
 }
 
 void CMainFrame::SaveRecentUrls() {
-    Profile p;
+    StoredSettings p;
     p.beginGroup(kRecentSection);
     for (int i = 0; i < m_wndUrlCombo->count(); ++i) p.setValue(QString::number(i), m_wndUrlCombo->itemText(i));
 }
@@ -507,21 +507,21 @@ void CMainFrame::OnUrlSelEndOk(int index) {
 // ---- views ---------------------------------------------------------------------
 
 CGridCtrl* CMainFrame::ActiveGrid() const {
-    return (m_pGridView && m_pActiveView == m_pGridView) ? m_pGridView->m_pGridCtrl : nullptr;
+    return (m_pCsvListView && m_pActiveView == m_pCsvListView) ? m_pCsvListView->m_pGridCtrl : nullptr;
 }
 
 void CMainFrame::SwitchView(int nKind) {
     const bool isBrowser = m_pActiveView == m_pBrowserView;
     const bool wantBrowser = nKind == kViewBrowser;
     if (isBrowser != wantBrowser) {
-        QWidget* view = wantBrowser ? static_cast<QWidget*>(m_pBrowserView) : m_pGridView;
+        QWidget* view = wantBrowser ? static_cast<QWidget*>(m_pBrowserView) : m_pCsvListView;
         if (!view) {
             // At most one view of each kind: the grid view is made once.
-            m_pGridView = new CGridViewDemoView(*this, m_wndViews);
-            m_pGridView->setObjectName(QStringLiteral("view_grid"));
-            m_wndViews->addWidget(m_pGridView);
-            m_pGridView->OnInitialUpdate();
-            view = m_pGridView;
+            m_pCsvListView = new CCsvListView(*this, m_wndViews);
+            m_pCsvListView->setObjectName(QStringLiteral("view_grid"));
+            m_wndViews->addWidget(m_pCsvListView);
+            m_pCsvListView->OnInitialUpdate();
+            view = m_pCsvListView;
         }
         m_pActiveView = view;
         m_wndViews->setCurrentWidget(view);
@@ -544,14 +544,14 @@ void CMainFrame::FillGridFromCsv(int n) {
 }
 
 void CMainFrame::RefreshCellMarks() {
-    if (!m_pGridView || !m_pGridView->m_pGridCtrl) return;
+    if (!m_pCsvListView || !m_pCsvListView->m_pGridCtrl) return;
     std::vector<UsedCell> cells;
     if (Command(cmd::ViewCellMarks)->isChecked() && m_state.m_nViewMode == kModeCsvList)
-        cells = UsedCells(m_project, m_pGridView->m_pGridCtrl->GetGrid());
-    m_pGridView->m_pGridCtrl->SetCellMarks(cells);
+        cells = UsedCells(m_project, m_pCsvListView->m_pGridCtrl->GetGrid());
+    m_pCsvListView->m_pGridCtrl->SetCellMarks(cells);
     std::uint32_t roles = 0;
     for (const UsedCell& c : cells) roles |= c.roles;
-    m_pGridView->ShowMarkLegend(roles);
+    m_pCsvListView->ShowMarkLegend(roles);
 }
 
 void CMainFrame::ShowExecuteResult(const std::string& summary, bool failed) {
@@ -562,14 +562,14 @@ void CMainFrame::ShowExecuteResult(const std::string& summary, bool failed) {
     m_strExecuteResult = ToQ(summary);
     m_bExecuteResultFailed = failed;
     m_resultPage = m_pBrowserView->url();
-    if (m_pGridView) m_pGridView->ShowExecuteResult(m_strExecuteResult, failed);
+    if (m_pCsvListView) m_pCsvListView->ShowExecuteResult(m_strExecuteResult, failed);
 }
 
 void CMainFrame::OnPageShown(const QUrl& url) {
     if (m_strExecuteResult.isEmpty() || url == m_resultPage) return;
     m_strExecuteResult.clear();
     m_bExecuteResultFailed = false;
-    if (m_pGridView) m_pGridView->ShowExecuteResult(QString(), false);
+    if (m_pCsvListView) m_pCsvListView->ShowExecuteResult(QString(), false);
 }
 
 void CMainFrame::UpdateTitle() {
@@ -800,7 +800,7 @@ void CMainFrame::OnExecute() {
 }
 
 void CMainFrame::OnUpdateAndExecute() {
-    if (m_pActiveView && m_pActiveView == m_pGridView) m_pGridView->OnUpdateAndExecute();
+    if (m_pActiveView && m_pActiveView == m_pCsvListView) m_pCsvListView->OnUpdateAndExecute();
     else if (m_pActiveView == m_pBrowserView) m_pBrowserView->OnUpdateAndExecute();
     UpdateCommandStates();
 }
@@ -808,7 +808,7 @@ void CMainFrame::OnUpdateAndExecute() {
 // ---- the CSV list's grid for the designations and Execute ----------------------
 
 const Grid* CMainFrame::CsvGridReader::Grid() const {
-    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? &f_.m_pGridView->m_pGridCtrl->GetGrid() : nullptr;
+    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? &f_.m_pCsvListView->m_pGridCtrl->GetGrid() : nullptr;
 }
 int CMainFrame::CsvGridReader::GetRowCount() const { return Grid() ? Grid()->GetRowCount() : 0; }
 int CMainFrame::CsvGridReader::GetColumnCount() const { return Grid() ? Grid()->GetColumnCount() : 0; }
@@ -817,13 +817,13 @@ const std::string& CMainFrame::CsvGridReader::GetItemText(int row, int col) cons
 }
 
 int CMainFrame::CsvGridSelection::GetSelectedCount() const {
-    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetSelectedCount() : 0;
+    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? f_.m_pCsvListView->m_pGridCtrl->GetSelectedCount() : 0;
 }
 CellPos CMainFrame::CsvGridSelection::GetPressCell() const {
-    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetPressCell() : CellPos{};
+    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? f_.m_pCsvListView->m_pGridCtrl->GetPressCell() : CellPos{};
 }
 CellPos CMainFrame::CsvGridSelection::GetReleaseCell() const {
-    return f_.m_pGridView && f_.m_pGridView->m_pGridCtrl ? f_.m_pGridView->m_pGridCtrl->GetReleaseCell() : CellPos{};
+    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? f_.m_pCsvListView->m_pGridCtrl->GetReleaseCell() : CellPos{};
 }
 
 // ---- recent files and dropped files --------------------------------------------

@@ -11,7 +11,7 @@
 #include "project/frame_state.h"
 #include "project/message_sink.h"
 #include "project/project_record.h"
-#include "settings/selection.h"
+#include "designation/selection.h"
 #include "table/extract.h"
 #include "table/grid.h"
 
@@ -23,9 +23,9 @@ class QToolBar;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
-class CQuorbDoc;
-class CQuorbView;
-class CGridViewDemoView;
+class CPageDocument;
+class CBrowserView;
+class CCsvListView;
 class CGridCtrl;
 
 class CMainFrame : public QMainWindow {
@@ -36,7 +36,7 @@ public:
 
     tessellan::ProjectRecord& Project() { return m_project; }
     tessellan::FrameState& State() { return m_state; }
-    CQuorbDoc& Document() { return *m_pDoc; }
+    CPageDocument& Document() { return *m_pDoc; }
     // Where messages for the user go. The dialogs keep this reference; it
     // forwards to the sink set last.
     tessellan::MessageSink& Messages() { return m_messages; }
@@ -49,8 +49,8 @@ public:
     QToolBar* UrlBar() const { return m_wndUrlBar; }
 
     QWidget* ActiveView() const { return m_pActiveView; }
-    CQuorbView* BrowserView() const { return m_pBrowserView; }
-    CGridViewDemoView* GridView() const { return m_pGridView; }
+    CBrowserView* BrowserView() const { return m_pBrowserView; }
+    CCsvListView* CsvListView() const { return m_pCsvListView; }
     // The grid control of the active view; null while the browser is shown.
     CGridCtrl* ActiveGrid() const;
     // The grid of the CSV list view and its selection, as the designations and
@@ -206,7 +206,7 @@ private:
     ForwardingSink m_messages{*this};
     CsvGridReader m_csvGrid{*this};
     CsvGridSelection m_csvSelection{*this};
-    std::unique_ptr<CQuorbDoc> m_pDoc;
+    std::unique_ptr<CPageDocument> m_pDoc;
     std::unique_ptr<tessellan::MessageSink> m_pMessages;
     QHash<int, QAction*> m_commands;
     QToolBar* m_wndToolBar = nullptr;
@@ -216,8 +216,8 @@ private:
     QLabel* m_wndLockPanes[3] = {};
     QStackedWidget* m_wndViews = nullptr;
     QWidget* m_pActiveView = nullptr;
-    CQuorbView* m_pBrowserView = nullptr;
-    CGridViewDemoView* m_pGridView = nullptr;
+    CBrowserView* m_pBrowserView = nullptr;
+    CCsvListView* m_pCsvListView = nullptr;
     int m_nPageSourceTimeoutMs = 10000;
     QString m_strExecuteResult;
     bool m_bExecuteResultFailed = false;

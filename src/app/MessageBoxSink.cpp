@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "TextConv.h"
+#include "QtText.h"
 
 void MessageBoxSink::Show(const std::string& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessellan"), ToQ(text), QMessageBox::Ok, parent_);

@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "AppEnvironment.h"
-#include "QuorbApp.h"
+#include "TessellanApp.h"
 
 int main(int argc, char** argv) {
     // A write past the file size limit (ulimit -f) fails instead of ending the
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     PrepareWebEngineEnvironment();
     QApplication qapp(argc, argv);
-    CQuorbApp app;
+    CTessellanApp app;
     if (!app.InitInstance(QApplication::arguments())) return 1;
     return qapp.exec();
 }

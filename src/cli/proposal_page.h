@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/pages.h"
-#include "settings/proposal.h"
+#include "designation/proposal.h"
 
 namespace tessellan::cli {
 

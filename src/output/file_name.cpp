@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/file_name.h"
-#include "project/racecourse.h"
+#include "readings/racecourse.h"
 #include "text/cp932.h"
 
 namespace tessellan {

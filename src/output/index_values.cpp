@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "output/index_values.h"
-#include "project/cell_readings.h"
+#include "readings/cell_readings.h"
 #include "text/cp932.h"
 
 namespace tessellan {

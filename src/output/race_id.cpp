@@ -2,8 +2,8 @@
 // numbers read from the record and the grid, and the six identifier layouts.
 #include "output/race_id.h"
 
-#include "project/cell_readings.h"
-#include "project/racecourse.h"
+#include "readings/cell_readings.h"
+#include "readings/racecourse.h"
 #include "text/cp932.h"
 
 #include <ctime>

@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "AppEnvironment.h"
-#include "QuorbDoc.h"
+#include "PageDocument.h"
 
 #define TESSELLAN_APP_TEST_MAIN(TestClass)                                         \
     int main(int argc, char** argv) {                                              \
@@ -23,8 +23,8 @@
         QApplication::setApplicationName(QStringLiteral("Tessellan"));             \
         QDir().mkpath(QStringLiteral(TESSELLAN_SCREENSHOTS));                      \
         /* Unsaved changes are let go unless a test answers otherwise. */         \
-        CQuorbDoc::askSaveChanges = [](QWidget*, const QString&) {                 \
-            return CQuorbDoc::SaveAnswer::Discard;                                 \
+        CPageDocument::askSaveChanges = [](QWidget*, const QString&) {                 \
+            return CPageDocument::SaveAnswer::Discard;                                 \
         };                                                                         \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
@@ -32,7 +32,7 @@
     }
 
 // The settings file, emptied.
-inline void ClearProfile() {
+inline void ClearStoredSettings() {
     QSettings s(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"));
     s.clear();
     s.sync();

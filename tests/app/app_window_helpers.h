@@ -15,8 +15,8 @@
 
 #include "GridCtrl.h"
 #include "MainFrame.h"
-#include "QuorbDoc.h"
-#include "QuorbView.h"
+#include "PageDocument.h"
+#include "BrowserView.h"
 
 constexpr int kPageLoadTimeout = 20000;
 
@@ -54,10 +54,10 @@ struct FileDialogAnswers {
     QStringList filtersAsked;
     int saveAsked = 0;
     void Install() {
-        CQuorbDoc::fileDialog = [this](QWidget*, CQuorbDoc::FileDialogKind kind, const QString& filter,
+        CPageDocument::fileDialog = [this](QWidget*, CPageDocument::FileDialogKind kind, const QString& filter,
                                        const QString&) {
             filtersAsked << filter;
-            if (kind == CQuorbDoc::FileDialogKind::Save) ++saveAsked;
+            if (kind == CPageDocument::FileDialogKind::Save) ++saveAsked;
             return paths.isEmpty() ? QString() : paths.takeFirst();
         };
     }
@@ -75,7 +75,7 @@ void OnNextModal(Fn fn) {
 
 // Opens a page file with "開く（HTML/CSV）" and waits until the browser shows it.
 inline bool OpenPageFile(CMainFrame& f, FileDialogAnswers& answers, const QString& path) {
-    QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+    QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
     answers.paths << path;
     f.Command(57601)->trigger();
     const QUrl want = QUrl::fromLocalFile(path);
@@ -95,7 +95,7 @@ inline QByteArray ReadAll(const QString& path) {
 
 // A main window starting on startPage, with a recording message sink, shown and
 // with the page loaded; null when either did not come up.
-// Needs the settings cleared first (ClearProfile of app_test_main.h).
+// Needs the settings cleared first (ClearStoredSettings of app_test_main.h).
 inline std::unique_ptr<CMainFrame> ShowFrameOnRacePage(const QString& startPage, tessellan::RecordingSink*& sink) {
     QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
         .setValue(QStringLiteral("Support_Section/address"), startPage);
@@ -103,7 +103,7 @@ inline std::unique_ptr<CMainFrame> ShowFrameOnRacePage(const QString& startPage,
     auto owned = std::make_unique<tessellan::RecordingSink>();
     sink = owned.get();
     frame->SetMessageSink(std::move(owned));
-    QSignalSpy loaded(frame->BrowserView(), &CQuorbView::pageLoaded);
+    QSignalSpy loaded(frame->BrowserView(), &CBrowserView::pageLoaded);
     frame->show();
     if (!QTest::qWaitForWindowExposed(frame.get()) || !loaded.wait(kPageLoadTimeout)) return nullptr;
     return frame;

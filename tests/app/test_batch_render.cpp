@@ -13,7 +13,7 @@ class TestBatchRender : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        ClearProfile();
+        ClearStoredSettings();
         server_ = std::make_unique<TestHttpServer>(TESSELLAN_FIXTURES);
         QVERIFY(server_->Ok());
     }

@@ -15,10 +15,10 @@
 #include <QTemporaryDir>
 
 #include "CommandIds.h"
-#include "GridViewDemoView.h"
-#include "QuorbApp.h"
-#include "TextConv.h"
-#include "ViewPsetHost.h"
+#include "CsvListView.h"
+#include "TessellanApp.h"
+#include "QtText.h"
+#include "ProjectSettingsHost.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
 #include "project/project_file.h"
@@ -54,8 +54,8 @@ class TestDocument : public QObject {
     FileDialogAnswers answers_;
     std::unique_ptr<QTemporaryDir> dir_;
     // The file dialog of the program, before the tests answer in its place.
-    const decltype(CQuorbDoc::fileDialog) realDialog_ = CQuorbDoc::fileDialog;
-    const decltype(CQuorbDoc::askSaveChanges) discard_ = CQuorbDoc::askSaveChanges;
+    const decltype(CPageDocument::fileDialog) realDialog_ = CPageDocument::fileDialog;
+    const decltype(CPageDocument::askSaveChanges) discard_ = CPageDocument::askSaveChanges;
 
     CMainFrame& F() { return *frame_; }
     QString P(const char* name) { return dir_->path() + QLatin1Char('/') + QString::fromUtf8(name); }
@@ -67,7 +67,7 @@ class TestDocument : public QObject {
 
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         dir_ = std::make_unique<QTemporaryDir>();
         answers_ = FileDialogAnswers();
         answers_.Install();
@@ -77,7 +77,7 @@ private slots:
     void cleanup() {
         frame_.reset();
         dir_.reset();
-        CQuorbDoc::askSaveChanges = discard_;
+        CPageDocument::askSaveChanges = discard_;
     }
 
     // The name decides: exact, case-sensitive extensions after the first dot;
@@ -124,7 +124,7 @@ private slots:
                  QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||"));
 
         // An HTML file opened with the project command goes to the browser.
-        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         Open(P("race.htm"), cmd::FileOpenProject);
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QTRY_COMPARE_WITH_TIMEOUT(F().BrowserView()->url(), QUrl::fromLocalFile(P("race.htm")), kPageLoadTimeout);
@@ -266,7 +266,7 @@ private slots:
         frame_.reset();
 
         Write(P("cmd.tsp"), ProjectFileBytes(9));
-        CQuorbApp app;
+        CTessellanApp app;
         QVERIFY(app.InitInstance({QStringLiteral("tessellan"), P("cmd.tsp")}));
         QCOMPARE(app.MainFrame()->Project().m_nRaceCount, 9);
         QCOMPARE(app.MainFrame()->Document().PathName(), P("cmd.tsp"));
@@ -276,11 +276,11 @@ private slots:
     // OK and Cancel take the window away after the click, keeping the object.
     void projectSettingsOnEachView() {
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* browserDlg = F().BrowserView()->m_pDlgPset->dlg.Window();
+        QDialog* browserDlg = F().BrowserView()->m_pProjectSettings->dlg.Window();
         QVERIFY(browserDlg && browserDlg->isVisible());
         Ctl<QCheckBox>(browserDlg, 1066)->click();
         F().Command(cmd::ProjectSettings)->trigger();
-        QCOMPARE(F().BrowserView()->m_pDlgPset->dlg.Window(), browserDlg);
+        QCOMPARE(F().BrowserView()->m_pProjectSettings->dlg.Window(), browserDlg);
         QVERIFY(Ctl<QCheckBox>(browserDlg, 1066)->isChecked());
 
         // Designations refuse outside the CSV list.
@@ -289,17 +289,17 @@ private slots:
 
         F().OnViewCsvList();
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* gridDlg = F().GridView()->m_pDlgPset->dlg.Window();
+        QDialog* gridDlg = F().CsvListView()->m_pProjectSettings->dlg.Window();
         QVERIFY(gridDlg && gridDlg != browserDlg);
 
         QVERIFY(!F().Command(cmd::Execute)->isEnabled());
         Ctl<QPushButton>(gridDlg, 1)->click();
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
-        QTRY_VERIFY(!F().GridView()->m_pDlgPset->dlg.Window());
+        QTRY_VERIFY(!F().CsvListView()->m_pProjectSettings->dlg.Window());
         Ctl<QPushButton>(browserDlg, 2)->click();
-        QTRY_VERIFY(!F().BrowserView()->m_pDlgPset->dlg.Window());
+        QTRY_VERIFY(!F().BrowserView()->m_pProjectSettings->dlg.Window());
         F().Command(cmd::ProjectSettings)->trigger();
-        QVERIFY(F().GridView()->m_pDlgPset->dlg.Window());
+        QVERIFY(F().CsvListView()->m_pProjectSettings->dlg.Window());
     }
 
     // A project nobody designated: OK still offers Execute, which then says
@@ -308,15 +308,15 @@ private slots:
     void executeOnAProjectNobodyDesignated() {
         F().OnViewCsvList();
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* dlg = F().GridView()->m_pDlgPset->dlg.Window();
+        QDialog* dlg = F().CsvListView()->m_pProjectSettings->dlg.Window();
         Ctl<QPushButton>(dlg, 1)->click();
-        QTRY_VERIFY(!F().GridView()->m_pDlgPset->dlg.Window());
+        QTRY_VERIFY(!F().CsvListView()->m_pProjectSettings->dlg.Window());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
         F().Command(cmd::Execute)->trigger();
         QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
         sink_->messages.clear();
         F().Command(cmd::ProjectSettings)->trigger();
-        Ctl<QPushButton>(F().GridView()->m_pDlgPset->dlg.Window(), 1106)->click();
+        Ctl<QPushButton>(F().CsvListView()->m_pProjectSettings->dlg.Window(), 1106)->click();
         QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
     }
@@ -330,7 +330,7 @@ private slots:
                                      .toUtf8());
         QVERIFY(OpenPageFile(F(), answers_, P("reading.html")));
         F().OnViewCsvList();
-        CGridCtrl& g = *F().GridView()->m_pGridCtrl;
+        CGridCtrl& g = *F().CsvListView()->m_pGridCtrl;
         QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), QString());
         // Each line of a cell is a row of its own, unless the break is replaced.
         QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 1)), QStringLiteral("上"));
@@ -348,12 +348,12 @@ private slots:
         };
         for (const auto& st : steps) {
             F().Command(cmd::ProjectSettings)->trigger();
-            QDialog* dlg = F().GridView()->m_pDlgPset->dlg.Window();
+            QDialog* dlg = F().CsvListView()->m_pProjectSettings->dlg.Window();
             QVERIFY(dlg);
             Ctl<QRadioButton>(dlg, st.radio)->click();
             Ctl<QComboBox>(dlg, 1077)->setEditText(QStringLiteral("-"));
             Ctl<QPushButton>(dlg, st.closeWith)->click();
-            QTRY_VERIFY(!F().GridView()->m_pDlgPset->dlg.Window());
+            QTRY_VERIFY(!F().CsvListView()->m_pProjectSettings->dlg.Window());
             QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), st.cell0);
             QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 1)), st.cell1);
             QCOMPARE(ToQ(g.GetGrid().GetItemText(2, 1)), st.below1);
@@ -366,7 +366,7 @@ private slots:
     // to a name typed without one; the title names the project and marks
     // unsaved changes.
     void projectSaveDialogAddsTheExtension() {
-        CQuorbDoc::fileDialog = realDialog_;
+        CPageDocument::fileDialog = realDialog_;
         QStringList filters;
         OnNextModal([&](QWidget* w) {
             auto* files = qobject_cast<QFileDialog*>(w);
@@ -387,7 +387,7 @@ private slots:
 
         // A click in the settings that changes the project marks the title.
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* dlg = F().BrowserView()->m_pDlgPset->dlg.Window();
+        QDialog* dlg = F().BrowserView()->m_pProjectSettings->dlg.Window();
         Ctl<QRadioButton>(dlg, 1030)->click();
         QCOMPARE(F().windowTitle(), QStringLiteral("*netkeiba_db.tsp - Tessellan"));
         answers_.Install();
@@ -397,31 +397,31 @@ private slots:
     // キャンセル keeps everything, 保存 saves, 保存しない lets them go.
     void unsavedChangesAreAskedAbout() {
         Write(P("other.tsp"), ProjectFileBytes(4));
-        QList<CQuorbDoc::SaveAnswer> answers;
+        QList<CPageDocument::SaveAnswer> answers;
         int asked = 0;
-        CQuorbDoc::askSaveChanges = [&](QWidget*, const QString& name) {
+        CPageDocument::askSaveChanges = [&](QWidget*, const QString& name) {
             ++asked;
             [&] { QCOMPARE(name, QStringLiteral("無題")); }();
             return answers.takeFirst();
         };
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* dlg = F().BrowserView()->m_pDlgPset->dlg.Window();
+        QDialog* dlg = F().BrowserView()->m_pProjectSettings->dlg.Window();
         Ctl<QRadioButton>(dlg, 1030)->click();  // 複数レース
         Ctl<QPushButton>(dlg, 1)->click();
-        QTRY_VERIFY(!F().BrowserView()->m_pDlgPset->dlg.Window());
+        QTRY_VERIFY(!F().BrowserView()->m_pProjectSettings->dlg.Window());
         QCOMPARE(F().windowTitle(), QStringLiteral("*無題 - Tessellan"));
 
-        answers = {CQuorbDoc::SaveAnswer::Cancel};
+        answers = {CPageDocument::SaveAnswer::Cancel};
         QVERIFY(!F().close());
         QVERIFY(F().isVisible());
-        answers = {CQuorbDoc::SaveAnswer::Cancel};
+        answers = {CPageDocument::SaveAnswer::Cancel};
         Open(P("other.tsp"), cmd::FileOpenProject);
         QCOMPARE(F().Project().m_nRaceMode, 2);
         QCOMPARE(F().Project().m_nRaceCount, 1);
         QCOMPARE(asked, 2);
 
         // Save, through the save dialog; then closing asks no more.
-        answers = {CQuorbDoc::SaveAnswer::Save};
+        answers = {CPageDocument::SaveAnswer::Save};
         answers_.paths << P("kept.tsp");
         QVERIFY(F().close());
         QCOMPARE(asked, 3);
@@ -432,12 +432,12 @@ private slots:
         // Discard: another project opens.
         F().show();
         F().Command(cmd::ProjectSettings)->trigger();
-        Ctl<QRadioButton>(F().BrowserView()->m_pDlgPset->dlg.Window(), 1029)->click();  // 単一レース
+        Ctl<QRadioButton>(F().BrowserView()->m_pProjectSettings->dlg.Window(), 1029)->click();  // 単一レース
         QCOMPARE(F().windowTitle(), QStringLiteral("*kept.tsp - Tessellan"));
-        CQuorbDoc::askSaveChanges = [&](QWidget*, const QString& name) {
+        CPageDocument::askSaveChanges = [&](QWidget*, const QString& name) {
             ++asked;
             [&] { QCOMPARE(name, QStringLiteral("kept.tsp")); }();
-            return CQuorbDoc::SaveAnswer::Discard;
+            return CPageDocument::SaveAnswer::Discard;
         };
         QVERIFY(Open(P("other.tsp"), cmd::FileOpenProject));
         QCOMPARE(asked, 4);
@@ -455,12 +455,12 @@ private slots:
         F().Project().m_bIndexEnabled[0] = F().Project().m_bIndexDesignated[0] = 1;
         F().Command(cmd::Execute)->trigger();
         QCOMPARE(F().State().m_nViewMode, 2);
-        QVERIFY(F().GridView()->m_pDlgPset->dlg.Window());
+        QVERIFY(F().CsvListView()->m_pProjectSettings->dlg.Window());
         QVERIFY(sink_->messages.size() >= 2);
         QCOMPARE(sink_->messages.back(),
                  std::string("指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します"));
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
-        QCOMPARE(F().GridView()->m_pDlgPset->dlg.Context().m_bUpdateOk, 0);
+        QCOMPARE(F().CsvListView()->m_pProjectSettings->dlg.Context().m_bUpdateOk, 0);
     }
 };
 

@@ -9,12 +9,12 @@
 #include <QTemporaryDir>
 
 #include "CommandIds.h"
-#include "DialogFileOutSet.h"
-#include "TextConv.h"
+#include "OutputFileDialog.h"
+#include "QtText.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
 #include "project/project_file.h"
-#include "pset_driver.h"
+#include "project_settings_driver.h"
 
 using namespace tessellan;
 
@@ -26,13 +26,13 @@ class TestFollow : public QObject {
     decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
 
     CMainFrame& F() { return *frame_; }
-    QDialog* Pset() { return PsetWindow(F()); }
-    void Press(int id) { PressPsetButton(F(), id); }
+    QDialog* Settings() { return SettingsWindow(F()); }
+    void Press(int id) { PressSettingsButton(F(), id); }
     void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
 
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         answers_ = FileDialogAnswers();
         answers_.Install();
         frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
@@ -52,7 +52,7 @@ private slots:
         QVERIFY(OpenPageFile(F(), answers_, card));
         F().Command(cmd::ViewCsvList)->trigger();
         F().Command(cmd::ProjectSettings)->trigger();
-        QVERIFY(Pset());
+        QVERIFY(Settings());
         Press(1113);  // 回次日次使用
         Designate(1001, 2, 0, 2, 0);
         Designate(1002, 2, 1, 2, 1);
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(dialogDone);
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         Press(1);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
         F().Command(cmd::Execute)->trigger();
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         const QByteArray designatedLines = ReadAll(outDir + QStringLiteral("/index.csv"));

@@ -19,8 +19,8 @@
 #include "AppEnvironment.h"
 #include "CommandIds.h"
 #include "MainFrame.h"
-#include "QuorbApp.h"
-#include "QuorbView.h"
+#include "TessellanApp.h"
+#include "BrowserView.h"
 #include "app_test_main.h"
 
 using namespace tessellan;
@@ -56,7 +56,7 @@ class TestMainFrame : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         Stored().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
     }
 
@@ -145,7 +145,7 @@ private slots:
         QFETCH(int, state);
         const QRect normal(120, 90, 700, 500);
         {
-            CQuorbApp app;
+            CTessellanApp app;
             QVERIFY(app.InitInstance({}));
             CMainFrame& f = *app.MainFrame();
             f.setGeometry(normal);
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(s.value(QStringLiteral("Window_Section/bottom")).toInt(), 590);
         QCOMPARE(s.value(QStringLiteral("Window_Section/show")).toInt(), state);
 
-        CQuorbApp again;
+        CTessellanApp again;
         QVERIFY(again.InitInstance({}));
         CMainFrame& f = *again.MainFrame();
         QCOMPARE(f.isMaximized(), state == kShowMaximized);
@@ -173,7 +173,7 @@ private slots:
 
     void hiddenShowStateStartsNormal() {
         Stored().setValue(QStringLiteral("Window_Section/show"), 0);
-        CQuorbApp app;
+        CTessellanApp app;
         QVERIFY(app.InitInstance({}));
         QVERIFY(app.MainFrame()->isVisible());
         QVERIFY(!app.MainFrame()->isMinimized());
@@ -181,7 +181,7 @@ private slots:
 
     void captionStaysTessellan() {
         CMainFrame f;
-        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         f.show();
         QVERIFY(loaded.wait(20000));
         QCOMPARE(f.BrowserView()->title(), QStringLiteral("第9回 架空杯 出馬表"));
@@ -275,7 +275,7 @@ private slots:
 
     // Qt's own texts (file dialogs, standard buttons) in Japanese.
     void qtDialogsSpeakJapanese() {
-        QVERIFY(CQuorbApp::LoadQtTranslations());
+        QVERIFY(CTessellanApp::LoadQtTranslations());
         QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
         QFileDialog files;

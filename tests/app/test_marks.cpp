@@ -21,13 +21,13 @@
 #include <map>
 
 #include "CommandIds.h"
-#include "DialogFileOutSet.h"
-#include "GridViewDemoView.h"
-#include "TextConv.h"
-#include "ViewPsetHost.h"
+#include "OutputFileDialog.h"
+#include "CsvListView.h"
+#include "QtText.h"
+#include "ProjectSettingsHost.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
-#include "pset_driver.h"
+#include "project_settings_driver.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
 #include "table/csv_grid.h"
@@ -86,8 +86,8 @@ class TestMarks : public QObject {
 
     CMainFrame& F() { return *frame_; }
     CGridCtrl& Grid() { return CsvGrid(F()); }
-    QDialog* Pset() { return PsetWindow(F()); }
-    void Press(int id) { PressPsetButton(F(), id); }
+    QDialog* Settings() { return SettingsWindow(F()); }
+    void Press(int id) { PressSettingsButton(F(), id); }
     void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
 
     // The multi-race page in the CSV list with the project settings open.
@@ -100,7 +100,7 @@ class TestMarks : public QObject {
         F().Command(cmd::ViewCsvList)->trigger();
         QCOMPARE(F().State().m_nViewMode, 2);
         F().Command(cmd::ProjectSettings)->trigger();
-        QVERIFY(Pset());
+        QVERIFY(Settings());
     }
     // Every part of the page designated, indexes 1 and 2 on columns 3 and 4.
     void DesignateMultiRacePage() {
@@ -122,7 +122,7 @@ class TestMarks : public QObject {
 
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         answers_ = FileDialogAnswers();
         answers_.Install();
         frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
@@ -139,7 +139,7 @@ private slots:
         if (QTest::currentTestFailed()) return;
         // Nothing designated yet: nothing marked, no legend.
         QVERIFY(MarksShown(Grid()).empty());
-        QVERIFY(!F().GridView()->MarkLegend()->isVisible());
+        QVERIFY(!F().CsvListView()->MarkLegend()->isVisible());
 
         // The date alone.
         Designate(1001, 3, 0, 3, 0);
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(Grid().IndexOf(7, 1).data(Qt::BackgroundRole).value<QColor>(), CGridModel::RoleColor(kRoleHorse));
         QCOMPARE(Grid().IndexOf(7, 3).data(Qt::BackgroundRole).value<QColor>(), CGridModel::RoleColor(kRoleIndex1));
         QVERIFY(!Grid().IndexOf(7, 2).data(Qt::BackgroundRole).isValid());
-        QLabel* legend = F().GridView()->MarkLegend();
+        QLabel* legend = F().CsvListView()->MarkLegend();
         QVERIFY(legend->isVisible());
         for (const QString& name : {QStringLiteral("日付"), QStringLiteral("競馬場"), QStringLiteral("レース番号"),
                                     QStringLiteral("馬番"), QStringLiteral("指数１"), QStringLiteral("指数２")})
@@ -164,9 +164,9 @@ private slots:
 
         Grid().scrollTo(Grid().IndexOf(1, 0), QAbstractItemView::PositionAtTop);
         Grid().clearSelection();
-        SaveGuideScreenshot(Pset(), "guide_settings.png");
+        SaveGuideScreenshot(Settings(), "guide_settings.png");
         Press(1);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
         SaveScreenshot(&F(), "marked_grid.png");
         SaveGuideScreenshot(&F(), "guide_csvlist.png");
     }
@@ -196,7 +196,7 @@ private slots:
         F().Project().m_nDateRow = 2;
         F().Project().m_nDateCol = 1;
         Press(1);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
         F().RefreshCellMarks();
         QCOMPARE(Grid().Model()->MarksAt(2, 1), std::uint32_t(kRoleDate));
         QCOMPARE(Grid().Model()->MarksAt(3, 0), 0u);
@@ -204,7 +204,7 @@ private slots:
         // Marks off, and no marks on an index output.
         F().Command(cmd::ViewCellMarks)->trigger();
         QVERIFY(!Grid().Model()->HasMarks());
-        QVERIFY(!F().GridView()->MarkLegend()->isVisible());
+        QVERIFY(!F().CsvListView()->MarkLegend()->isVisible());
         F().Command(cmd::ViewCellMarks)->trigger();
         QVERIFY(Grid().Model()->HasMarks());
         F().State().m_bEnableIndexView[0] = 1;
@@ -242,7 +242,7 @@ private slots:
         rec.m_strOutSingleName[1] = "all.csv";
         rec.m_strOutFolder[2] = FromQ(outDir + QStringLiteral("/missing"));
         Press(1);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
 
         F().Command(cmd::Execute)->trigger();
         // The failed index still shows its message box.
@@ -254,8 +254,8 @@ private slots:
                                        "指数３: 失敗 指定したファイルまたはフォルダに誤りがあります"));
         // The strip above the grid says the same, and that an index failed.
         QVERIFY(F().ExecuteResultFailed());
-        QVERIFY(F().GridView()->ResultStrip()->isVisible());
-        QVERIFY(F().GridView()->ResultStrip()->text().endsWith(shown));
+        QVERIFY(F().CsvListView()->ResultStrip()->isVisible());
+        QVERIFY(F().CsvListView()->ResultStrip()->text().endsWith(shown));
         Grid().clearSelection();
         SaveGuideScreenshot(&F(), "guide_execute.png");
         // Execute's marks stay on the CSV list it read.
@@ -268,7 +268,7 @@ private slots:
     void settingsDialogBesideTheGrid() {
         ShowMultiRacePage();
         if (QTest::currentTestFailed()) return;
-        QDialog* dlg = Pset();
+        QDialog* dlg = Settings();
         const QRect screen = F().screen()->availableGeometry();
         QTRY_COMPARE(dlg->pos(), CMainFrame::PlaceBeside(screen, F().frameGeometry(), dlg->frameGeometry().size()).dialog);
 
@@ -301,13 +301,13 @@ private slots:
             rec.m_strOutSingleName[i] = i == 0 ? "one.csv" : "two.csv";
         }
         Press(1);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
 
         QToolBar* bar = F().MainToolBar();
         QTest::mouseClick(bar->widgetForAction(F().Command(cmd::Execute)), Qt::LeftButton);
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         const QString summary = QStringLiteral("指数１: 36レース 466頭 → one.csv ／ 指数２: 36レース 466頭 → two.csv");
-        QLabel* strip = F().GridView()->ResultStrip();
+        QLabel* strip = F().CsvListView()->ResultStrip();
         QVERIFY(strip->isVisible());
         QVERIFY(strip->text().endsWith(summary));
         QVERIFY(!F().ExecuteResultFailed());
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(F().statusBar()->currentMessage(), F().Command(cmd::AppAbout)->statusTip());
         QVERIFY(strip->isVisible());
         QVERIFY(strip->text().endsWith(summary));
-        if (Pset()) Pset()->move(F().frameGeometry().right() + 8, F().y());
+        if (Settings()) Settings()->move(F().frameGeometry().right() + 8, F().y());
         Grid().clearSelection();
         SaveGuideScreenshot(&F(), "guide_result.png");
 
@@ -340,7 +340,7 @@ private slots:
         ShowMultiRacePage();
         if (QTest::currentTestFailed()) return;
         Press(2);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
         CGridCtrl& g = Grid();
         g.BeginFill();
         FillGridFromCsv(g.GetGrid(), "2024年5月26日 3回東京8日,,x\n,,\n");
@@ -466,7 +466,7 @@ private slots:
     void usageGuidePage() {
         const QString guide = QStringLiteral(TESSELLAN_SUPPORT "/index.html");
         QVERIFY(QFileInfo::exists(guide));
-        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         F().BrowserView()->load(QUrl::fromLocalFile(guide));
         QVERIFY(loaded.wait(kPageLoadTimeout));
         QTRY_COMPARE(F().BrowserView()->title(), QStringLiteral("Tessellan 使い方"));

@@ -5,10 +5,10 @@
 #include <QTimer>
 
 #include "CommandIds.h"
-#include "DialogOU.h"
+#include "OpenAddressDialog.h"
 #include "MainFrame.h"
-#include "QuorbView.h"
-#include "TextConv.h"
+#include "BrowserView.h"
+#include "QtText.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
 
@@ -40,7 +40,7 @@ class TestUrlBar : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         Stored().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
     }
 
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(f.UrlCombo()->currentText(), Url(0));
 
         // A new address goes to the top, the fifth drops out, and it is navigated to.
-        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         TypeAndEnter(f, FixtureUrl("second_page.html"));
         QCOMPARE(f.State().m_strCurrentUrl, FromQ(FixtureUrl("second_page.html")));
         QCOMPARE(f.State().m_bNavigatePending, 1);
@@ -89,7 +89,7 @@ private slots:
     // and join the list.
     void enterTypedIntoTheComboBox() {
         CMainFrame f;
-        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         f.show();
         QVERIFY(loaded.wait(20000));
         QComboBox* combo = f.UrlCombo();
@@ -112,7 +112,7 @@ private slots:
 
     void emptyEnterWithEmptyList() {
         CMainFrame f;
-        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         QVERIFY(loaded.wait(20000));
         const QUrl before = f.BrowserView()->url();
         TypeAndEnter(f, QString());
@@ -144,7 +144,7 @@ private slots:
         answers.Install();
         Stored().setValue(QStringLiteral("Recent URL List/0"), Url(0));
         CMainFrame f;
-        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         f.show();
         QVERIFY(loaded.wait(20000));
         QTRY_COMPARE(f.UrlCombo()->currentText(), FixtureUrl("race_page.html"));
@@ -175,7 +175,7 @@ private slots:
 
     void openUrlDialogShowsTheCurrentPage() {
         CMainFrame f;
-        QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         f.show();
         QVERIFY(loaded.wait(20000));
         // Reach the second page by a link click: the dialog shows that address.
@@ -184,7 +184,7 @@ private slots:
 
         QString shown;
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CDialogOU*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<COpenAddressDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
             QCOMPARE(dlg->windowTitle(), QStringLiteral("URL"));
             auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("1000"));
@@ -202,7 +202,7 @@ private slots:
         // Cancel changes nothing.
         f.State().m_bNavigatePending = 0;
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<CDialogOU*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<COpenAddressDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
             dlg->findChild<QLineEdit*>(QStringLiteral("1000"))->setText(QStringLiteral("http://elsewhere.example/"));
             dlg->reject();

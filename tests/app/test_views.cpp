@@ -8,11 +8,11 @@
 
 #include "CommandIds.h"
 #include "GridCtrl.h"
-#include "GridViewDemoView.h"
+#include "CsvListView.h"
 #include "MainFrame.h"
-#include "QuorbDoc.h"
-#include "QuorbView.h"
-#include "TextConv.h"
+#include "PageDocument.h"
+#include "BrowserView.h"
+#include "QtText.h"
 #include "app_test_main.h"
 
 using namespace tessellan;
@@ -23,7 +23,7 @@ constexpr int kLoadTimeout = 20000;
 
 // Navigates the way the URL commands do and waits for the page.
 bool Open(CMainFrame& f, const QString& url) {
-    QSignalSpy loaded(f.BrowserView(), &CQuorbView::pageLoaded);
+    QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
     f.State().m_strCurrentUrl = FromQ(url);
     f.State().m_bNavigatePending = 1;
     f.Document().UpdateAllViews();
@@ -68,11 +68,11 @@ class TestViews : public QObject {
 
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
             .setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
         frame_ = std::make_unique<CMainFrame>();
-        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         frame_->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
         QVERIFY(loaded.wait(kLoadTimeout));
@@ -136,15 +136,15 @@ private slots:
         F().OnViewCsvList();
         F().OnViewIndex(2);
         F().OnViewCsvList();
-        QCOMPARE(F().findChildren<CGridViewDemoView*>().size(), 1);
-        QCOMPARE(F().findChildren<CQuorbView*>().size(), 1);
+        QCOMPARE(F().findChildren<CCsvListView*>().size(), 1);
+        QCOMPARE(F().findChildren<CBrowserView*>().size(), 1);
     }
 
     void refreshForcesANewExtraction() {
         F().OnViewCsvList();
         EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
         F().OnViewHtml();
-        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         F().Command(cmd::WebRefresh)->trigger();
         QCOMPARE(F().State().m_bPageChanged, 1);
         QVERIFY(loaded.wait(kLoadTimeout));
@@ -155,7 +155,7 @@ private slots:
     void linkClickAndNewPageExtractAgain() {
         F().OnViewCsvList();
         F().OnViewHtml();
-        QSignalSpy loaded(F().BrowserView(), &CQuorbView::pageLoaded);
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         F().BrowserView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
         QVERIFY(loaded.wait(kLoadTimeout));
         QCOMPARE(F().State().m_strCurrentUrl, FromQ(FixtureUrl("second_page.html")));
@@ -234,7 +234,7 @@ private slots:
         F().Command(cmd::ProjectSettings)->trigger();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[0][0].value<QWidget*>(), static_cast<QWidget*>(F().BrowserView()));
-        QCOMPARE(asked[1][0].value<QWidget*>(), static_cast<QWidget*>(F().GridView()));
+        QCOMPARE(asked[1][0].value<QWidget*>(), static_cast<QWidget*>(F().CsvListView()));
         QVERIFY(!Enabled(F(), cmd::Execute));
     }
 };

@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 
 #include "CommandIds.h"
-#include "DialogFileOutSet.h"
-#include "GridViewDemoView.h"
-#include "TextConv.h"
-#include "ViewPsetHost.h"
+#include "OutputFileDialog.h"
+#include "CsvListView.h"
+#include "QtText.h"
+#include "ProjectSettingsHost.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
-#include "pset_driver.h"
+#include "project_settings_driver.h"
 
 using namespace tessellan;
 
@@ -63,13 +63,13 @@ class TestWorkflow : public QObject {
 
     CMainFrame& F() { return *frame_; }
     CGridCtrl& Grid() { return CsvGrid(F()); }
-    QDialog* Pset() { return PsetWindow(F()); }
-    void Press(int id) { PressPsetButton(F(), id); }
+    QDialog* Settings() { return SettingsWindow(F()); }
+    void Press(int id) { PressSettingsButton(F(), id); }
     void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
 
 private slots:
     void init() {
-        ClearProfile();
+        ClearStoredSettings();
         answers_ = FileDialogAnswers();
         answers_.Install();
         frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
@@ -94,19 +94,19 @@ private slots:
 
         // The project settings of this view.
         F().Command(cmd::ProjectSettings)->trigger();
-        QVERIFY(Pset() && Pset()->isVisible());
-        SaveScreenshot(Pset(), "workflow_project_settings.png");
+        QVERIFY(Settings() && Settings()->isVisible());
+        SaveScreenshot(Settings(), "workflow_project_settings.png");
         Press(1030);  // 複数レース
         Press(1032);  // 複数競馬場
         Press(1113);  // 回次日次使用
         Designate(1001, 3, 0, 3, 0);
-        QCOMPARE(Ctl<QLineEdit>(Pset(), 1005)->text(), QStringLiteral("2024"));
+        QCOMPARE(Ctl<QLineEdit>(Settings(), 1005)->text(), QStringLiteral("2024"));
         Designate(1002, 4, 0, 4, 0);
         Designate(1114, 4, 0, 4, 0);
         Designate(1123, 4, 0, 4, 0);
         Designate(1003, 6, 0, 6, 0);
         Designate(1004, 7, 1, 15, 1);
-        QCOMPARE(Ctl<QLineEdit>(Pset(), 1019)->text(), QStringLiteral("9"));
+        QCOMPARE(Ctl<QLineEdit>(Settings(), 1019)->text(), QStringLiteral("9"));
         Press(1066);
         Designate(1020, 7, 3, 15, 3);
         Press(1067);
@@ -140,12 +140,12 @@ private slots:
 
         // OK: the window goes once the click is handled; Execute is offered.
         Press(1);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
 
         F().Command(cmd::Execute)->trigger();
         QCOMPARE(sink_->messages, std::vector<std::string>{});
-        QVERIFY(Pset());  // Execute opened the project settings again
+        QVERIFY(Settings());  // Execute opened the project settings again
         const QString run = kFixtures + QStringLiteral("/run/");
         QCOMPARE(ReadAll(outDir + QStringLiteral("/20240526_東京.csv")), ReadAll(run + "multi_race_tokyo.csv"));
         QCOMPARE(ReadAll(outDir + QStringLiteral("/20240526_京都.csv")), ReadAll(run + "multi_race_kyoto.csv"));
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(QFileInfo::exists(project));
         Press(1107);
         Press(2);
-        QTRY_VERIFY(!Pset());
+        QTRY_VERIFY(!Settings());
         QCOMPARE(F().Project().m_bIndexDesignated[0], 0);
         QCOMPARE(F().Project().m_nRaceCount, 1);
 
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/sites/result_a.html")));
         F().Command(cmd::ViewCsvList)->trigger();
         F().Command(cmd::ProjectSettings)->trigger();
-        QVERIFY(Pset());
+        QVERIFY(Settings());
         bool asked = false, listed = false;
         WhenShown(QStringLiteral("AutoDetectReading"), [&](QWidget* w) {
             auto* box = static_cast<QMessageBox*>(w);
@@ -230,8 +230,8 @@ private slots:
         QCOMPARE(rec.m_bIndexEnabled[0], 1);
         QCOMPARE(rec.m_nIndexCol[0], 5);
         QCOMPARE(sink_->messages, std::vector<std::string>{});
-        QVERIFY(Ctl<QRadioButton>(Pset(), 1135)->isChecked());
-        QCOMPARE(Ctl<QLineEdit>(Pset(), 1014)->text(), QStringLiteral("11"));
+        QVERIFY(Ctl<QRadioButton>(Settings(), 1135)->isChecked());
+        QCOMPARE(Ctl<QLineEdit>(Settings(), 1014)->text(), QStringLiteral("11"));
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "output/execute.h"
 #include "output_fixture.h"
-#include "../settings/designation_fixture.h"
+#include "../designation/designation_fixture.h"
 
 using namespace tessellan;
 

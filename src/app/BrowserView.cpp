@@ -1,0 +1,76 @@
+#include "BrowserView.h"
+
+#include <QWebEnginePage>
+#include <memory>
+
+#include "BrowserPage.h"
+#include "MainFrame.h"
+#include "QtText.h"
+#include "ProjectSettingsHost.h"
+
+using namespace tessellan;
+
+CBrowserView::CBrowserView(CMainFrame& frame, QWidget* parent) : QWebEngineView(parent), frame_(frame) {
+    m_pProjectSettings = std::make_unique<ViewProjectSettings>(frame, *this);
+    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { OnNavigateComplete2(url.toString()); });
+    connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        loading_ = false;
+        emit pageLoaded(ok);
+    });
+}
+
+void CBrowserView::OnInitialUpdate() {
+    FrameState& st = frame_.State();
+    OnUpdate();
+    st.m_bNavigatePending = 0;
+    const std::string& type = frame_.Project().m_strDocType;
+    if (st.m_strCurrentUrl.empty() || (type != "htm" && type != "html")) return;
+    Navigate(st.m_strCurrentUrl);
+    if (frame_.ActiveView()) frame_.SwitchView(kViewBrowser);
+    NoteNavigationStarted(st);
+    frame_.UpdateCommandStates();
+}
+
+void CBrowserView::OnUpdate() {
+    FrameState& st = frame_.State();
+    if (st.m_bNavigatePending != 1 || st.m_strCurrentUrl.empty()) return;
+    Navigate(st.m_strCurrentUrl);
+    frame_.SwitchView(kViewBrowser);
+    NoteNavigationStarted(st);
+    frame_.UpdateCommandStates();
+}
+
+void CBrowserView::OnNavigateComplete2(const QString& url) {
+    NoteNavigateComplete(frame_.State(), UrlToText(QUrl(url)));
+    frame_.ShowPageAddress(QUrl(url));
+    frame_.OnPageShown(QUrl(url));
+}
+
+void CBrowserView::Navigate(const std::string& address) {
+    const QUrl url = tessellan::browser::AddressToUrl(ToQ(address));
+    if (url.isValid()) load(url);
+}
+
+std::string CBrowserView::CurrentLocation() const { return UrlToText(url()); }
+
+void CBrowserView::OnWebBack() { back(); }
+void CBrowserView::OnWebForward() { forward(); }
+
+void CBrowserView::OnWebRefresh() {
+    reload();
+    NoteRefresh(frame_.State());
+}
+
+CBrowserView::~CBrowserView() = default;
+
+void CBrowserView::OnProjectSettings() {
+    emit frame_.projectSettingsRequested(this);
+    m_pProjectSettings->Open(frame_);
+}
+
+void CBrowserView::OnUpdateAndExecute() { m_pProjectSettings->UpdateAndExecute(frame_); }
+
+bool CBrowserView::PageSource(QString& html, int timeoutMs, bool markStyleHidden) {
+    return tessellan::browser::SerialiseDocument(*page(), html, timeoutMs, markStyleHidden);
+}

@@ -1,0 +1,54 @@
+// The browser view: shows the web page or HTML file at the frame's current
+// address and hands the page's current document to the table extraction.
+#pragma once
+
+#include <QWebEngineView>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+struct ViewProjectSettings;
+
+class CBrowserView : public QWebEngineView {
+    Q_OBJECT
+public:
+    CBrowserView(CMainFrame& frame, QWidget* parent = nullptr);
+    ~CBrowserView() override;
+
+    void OnInitialUpdate();
+    // The document asks its views to update: a pending navigation is carried out.
+    void OnUpdate();
+    void OnNavigateComplete2(const QString& url);
+
+    void OnWebBack();
+    void OnWebForward();
+    void OnWebRefresh();
+    void OnProjectSettings();
+    // Command 1106: the project update, then Execute when it succeeded.
+    void OnUpdateAndExecute();
+
+    // Navigates to an address or a file path.
+    void Navigate(const std::string& address);
+    // The top-level address of the page shown.
+    std::string CurrentLocation() const;
+    // The page's current document, serialised as the browser holds it now
+    // (scripts' changes included), read the way the batch reads it. Waits at
+    // most timeoutMs; a page that does not answer in time gives false and an
+    // empty text. markStyleHidden: see tessellan::browser::SerialiseDocument.
+    bool PageSource(QString& html, int timeoutMs, bool markStyleHidden = false);
+    bool IsLoading() const { return loading_; }
+
+    // The view's own project settings dialog.
+    std::unique_ptr<ViewProjectSettings> m_pProjectSettings;
+
+    int m_bEnableBack = 1;
+    int m_bEnableForward = 1;
+    int m_bEnableRefresh = 1;
+
+signals:
+    void pageLoaded(bool ok);
+
+private:
+    CMainFrame& frame_;
+    bool loading_ = false;
+};

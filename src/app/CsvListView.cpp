@@ -1,0 +1,90 @@
+#include "CsvListView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "CommandIds.h"
+#include "GridCtrl.h"
+#include "MainFrame.h"
+#include "ProjectSettingsHost.h"
+
+CCsvListView::CCsvListView(CMainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+    m_pProjectSettings = std::make_unique<ViewProjectSettings>(frame, *this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CCsvListView::OnInitialUpdate() {
+    if (!m_pGridCtrl) {
+        m_pResult = new QLabel(this);
+        m_pResult->setObjectName(QStringLiteral("execute_result"));
+        m_pResult->setTextFormat(Qt::PlainText);
+        m_pResult->setWordWrap(true);
+        m_pResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_pResult->setContentsMargins(6, 4, 6, 4);
+        m_pResult->setAutoFillBackground(true);
+        layout()->addWidget(m_pResult);
+        ShowExecuteResult(frame_.ExecuteResult(), frame_.ExecuteResultFailed());
+        m_pLegend = new QLabel(this);
+        m_pLegend->setObjectName(QStringLiteral("marks_legend"));
+        m_pLegend->setTextFormat(Qt::RichText);
+        m_pLegend->setContentsMargins(4, 2, 4, 2);
+        m_pLegend->hide();
+        layout()->addWidget(m_pLegend);
+        m_pGridCtrl = new CGridCtrl(this);
+        m_pGridCtrl->setObjectName(QStringLiteral("grid_100"));
+        m_pGridCtrl->SetEditable(true);
+        m_pGridCtrl->EnableDragAndDrop(true);
+        layout()->addWidget(m_pGridCtrl);
+        connect(m_pGridCtrl, &CGridCtrl::commandStatesChanged, &frame_, &CMainFrame::UpdateCommandStates);
+        if (QAction* fit = frame_.Command(cmd::ViewFitRows)) m_pGridCtrl->SetFitRowHeights(fit->isChecked());
+    }
+    tessellan::FrameState& st = frame_.State();
+    if (st.m_bCsvFileLoaded == 1) {
+        tessellan::NoteCsvFileTakenOver(st);
+        frame_.OnViewCsvList();
+        st.m_bCsvFileLoaded = 0;
+    }
+}
+
+CCsvListView::~CCsvListView() = default;
+
+void CCsvListView::ShowMarkLegend(std::uint32_t roles) {
+    if (!m_pLegend) return;
+    using namespace tessellan;
+    static const struct {
+        std::uint32_t role;
+        const char16_t* name;
+    } kNames[] = {{kRoleDate, u"日付"},         {kRoleRacecourse, u"競馬場"},  {kRoleKai, u"回次"},
+                  {kRoleNichi, u"日次"},        {kRoleRace, u"レース番号"}, {kRoleHorse, u"馬番"},
+                  {kRoleIndex1, u"指数１"},      {kRoleIndex1 << 1, u"指数２"}, {kRoleIndex1 << 2, u"指数３"},
+                  {kRoleIndex1 << 3, u"指数４"}, {kRoleIndex1 << 4, u"指数５"}};
+    QString html = QStringLiteral("使用セル:");
+    for (const auto& n : kNames) {
+        if (!(roles & n.role)) continue;
+        html += QStringLiteral(" <span style=\"background-color:%1\">&nbsp;%2&nbsp;</span>")
+                    .arg(CGridModel::RoleColor(n.role).name(), QString::fromUtf16(n.name));
+    }
+    m_pLegend->setText(html);
+    m_pLegend->setVisible(roles != 0);
+}
+
+void CCsvListView::ShowExecuteResult(const QString& text, bool failed) {
+    if (!m_pResult) return;
+    // A pale green strip after a run that wrote everything, a pale red one
+    // when some index stopped.
+    QPalette pal = m_pResult->palette();
+    pal.setColor(QPalette::Window, failed ? QColor(0xfd, 0xe2, 0xe1) : QColor(0xe3, 0xf4, 0xe1));
+    pal.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    m_pResult->setPalette(pal);
+    m_pResult->setText(text.isEmpty() ? QString() : QStringLiteral("処理実行の結果: ") + text);
+    m_pResult->setVisible(!text.isEmpty());
+}
+
+void CCsvListView::OnProjectSettings() {
+    emit frame_.projectSettingsRequested(this);
+    m_pProjectSettings->Open(frame_);
+}
+
+void CCsvListView::OnUpdateAndExecute() { m_pProjectSettings->UpdateAndExecute(frame_); }

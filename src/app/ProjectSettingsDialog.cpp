@@ -1,0 +1,502 @@
+#include "ProjectSettingsDialog.h"
+
+#include <algorithm>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "OutputFileDialog.h"
+#include "DialogLayout.h"
+#include "output/execute.h"
+
+using namespace tessellan;
+
+namespace {
+
+const char16_t* const kDelimItems[] = {u"-", u"+", u"*", u"/", u"@", u"~", u""};
+const char16_t* const kOrdinalItems[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u""};
+
+struct IndexRowIds {
+    int check, designate, output, number, symbol, multi, delim, ordinal;
+};
+// "自動検出", a button of our own.
+constexpr int kIdAutoDetect = 1136;
+
+const IndexRowIds kIndexIds[kIndexCount] = {
+    {1066, 1020, 1026, 1124, 1125, 1079, 1096, 1097}, {1067, 1022, 1027, 1126, 1127, 1080, 1098, 1099},
+    {1068, 1024, 1028, 1128, 1129, 1081, 1100, 1103}, {1069, 1033, 1035, 1130, 1131, 1082, 1101, 1104},
+    {1070, 1036, 1038, 1132, 1133, 1083, 1102, 1105},
+};
+
+}  // namespace
+
+// The index candidates of "自動検出": one checkable line per column (its title
+// and first values); the ticked ones, in the order ticked, become 指数１ to 指数５.
+class CIndexCandidateDialog : public QDialog {
+public:
+    CIndexCandidateDialog(const std::vector<IndexCandidate>& candidates, QWidget* parent) : QDialog(parent) {
+        setWindowTitle(QStringLiteral("指数の選択"));
+        setObjectName(QStringLiteral("IndexCandidates"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("指数にする列を選んでください（５つまで、選んだ順に指数１～指数５）"), this));
+        m_list = new QListWidget(this);
+        m_list->setObjectName(QStringLiteral("IndexCandidateList"));
+        for (const IndexCandidate& c : candidates) {
+            std::string values;
+            for (const std::string& v : c.values) values += (values.empty() ? "" : " | ") + v;
+            QString text = ToQ(c.header.empty() ? std::string("（見出しなし）") : c.header) + QStringLiteral("　：　") +
+                           ToQ(values).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (c.severalLines) text += QStringLiteral("　（セル内に複数行）");
+            auto* item = new QListWidgetItem(text, m_list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        layout->addWidget(m_list);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { OnTicked(item); });
+        resize(560, 360);
+    }
+    // The ticked rows, in the order ticked.
+    const std::vector<int>& Chosen() const { return m_chosen; }
+
+private:
+    void OnTicked(QListWidgetItem* item) {
+        const int row = m_list->row(item);
+        auto at = std::find(m_chosen.begin(), m_chosen.end(), row);
+        if (item->checkState() == Qt::Checked && at == m_chosen.end()) {
+            if (m_chosen.size() >= static_cast<std::size_t>(kIndexCount)) {
+                item->setCheckState(Qt::Unchecked);  // five at most
+                return;
+            }
+            m_chosen.push_back(row);
+        } else if (item->checkState() != Qt::Checked && at != m_chosen.end()) {
+            m_chosen.erase(at);
+        }
+    }
+    QListWidget* m_list;
+    std::vector<int> m_chosen;
+};
+
+// The dialog window: its controls and what a click on each does.
+class CProjectSettingsWindow : public QDialog {
+public:
+    CProjectSettingsWindow(CProjectSettingsDialog& owner, QWidget* parent) : QDialog(parent), m_owner(owner) {
+        setWindowTitle(QStringLiteral("プロジェクト設定"));
+        setObjectName(QStringLiteral("131"));
+        setModal(false);
+        setFixedSize(DluRect(0, 0, 413, 322).size());
+        Build();
+        ShowDisplayValues();  // the display values of the last opening
+        // A new window starts with every box unticked; loading only ticks.
+        DesignationContext& c = Ctx();
+        c.m_bCheckKaiNichi = c.m_bCheckHorseMulti = false;
+        c.m_bCheckIndex.fill(false);
+        c.m_bCheckIndexMulti.fill(false);
+        LoadControlsFromProject(c);
+        ShowControlState();
+    }
+
+    // The edits from the display values.
+    void ShowDisplayValues() {
+        DesignationContext& c = Ctx();
+        const std::pair<QLineEdit*, const std::string*> pairs[] = {
+            {m_editYear, &c.m_strEditYear},   {m_editMonth, &c.m_strEditMonth},
+            {m_editDay, &c.m_strEditDay},     {m_editCourse, &c.m_strEditCourse},
+            {m_editRaceNo, &c.m_strEditRaceNo}, {m_editHorseFrom, &c.m_strEditHorseFrom},
+            {m_editHorseTo, &c.m_strEditHorseTo}, {m_editKai, &c.m_strEditKai},
+            {m_editNichi, &c.m_strEditNichi},
+        };
+        for (const auto& [edit, value] : pairs) edit->setText(ToQ(*value));
+    }
+
+    // The controls from the record and the dialog state.
+    void ShowControlState() {
+        DesignationContext& c = Ctx();
+        ProjectRecord& r = c.rec;
+        (r.m_nRaceMode == 1 ? m_radioRaceSingle : m_radioRaceMulti)->setChecked(true);
+        (r.m_nCourseMode == 1 ? m_radioCourseSingle : m_radioCourseMulti)->setChecked(true);
+        (r.m_nCellBreakMode == 1 ? m_radioBreakOff : m_radioBreakOn)->setChecked(true);
+        (r.m_nReadingMode == kReadingExtended ? m_radioReadingExtended : m_radioReadingClassic)->setChecked(true);
+        m_comboCellBreak->setEditText(ToQ(c.m_strComboCellBreak));
+        m_checkKaiNichi->setChecked(c.m_bCheckKaiNichi);
+        m_checkHorseMulti->setChecked(c.m_bCheckHorseMulti);
+        m_comboHorseDelim->setEditText(ToQ(c.m_strComboHorseDelim));
+        m_comboHorseOrdinal->setEditText(ToQ(c.m_strComboHorseOrdinal));
+        for (int i = 0; i < kIndexCount; ++i) {
+            IndexRow& row = m_index[i];
+            row.check->setChecked(c.m_bCheckIndex[i]);
+            row.multi->setChecked(c.m_bCheckIndexMulti[i]);
+            row.delim->setEditText(ToQ(c.m_strComboIndexDelim[i]));
+            row.ordinal->setEditText(ToQ(c.m_strComboIndexOrdinal[i]));
+            (r.m_nIndexValueType[i] == 1 ? row.number : row.symbol)->setChecked(true);
+        }
+    }
+
+private:
+    DesignationContext& Ctx() { return m_owner.Context(); }
+    ProjectRecord& Rec() { return Ctx().rec; }
+
+    QPushButton* Button(int id, const QString& text, int x, int y, int w = 64, int h = 14) {
+        return PlaceControl(new QPushButton(text, this), id, x, y, w, h);
+    }
+    QLineEdit* Edit(int id, int x, int y, int w) { return PlaceControl(new QLineEdit(this), id, x, y, w, 12); }
+    void Label(const QString& text, int x, int y, int w) { PlaceControl(new QLabel(text, this), 0, x, y + 2, w, 9); }
+    QComboBox* Combo(int id, const char16_t* const* items, int count, int x, int y, int w) {
+        auto* combo = PlaceControl(new QComboBox(this), id, x, y, w, 12);
+        combo->setEditable(true);
+        for (int k = 0; k < count; ++k) combo->addItem(QString::fromUtf16(items[k]));
+        combo->setEditText(QString());
+        return combo;
+    }
+    QRadioButton* Radio(int id, const QString& text, QButtonGroup* group, int x, int y, int w) {
+        auto* radio = PlaceControl(new QRadioButton(text, this), id, x, y, w, 10);
+        group->addButton(radio);
+        return radio;
+    }
+    void Group(const QString& title, int x, int y, int w, int h) {
+        PlaceControl(new QGroupBox(title, this), 0, x, y, w, h)->lower();
+    }
+
+    // Runs a designation and shows the display values it left.
+    void Designate(bool (*routine)(DesignationContext&)) {
+        m_owner.SyncViewMode();
+        routine(Ctx());
+        ShowDisplayValues();
+    }
+
+    void Build() {
+        // Date, racecourse, meeting and day, race, horse numbers.
+        connect(Button(1001, QStringLiteral("日付指定"), 7, 7), &QPushButton::clicked, this,
+                [this] { Designate(&DesignateDate); });
+        m_editYear = Edit(1005, 78, 8, 34);
+        Label(QStringLiteral("年"), 114, 8, 10);
+        m_editMonth = Edit(1007, 126, 8, 22);
+        Label(QStringLiteral("月"), 150, 8, 10);
+        m_editDay = Edit(1009, 162, 8, 22);
+        Label(QStringLiteral("日"), 186, 8, 10);
+
+        connect(Button(1002, QStringLiteral("競馬場指定"), 7, 25), &QPushButton::clicked, this,
+                [this] { Designate(&DesignateRacecourse); });
+        m_editCourse = Edit(1011, 78, 26, 60);
+        Label(QStringLiteral("競馬場"), 140, 26, 30);
+
+        m_checkKaiNichi = PlaceControl(new QCheckBox(QStringLiteral("回次日次使用"), this), 1113, 7, 44, 70, 10);
+        connect(m_checkKaiNichi, &QCheckBox::clicked, this, [this](bool on) {
+            Ctx().m_bCheckKaiNichi = on;
+            OnCheckKaiNichi(Ctx(), on);
+        });
+        connect(Button(1114, QStringLiteral("回次指定"), 78, 42, 50), &QPushButton::clicked, this,
+                [this] { Designate(&DesignateKai); });
+        m_editKai = Edit(1115, 130, 43, 22);
+        Label(QStringLiteral("回"), 154, 43, 10);
+        connect(Button(1123, QStringLiteral("日次指定"), 168, 42, 50), &QPushButton::clicked, this,
+                [this] { Designate(&DesignateNichi); });
+        m_editNichi = Edit(1116, 220, 43, 22);
+        Label(QStringLiteral("日"), 244, 43, 10);
+
+        connect(Button(1003, QStringLiteral("レース番号指定"), 7, 61), &QPushButton::clicked, this,
+                [this] { Designate(&DesignateRaceNumber); });
+        Label(QStringLiteral("第"), 78, 62, 10);
+        m_editRaceNo = Edit(1014, 90, 62, 24);
+        Label(QStringLiteral("Ｒ"), 116, 62, 10);
+
+        connect(Button(1004, QStringLiteral("馬番指定"), 7, 79), &QPushButton::clicked, this,
+                [this] { Designate(&DesignateHorseNumbers); });
+        // Every designation above at once, proposed from the page.
+        connect(Button(kIdAutoDetect, QStringLiteral("自動検出"), 190, 61, 64, 32), &QPushButton::clicked, this,
+                [this] { m_owner.AutoDetect(); });
+        Label(QStringLiteral("馬番"), 78, 80, 20);
+        m_editHorseFrom = Edit(1017, 100, 80, 22);
+        Label(QStringLiteral("～"), 124, 80, 10);
+        m_editHorseTo = Edit(1019, 136, 80, 22);
+
+        Group(QStringLiteral("馬番"), 262, 4, 144, 34);
+        m_checkHorseMulti = PlaceControl(new QCheckBox(this), 1078, 268, 20, 12, 10);
+        connect(m_checkHorseMulti, &QCheckBox::clicked, this, [this](bool on) {
+            Ctx().m_bCheckHorseMulti = on;
+            OnCheckHorseMulti(Ctx(), on);
+        });
+        m_comboHorseDelim = Combo(1094, kDelimItems, 7, 284, 18, 30);
+        Label(QStringLiteral("区切り文字"), 316, 18, 40);
+        m_comboHorseOrdinal = Combo(1095, kOrdinalItems, 10, 356, 18, 24);
+        Label(QStringLiteral("番目"), 382, 18, 20);
+
+        // The five index rows.
+        Label(QStringLiteral("指数"), 7, 98, 30);
+        Label(QStringLiteral("セル内に複数の数値がある場合の指定"), 262, 98, 150);
+        const char16_t* checkTexts[] = {u"指数１", u"指数２", u"指数３", u"指数４", u"指数５"};
+        const char16_t* designateTexts[] = {u"指数１指定", u"指数２指定", u"指数３指定", u"指数４指定", u"指数５指定"};
+        const char16_t* outputTexts[] = {u"指数１の出力ファイル指定", u"指数２の出力ファイル指定",
+                                         u"指数３の出力ファイル指定", u"指数４の出力ファイル指定",
+                                         u"指数５の出力ファイル指定"};
+        for (int i = 0; i < kIndexCount; ++i) {
+            const IndexRowIds& ids = kIndexIds[i];
+            IndexRow& row = m_index[i];
+            const int y = 112 + i * 18;
+            row.check = PlaceControl(new QCheckBox(QString::fromUtf16(checkTexts[i]), this), ids.check, 7, y + 2, 36, 10);
+            connect(row.check, &QCheckBox::clicked, this, [this, i](bool on) {
+                Ctx().m_bCheckIndex[i] = on;
+                OnCheckIndex(Ctx(), i, on);
+            });
+            connect(Button(ids.designate, QString::fromUtf16(designateTexts[i]), 45, y, 46), &QPushButton::clicked,
+                    this, [this, i] {
+                        m_owner.SyncViewMode();
+                        OnDesignateIndexButton(Ctx(), i);
+                        ShowDisplayValues();
+                    });
+            connect(Button(ids.output, QString::fromUtf16(outputTexts[i]), 93, y, 96), &QPushButton::clicked, this,
+                    [this, i] { OnOutputButton(i); });
+            auto* type = new QButtonGroup(this);
+            row.number = Radio(ids.number, QStringLiteral("数値"), type, 193, y + 2, 30);
+            row.symbol = Radio(ids.symbol, QStringLiteral("記号"), type, 225, y + 2, 30);
+            connect(row.number, &QRadioButton::clicked, this, [this, i] { Rec().m_nIndexValueType[i] = 1; });
+            connect(row.symbol, &QRadioButton::clicked, this, [this, i] { Rec().m_nIndexValueType[i] = 2; });
+            row.multi = PlaceControl(new QCheckBox(this), ids.multi, 268, y + 2, 12, 10);
+            connect(row.multi, &QCheckBox::clicked, this, [this, i](bool on) {
+                Ctx().m_bCheckIndexMulti[i] = on;
+                OnCheckIndexMulti(Ctx(), i, on);
+            });
+            row.delim = Combo(ids.delim, kDelimItems, 7, 284, y, 30);
+            Label(QStringLiteral("区切り文字"), 316, y, 40);
+            row.ordinal = Combo(ids.ordinal, kOrdinalItems, 10, 356, y, 24);
+            Label(QStringLiteral("番目"), 382, y, 20);
+        }
+
+        // Race count, racecourse count, in-cell line breaks.
+        Group(QStringLiteral("レース数"), 7, 208, 120, 28);
+        auto* races = new QButtonGroup(this);
+        m_radioRaceSingle = Radio(1029, QStringLiteral("単一レース"), races, 13, 220, 52);
+        m_radioRaceMulti = Radio(1030, QStringLiteral("複数レース"), races, 68, 220, 52);
+        connect(m_radioRaceSingle, &QRadioButton::clicked, this, [this] { Rec().m_nRaceMode = 1; });
+        connect(m_radioRaceMulti, &QRadioButton::clicked, this, [this] { Rec().m_nRaceMode = 2; });
+
+        Group(QStringLiteral("競馬場数"), 7, 240, 120, 28);
+        auto* courses = new QButtonGroup(this);
+        m_radioCourseSingle = Radio(1031, QStringLiteral("単一競馬場"), courses, 13, 252, 52);
+        m_radioCourseMulti = Radio(1032, QStringLiteral("複数競馬場"), courses, 68, 252, 52);
+        connect(m_radioCourseSingle, &QRadioButton::clicked, this, [this] { Rec().m_nCourseMode = 1; });
+        connect(m_radioCourseMulti, &QRadioButton::clicked, this, [this] { Rec().m_nCourseMode = 2; });
+
+        Group(QStringLiteral("セル内改行文字の変換"), 7, 272, 150, 40);
+        auto* breaks = new QButtonGroup(this);
+        m_radioBreakOff = Radio(1075, QStringLiteral("無"), breaks, 13, 284, 24);
+        m_radioBreakOn = Radio(1076, QStringLiteral("有　-　文字選択"), breaks, 40, 284, 74);
+        connect(m_radioBreakOff, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = 1; });
+        connect(m_radioBreakOn, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = 2; });
+        m_comboCellBreak = Combo(1077, kDelimItems, 7, 118, 283, 30);
+
+        // How the page is read: the classic rules or the extended reading.
+        Group(QStringLiteral("読み取り方式"), 162, 272, 94, 40);
+        auto* reading = new QButtonGroup(this);
+        m_radioReadingClassic = Radio(1134, QStringLiteral("従来"), reading, 168, 284, 36);
+        m_radioReadingExtended = Radio(1135, QStringLiteral("拡張"), reading, 208, 284, 36);
+        connect(m_radioReadingClassic, &QRadioButton::clicked, this,
+                [this] { Rec().m_nReadingMode = kReadingClassic; });
+        connect(m_radioReadingExtended, &QRadioButton::clicked, this,
+                [this] { Rec().m_nReadingMode = kReadingExtended; });
+
+        // The whole project.
+        connect(Button(1074, QStringLiteral("プロジェクトの更新"), 262, 222, 144), &QPushButton::clicked, this, [this] {
+            m_owner.UpdateProject();
+        });
+        connect(Button(1106, QStringLiteral("プロジェクトの更新と処理実行"), 262, 240, 144), &QPushButton::clicked, this,
+                [this] { m_owner.UpdateProjectAndExecute(); });
+        connect(Button(1107, QStringLiteral("プロジェクトのクリア"), 262, 258, 144), &QPushButton::clicked, this,
+                [this] { OnClear(); });
+        auto* ok = Button(1, QStringLiteral("OK"), 262, 296, 68);
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
+        connect(Button(2, QStringLiteral("キャンセル"), 338, 296, 68), &QPushButton::clicked, this,
+                [this] { OnCancel(); });
+
+        // Connected last, so that it runs after each control's own handler.
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::clicked, this, [this] { m_owner.m_host.ProjectMayHaveChanged(); });
+    }
+
+    void OnOutputButton(int slot) {
+        if (!OnOutputFileButton(Ctx(), slot)) return;
+        MessageSink& sink = Ctx().sink;
+        COutputFileDialog dlg(Rec(), [&sink](const std::string& t) { return ValidateFileNameTemplate(t, sink); },
+                              this);
+        dlg.exec();
+    }
+
+    void OnClear() {
+        ClearProject(Ctx());
+        // The edits empty; the display values stay until OK takes the edits.
+        for (QLineEdit* e : {m_editYear, m_editMonth, m_editDay, m_editCourse, m_editRaceNo, m_editHorseFrom,
+                             m_editHorseTo, m_editKai, m_editNichi})
+            e->clear();
+        ShowControlState();
+    }
+
+    void OnOk() {
+        DesignationContext& c = Ctx();
+        c.m_strComboCellBreak = FromQ(m_comboCellBreak->currentText());
+        c.m_strComboHorseDelim = FromQ(m_comboHorseDelim->currentText());
+        c.m_strComboHorseOrdinal = FromQ(m_comboHorseOrdinal->currentText());
+        for (int i = 0; i < kIndexCount; ++i) {
+            c.m_strComboIndexDelim[i] = FromQ(m_index[i].delim->currentText());
+            c.m_strComboIndexOrdinal[i] = FromQ(m_index[i].ordinal->currentText());
+        }
+        StoreComboTexts(c);
+        m_owner.m_host.EnableExecute();
+        const std::pair<QLineEdit*, std::string*> pairs[] = {
+            {m_editYear, &c.m_strEditYear},   {m_editMonth, &c.m_strEditMonth},
+            {m_editDay, &c.m_strEditDay},     {m_editCourse, &c.m_strEditCourse},
+            {m_editRaceNo, &c.m_strEditRaceNo}, {m_editHorseFrom, &c.m_strEditHorseFrom},
+            {m_editHorseTo, &c.m_strEditHorseTo}, {m_editKai, &c.m_strEditKai},
+            {m_editNichi, &c.m_strEditNichi},
+        };
+        for (const auto& [edit, value] : pairs) *value = FromQ(edit->text());
+        m_owner.m_host.ProjectSettingsClosed(&m_owner, 1);
+    }
+
+    void OnCancel() { m_owner.m_host.ProjectSettingsClosed(&m_owner, 2); }
+
+    // Escape and the window's close button act as Cancel.
+    void reject() override { OnCancel(); }
+
+    struct IndexRow {
+        QCheckBox* check = nullptr;
+        QRadioButton* number = nullptr;
+        QRadioButton* symbol = nullptr;
+        QCheckBox* multi = nullptr;
+        QComboBox* delim = nullptr;
+        QComboBox* ordinal = nullptr;
+    };
+
+    CProjectSettingsDialog& m_owner;
+    QLineEdit *m_editYear, *m_editMonth, *m_editDay, *m_editCourse, *m_editRaceNo, *m_editHorseFrom,
+        *m_editHorseTo, *m_editKai, *m_editNichi;
+    QCheckBox *m_checkKaiNichi, *m_checkHorseMulti;
+    QComboBox *m_comboHorseDelim, *m_comboHorseOrdinal, *m_comboCellBreak;
+    QRadioButton *m_radioRaceSingle, *m_radioRaceMulti, *m_radioCourseSingle, *m_radioCourseMulti,
+        *m_radioBreakOff, *m_radioBreakOn, *m_radioReadingClassic, *m_radioReadingExtended;
+    IndexRow m_index[kIndexCount];
+};
+
+CProjectSettingsDialog::CProjectSettingsDialog(CProjectSettingsDialogHost& host)
+    : m_host(host),
+      m_selection(host.CsvSelection()),
+      m_ctx(std::make_unique<DesignationContext>(host.Project(), host.CsvGrid(), m_selection, host.Messages())) {}
+
+CProjectSettingsDialog::~CProjectSettingsDialog() { DestroyWindow(); }
+
+void CProjectSettingsDialog::Create(QWidget* parent) {
+    if (m_window) return;
+    SyncViewMode();
+    m_window = new CProjectSettingsWindow(*this, parent);
+    m_window->show();
+}
+
+void CProjectSettingsDialog::DestroyWindow() {
+    if (m_window) delete m_window.data();
+}
+
+void CProjectSettingsDialog::SyncViewMode() { m_ctx->m_nViewMode = m_host.ViewMode(); }
+
+std::function<void()> CProjectSettingsDialog::ShowCsvListCallback() {
+    return [this] {
+        m_host.ShowCsvList();
+        SyncViewMode();
+    };
+}
+
+bool CProjectSettingsDialog::UpdateProject() {
+    SyncViewMode();
+    m_ctx->m_strPageTitle = m_host.PageTitle();
+    bool ok = tessellan::UpdateProject(*m_ctx, ShowCsvListCallback());
+    m_host.ShowFollowed();
+    m_host.ProjectReapplied();
+    RefreshWindow();
+    return ok;
+}
+
+void CProjectSettingsDialog::UpdateProjectAndExecute() {
+    // Nothing designated yet: said plainly, rather than the designations
+    // failing on cells nobody chose.
+    if (!HasDesignatedIndex(m_ctx->rec)) {
+        m_ctx->sink.Show(kMsgNothingDesignated);
+        return;
+    }
+    SyncViewMode();
+    m_ctx->m_strPageTitle = m_host.PageTitle();
+    const bool ran = tessellan::UpdateProjectAndExecute(*m_ctx, ShowCsvListCallback(), [this] {
+        m_host.ShowFollowed();
+        m_host.ExecuteOnActiveDocument();
+    });
+    if (!ran) m_host.ShowFollowed();
+    m_host.ProjectReapplied();
+    RefreshWindow();
+}
+
+void CProjectSettingsDialog::AutoDetect() {
+    SyncViewMode();
+    m_ctx->m_strPageTitle = m_host.PageTitle();
+    ReadProposal proposed;
+    auto extract = [this](const PageReading& reading, std::string& csv, std::string& title) {
+        return m_host.ExtractPageWith(reading, csv, title);
+    };
+    if (!ProposeInDialog(*m_ctx, extract, proposed)) return;
+    const PageReading current = ReadingOf(m_ctx->rec);
+    if (proposed.reading != current) {
+        // The page reads better another way: offered in one click, then the
+        // list is extracted again with it and the proposal made on it.
+        QString how;
+        if (proposed.reading.extended != current.extended)
+            how += proposed.reading.extended ? QStringLiteral("読み取り方式「拡張」") : QStringLiteral("読み取り方式「従来」");
+        if (proposed.reading.cellBreak != current.cellBreak)
+            how += (how.isEmpty() ? QString() : QStringLiteral("、")) + QStringLiteral("セル内改行文字「") +
+                   ToQ(proposed.reading.cellBreak.value_or(std::string())) + QStringLiteral("」");
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("自動検出"),
+                        how + QStringLiteral("で読み取ると見つかります。切り替えますか？"),
+                        QMessageBox::Yes | QMessageBox::No, m_window);
+        ask.setObjectName(QStringLiteral("AutoDetectReading"));
+        if (ask.exec() == QMessageBox::Yes) {
+            SetReading(*m_ctx, proposed.reading);
+            m_host.RedrawCsvList();
+            SyncViewMode();
+        }
+        if (!ProposeInDialog(*m_ctx, nullptr, proposed)) return;
+    }
+    if (!proposed.proposal.Complete()) {
+        m_ctx->sink.Show(proposed.proposal.missing);
+        RefreshWindow();
+        return;
+    }
+    std::vector<int> chosen;
+    if (!proposed.proposal.candidates.empty()) {
+        CIndexCandidateDialog pick(proposed.proposal.candidates, m_window);
+        if (pick.exec() == QDialog::Accepted) chosen = pick.Chosen();
+    }
+    FixedSelection cells;
+    m_selection.pressing = &cells;
+    ApplyProposal(*m_ctx, cells, proposed.proposal, chosen);
+    m_selection.pressing = nullptr;
+    RefreshWindow();
+}
+
+// After an update the controls show what loading the project set and the
+// display values the designations left.
+void CProjectSettingsDialog::RefreshWindow() {
+    if (auto* w = static_cast<CProjectSettingsWindow*>(m_window.data())) {
+        w->ShowControlState();
+        w->ShowDisplayValues();
+    }
+}

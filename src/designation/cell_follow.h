@@ -1,0 +1,103 @@
+// Finding a designated cell again on a page whose rows or columns moved: the
+// cell that reads as the designation reads, whose text is most like the text
+// the user designated, nearest to where the designation expects it. Used by
+// the project update; a cell it finds still goes through the designation's
+// own checks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "designation/selection.h"
+#include "table/grid.h"
+
+namespace tessellan {
+
+// Whether a cell text reads as a designation reads it (a date, a racecourse...).
+using CellReads = std::function<bool(const std::string&)>;
+// A further test of a cell by its place (null: every cell that reads).
+using CellAccepts = std::function<bool(CellPos)>;
+
+// A cell text reduced to what stays from one page of a site to the next:
+// digits, racecourse names and weekday kanji removed.
+std::string CellShape(std::string_view text);
+
+// How unlike two texts are: the number of characters to change, add or remove
+// to make one shape the other (at most the first 256 characters of each count).
+int ShapeDistance(std::string_view a, std::string_view b);
+
+// Whether a row holds two or more cells that read: a row of the site's tabs or
+// navigation (dates, racecourses, race numbers), not one race's own cell.
+bool IsTabRow(const GridReader& grid, int row, const CellReads& reads);
+
+// ---- the readings of single cells --------------------------------------------
+// The designations check a cell with these, and the project update and the
+// proposal of a designation find cells with the same readings.
+
+// The first racecourse name of the table that text contains; nullptr when none.
+const char* FindCourseName(std::string_view text);
+
+// A cell holding one horse number, 1 to 18, and nothing else.
+bool IsHorseNumber(const std::string& t);
+
+// The readings a single cell must pass, as the designations check them.
+bool ReadsAsDate(const std::string& t);
+bool ReadsAsCourse(const std::string& t);
+bool ReadsAsKai(const std::string& t);
+bool ReadsAsNichi(const std::string& t);
+bool ReadsAsRaceNumber(const std::string& t);
+// What the cells mean beyond those checks: a calendar date, a meeting or day
+// number, a race number with its marker.
+bool HoldsDate(const std::string& t);
+bool HoldsKai(const std::string& t);
+bool HoldsNichi(const std::string& t);
+bool HoldsRaceNumber(const std::string& t);
+
+// What the page's title says of the race, as a test of a cell: the cell holds
+// the title's date, its one racecourse, or its race number. Null when the
+// title says nothing of it.
+CellReads TitleDate(const std::string& title);
+CellReads TitleCourse(const std::string& title);
+CellReads TitleRaceNumber(const std::string& title);
+
+// The messages of a single-cell designation that is not on the page.
+extern const char kMsgDateNotFound[];
+extern const char kMsgCourseNotFound[];
+extern const char kMsgKaiNotFound[];
+extern const char kMsgNichiNotFound[];
+extern const char kMsgRaceNotFound[];
+extern const char kMsgHorseNotFound[];
+// The message of every designation outside the CSV list.
+extern const char kMsgSwitchView[];
+
+struct CellSearch {
+    CellPos expected;        // where the designation expects the cell on this page
+    std::string storedText;  // the designated text
+    bool inTabs = false;     // the designated cell stood in a row of tabs
+    CellReads reads;
+    CellAccepts accepts;
+};
+
+enum class CellSearchResult { Found, None, Ambiguous };
+
+// The cell that reads, in a row of tabs only when the designated cell stood in
+// one, ranked by the distance of its text from the stored text, then by how far
+// it lies from the expected cell (a column away counts as many rows). Two
+// cells ranked alike: Ambiguous.
+CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, CellPos& found);
+
+// The cell holding a header: the cell nearest the expected one (rows first,
+// then columns) that isHeader accepts. Two equally near: Ambiguous.
+CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
+                                 CellPos& found);
+
+// In one row, the cell nearest column expectedCol for which isHeader holds.
+CellSearchResult FindInRow(const GridReader& grid, int row, int expectedCol, const CellReads& isHeader,
+                           CellPos& found);
+
+// In a row of tabs: the cell for which isTitleValue holds (the tab the page's
+// title names). None when no cell or more than one does.
+CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& isTitleValue, CellPos& found);
+
+}  // namespace tessellan

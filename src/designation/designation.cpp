@@ -1,0 +1,935 @@
+#include "designation/designation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "readings/cell_readings.h"
+#include "readings/racecourse.h"
+#include "designation/cell_follow.h"
+#include "text/cp932.h"
+
+namespace tessellan {
+
+namespace {
+
+const char kMsgNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
+const char kMsgBadRange[] = "選択領域が不正です";
+const char kMsgUpdateFailed[] =
+    "指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します";
+
+// The full-width digits of the index numbers in messages.
+const char* const kFullWidthDigits[kIndexCount] = {"１", "２", "３", "４", "５"};
+
+// Most cells a horse-number designation reads.
+constexpr int kMaxHorseCells = 18;
+
+// The character of s that starts at pos.
+std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
+
+bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
+
+// The racecourse pattern of a cell text: the name found and every digit removed.
+std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
+
+
+bool Fail(DesignationContext& ctx, const std::string& message) {
+    // An update that looked for the designated cell in vain says so too.
+    ctx.sink.Show(ctx.m_strFollowNote.empty() ? message : message + "\n" + ctx.m_strFollowNote);
+    ctx.m_strFollowNote.clear();
+    ctx.m_bUpdating = 0;
+    return false;
+}
+
+bool ViewIsCsvList(DesignationContext& ctx) {
+    if (ctx.m_nViewMode == 2) return true;
+    return Fail(ctx, kMsgSwitchView);
+}
+
+bool Interactive(const DesignationContext& ctx) { return ctx.m_bUpdating == 0; }
+
+bool HasSelection(const DesignationContext& ctx) { return ctx.selection.GetSelectedCount() > 0; }
+
+// The text of a cell; "" outside the grid. Positions come from project files
+// too, so they are added to in 64 bits and may lie anywhere.
+const std::string& Cell(const DesignationContext& ctx, long long row, long long col) {
+    static const std::string kEmpty;
+    if (row < 0 || col < 0 || row > INT_MAX || col > INT_MAX) return kEmpty;
+    return ctx.grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
+}
+
+long long LastRow(const DesignationContext& ctx) { return ctx.grid.GetRowCount() - 1LL; }
+
+// First row of a further-row scan: the row after the start row (never above
+// the grid, so a stray stored row cannot make the scan walk billions of rows).
+long long ScanStart(long long startRow) { return std::max(startRow + 1, 0LL); }
+
+// The further-row scan: every row below startRow, in order, in the designation's
+// one column, is tested by qualifies(row); a qualifying row is stored in the
+// next free entry of rows and count is raised. A row that would not fit fails
+// with overflowMessage, keeping the rows stored so far. labelOk false: the
+// stored label cannot recognise further rows, so the scan fails as soon as a
+// row below the start row exists.
+template <std::size_t N, class Qualifies>
+bool ScanFurtherRows(DesignationContext& ctx, long long startRow, IntArray<N>& rows, int& count,
+                     const char* overflowMessage, Qualifies qualifies, bool labelOk = true) {
+    for (long long row = ScanStart(startRow); row <= LastRow(ctx); ++row) {
+        if (!labelOk) return Fail(ctx, kMsgNotProcessable);
+        if (!qualifies(row)) continue;
+        if (count >= static_cast<int>(N)) return Fail(ctx, overflowMessage);
+        rows[static_cast<std::size_t>(count++)] = static_cast<int>(row);
+    }
+    return true;
+}
+
+// ---- following a designation on a page whose rows moved ----------------------------
+
+int RoleBit(FollowRole role) { return 1 << static_cast<int>(role); }
+
+// An interactive designation replaces whatever an update followed for it.
+void ForgetFollowed(ProjectRecord& rec, FollowRole role, int slot = 0) {
+    auto& f = rec.m_followed;
+    f.erase(std::remove_if(f.begin(), f.end(),
+                           [&](const FollowedCell& c) { return c.role == role && c.slot == slot; }),
+            f.end());
+}
+
+// The reading a designated cell is held to on a later page: the
+// designation's own check, and, where the designated text passes it, what
+// that text means beyond the check (a real date, a meeting number...).
+CellReads HeldReading(const CellReads& reads, const CellReads& means, const std::string& designatedText) {
+    if (designatedText.empty() || !means || !means(designatedText)) return reads;
+    return [reads, means](const std::string& t) { return reads(t) && means(t); };
+}
+
+// Notes what an interactive designation read, for finding the cell again on a
+// later page: its text, and whether it stood in a row of tabs.
+void KeepDesignatedCell(DesignationContext& ctx, FollowRole role, CellPos cell, std::string& text,
+                        const CellReads& reads, const CellReads& means) {
+    ForgetFollowed(ctx.rec, role);
+    text = Cell(ctx, cell.row, cell.col);
+    if (IsTabRow(ctx.grid, cell.row, HeldReading(reads, means, text))) ctx.rec.m_nTabRoles |= RoleBit(role);
+    else ctx.rec.m_nTabRoles &= ~RoleBit(role);
+}
+
+// How far the cells an update has followed so far moved: the next cell is
+// expected to have moved alike.
+CellPos ShiftSoFar(const ProjectRecord& rec) {
+    // Rows only: a cell followed along a row of tabs says nothing of the others.
+    for (const FollowedCell& f : rec.m_followed) return CellPos{f.toRow - f.fromRow, 0};
+    return CellPos{0, 0};
+}
+
+// Whether an update has found a cell in another row than designated.
+bool RowsMoved(const ProjectRecord& rec) {
+    for (const FollowedCell& f : rec.m_followed)
+        if (f.toRow != f.fromRow) return true;
+    return false;
+}
+
+// Where an update reads a single-cell designation on this page: the stored
+// cell while it holds what was designated; otherwise the cell that does and
+// looks most like the designated text. In a row of tabs the tab the page's
+// title names wins. A cell found elsewhere is noted in rec.m_followed.
+// The cell is held to HeldReading(reads, means, storedText). When nothing is found the stored cell is kept and the
+// designation fails on it with notFound added to its message; false when the
+// stored cell would pass the designation's check all the same (the caller
+// refuses with notFound).
+bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, const std::string& storedText,
+                     const CellReads& reads, const CellReads& means, const CellAccepts& accepts,
+                     const CellReads& isTitleValue, const char* notFound) {
+    ProjectRecord& rec = ctx.rec;
+    const CellPos stored = cell;
+    const CellPos shift = ShiftSoFar(rec);
+    const CellReads holdsText = HeldReading(reads, means, storedText);
+    CellSearch search;
+    search.expected = CellPos{stored.row + shift.row, stored.col + shift.col};
+    search.storedText = storedText;
+    search.inTabs = (rec.m_nTabRoles & RoleBit(role)) != 0;
+    search.reads = holdsText;
+    search.accepts = accepts;
+    // A cell holds the designation when it reads as designated and, where the
+    // project keeps the designated text, stands among tabs exactly when the
+    // designated cell did: a navigation row moved into its place is not it.
+    auto holds = [&](CellPos p) {
+        return holdsText(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
+               (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
+    };
+    auto refuse = [&] {
+        // Nothing holds it: the designation fails on the stored cell, or,
+        // where that cell would pass its check all the same, is refused.
+        if (reads(Cell(ctx, stored.row, stored.col)) && (!accepts || accepts(stored))) return false;
+        ctx.m_strFollowNote = notFound;
+        return true;
+    };
+    // A cell designated for two things (date and racecourse in one cell) is
+    // read in one place for both: where the first was read.
+    for (const auto& [from, at] : ctx.m_settledCells) {
+        if (!(from == stored)) continue;
+        if (!(at == stored) && !(holdsText(Cell(ctx, at.row, at.col)) && (!accepts || accepts(at)))) return refuse();
+        if (!(at == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, at.row, at.col});
+        cell = at;
+        return true;
+    }
+    CellPos found;
+    if (!(search.expected == stored) && holds(search.expected)) {
+        // The page moved as the cells read before it: this cell moved alike.
+        cell = search.expected;
+    } else if (holds(stored)) {
+        // Still what was designated: read there.
+    } else if (storedText.empty()) {
+        // A project that does not keep the designated text: the cell is not
+        // looked for, the designation reads the stored cell.
+        return true;
+    } else if (FindCellLike(ctx.grid, search, found) == CellSearchResult::Found) {
+        cell = found;
+    } else {
+        return refuse();
+    }
+    if (isTitleValue && IsTabRow(ctx.grid, cell.row, holdsText) && !isTitleValue(Cell(ctx, cell.row, cell.col))) {
+        CellPos tab;
+        auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) == CellSearchResult::Found) cell = tab;
+    }
+    if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
+    ctx.m_settledCells.emplace_back(stored, cell);
+    return true;
+}
+
+}  // namespace
+
+// ---- date -----------------------------------------------------------------------
+
+bool DesignateDate(DesignationContext& ctx) {
+    if (!ViewIsCsvList(ctx)) return false;
+    ProjectRecord& rec = ctx.rec;
+    const bool interactive = Interactive(ctx);
+    CellPos cell{rec.m_nDateRow, rec.m_nDateCol};
+    if (interactive) {
+        if (!HasSelection(ctx)) return Fail(ctx, "年月日のセルを選択して下さい");
+        cell = ctx.selection.GetPressCell();
+    } else {
+        if (!LocateForUpdate(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate, nullptr,
+                             TitleDate(ctx.m_strPageTitle), kMsgDateNotFound))
+            return Fail(ctx, kMsgDateNotFound);
+    }
+    const std::string& t = Cell(ctx, cell.row, cell.col);
+
+    if (!HasDigit(t)) return Fail(ctx, "年月日のセルの選択が不正です");
+    std::size_t sepPos = std::string::npos;
+    for (std::size_t pos = 0; pos < t.size(); pos += CharLen(t, pos)) {
+        std::string_view c = CharAt(t, pos);
+        if (c == "/" || c == "年" || c == "月") {
+            sepPos = pos;
+            break;
+        }
+    }
+    if (sepPos == std::string::npos) return Fail(ctx, "年月日の区切り文字（/、年、月）がありません");
+    if (!HasDigit(std::string_view(t).substr(sepPos)))
+        return Fail(ctx, "年月日が正しいフォーマット(yyyy/mm/dd,mm/dd,yyyy年mm月dd日,mm月dd日）になっていません");
+
+    // One pass over the text: a run of digits waits (pending) until a separator
+    // or another character decides which field it is.
+    std::string run;
+    bool pending = false;
+    bool prevDigit = false;
+    int count = 0;
+    std::string sep;
+    for (std::size_t pos = 0; pos < t.size() && count < 3;) {
+        std::string_view c = CharAt(t, pos);
+        bool digit = IsDigitChar(c);
+        if (digit) {
+            if (prevDigit) run.append(c.data(), c.size());
+            else run.assign(c.data(), c.size());
+            pending = true;
+        } else if (c == "/") {
+            if (pending) {
+                if (count == 0) {
+                    rec.m_strYear = run;
+                    sep = "/";
+                } else if (count == 1) {
+                    rec.m_strMonth = run;
+                } else {
+                    rec.m_strDay = run;
+                }
+                ++count;
+                pending = false;
+            }
+        } else if (c == "年") {
+            if (pending) {
+                rec.m_strYear = run;
+                ++count;
+                pending = false;
+            }
+        } else if (c == "月") {
+            if (pending) {
+                rec.m_strMonth = run;
+                sep = "年";
+                ++count;
+                pending = false;
+            }
+        } else if (c == "日") {
+            if (pending) {
+                rec.m_strDay = run;
+                ++count;
+                pending = false;
+            }
+        } else if (pending && count == 1) {
+            rec.m_strMonth = run;
+            count = 2;
+            pending = false;
+        } else if (pending && count == 2) {
+            rec.m_strDay = run;
+            count = 3;
+            pending = false;
+        }
+        prevDigit = digit;
+        pos += c.size();
+    }
+
+    // A date with one separator is month and day: move the values one place.
+    auto shiftMonthDay = [&rec] {
+        rec.m_strDay = rec.m_strMonth;
+        rec.m_strMonth = rec.m_strYear;
+        rec.m_strYear.clear();
+    };
+    if (pending && count == 1) {
+        rec.m_strMonth = run;
+        shiftMonthDay();
+    } else if (pending && count == 2) {
+        rec.m_strDay = run;
+    } else if (count == 1) {
+        shiftMonthDay();
+    }
+
+    ctx.m_strEditYear = rec.m_strYear;
+    ctx.m_strEditMonth = rec.m_strMonth;
+    ctx.m_strEditDay = rec.m_strDay;
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate);
+    rec.m_nDateCol = cell.col;
+    rec.m_nDateRow = cell.row;
+    rec.m_strDateSep = sep;
+    rec.m_nDateFieldCount = count;
+    return true;
+}
+
+// ---- racecourse -----------------------------------------------------------------
+
+bool DesignateRacecourse(DesignationContext& ctx) {
+    if (!ViewIsCsvList(ctx)) return false;
+    ProjectRecord& rec = ctx.rec;
+    const bool interactive = Interactive(ctx);
+    CellPos cell{rec.m_nCourseRow[0], rec.m_nCourseCol};
+    if (interactive) {
+        if (!HasSelection(ctx)) return Fail(ctx, "競馬場のセルを選択して下さい");
+        cell = ctx.selection.GetPressCell();
+    } else {
+        if (!LocateForUpdate(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr, nullptr,
+                             TitleCourse(ctx.m_strPageTitle), kMsgCourseNotFound))
+            return Fail(ctx, kMsgCourseNotFound);
+    }
+    const std::string& t = Cell(ctx, cell.row, cell.col);
+    const char* name = FindCourseName(t);
+    if (!name) return Fail(ctx, "有効な競馬場名がありません");
+
+    ctx.m_strEditCourse = name;
+    ctx.m_strCoursePattern = CoursePattern(t, name);
+    if (interactive) {
+        KeepDesignatedCell(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr);
+        rec.m_strCourseLabel = ContainsText(t, "競馬場") ? "競馬場" : "無";
+    }
+    rec.m_nCourseCol = cell.col;
+    rec.m_nCourseRow[0] = cell.row;
+    rec.m_nCourseCount = 1;
+
+    if (rec.m_nCourseMode != kMultiple) return true;
+    const bool needLabel = rec.m_strCourseLabel == "競馬場";
+    return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, "競馬場検出エラーしました",
+                           [&](long long row) {
+                               const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
+                               const char* other = FindCourseName(u);
+                               return other && CoursePattern(u, other) == ctx.m_strCoursePattern &&
+                                      (!needLabel || ContainsText(u, "競馬場"));
+                           });
+}
+
+// ---- meeting and day numbers ----------------------------------------------------
+
+bool DesignateKai(DesignationContext& ctx) {
+    if (!ViewIsCsvList(ctx)) return false;
+    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, "回次日次使用のチェックボタンをチェックして下さい");
+    ProjectRecord& rec = ctx.rec;
+    const bool interactive = Interactive(ctx);
+    CellPos cell{rec.m_nKaiRow[0], rec.m_nKaiCol};
+    if (interactive) {
+        if (!HasSelection(ctx)) return Fail(ctx, "回次のセルを選択して下さい");
+        cell = ctx.selection.GetPressCell();
+    } else {
+        if (!LocateForUpdate(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, HoldsKai, nullptr, nullptr,
+                             kMsgKaiNotFound))
+            return Fail(ctx, kMsgKaiNotFound);
+    }
+    const std::string& t = Cell(ctx, cell.row, cell.col);
+    std::size_t digit = FirstDigit(t);
+    if (digit == std::string::npos) return Fail(ctx, "回次のセルの選択が不正です");
+    rec.m_strKaiSep = "回";
+    if (FindText(t, "回", digit) == std::string::npos) return Fail(ctx, "回次の区切り文字（回）がありません");
+
+    rec.m_strKai = KaiDigits(t);
+    ctx.m_strEditKai = rec.m_strKai;
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, HoldsKai);
+    rec.m_nKaiCol = cell.col;
+    rec.m_nKaiRow[0] = cell.row;
+    rec.m_nKaiCount = 1;
+
+    if (rec.m_nCourseMode != kMultiple) return true;
+    ctx.m_strKaiPattern = NormaliseKaiNichiText(t);
+    return ScanFurtherRows(ctx, rec.m_nKaiRow[0], rec.m_nKaiRow, rec.m_nKaiCount, "回次検出エラーしました",
+                           [&](long long row) {
+                               const std::string& u = Cell(ctx, row, rec.m_nKaiCol);
+                               return NormaliseKaiNichiText(u) == ctx.m_strKaiPattern &&
+                                      ContainsText(u, rec.m_strKaiSep);
+                           });
+}
+
+bool DesignateNichi(DesignationContext& ctx) {
+    if (!ViewIsCsvList(ctx)) return false;
+    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, "回次日次使用のチェックボタンをチェックして下さい");
+    ProjectRecord& rec = ctx.rec;
+    const bool interactive = Interactive(ctx);
+    CellPos cell{rec.m_nNichiRow[0], rec.m_nNichiCol};
+    if (interactive) {
+        if (!HasSelection(ctx)) return Fail(ctx, "日次のセルを選択して下さい");
+        cell = ctx.selection.GetPressCell();
+    } else {
+        if (!LocateForUpdate(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, HoldsNichi, nullptr,
+                             nullptr, kMsgNichiNotFound))
+            return Fail(ctx, kMsgNichiNotFound);
+    }
+    const std::string& t = Cell(ctx, cell.row, cell.col);
+    if (!HasDigit(t)) return Fail(ctx, "日次のセルの選択が不正です");
+    rec.m_strNichiSep = "日";
+    if (!ContainsText(t, "日")) return Fail(ctx, "日次の区切り文字（日）がありません");
+
+    rec.m_strNichi = NichiDigits(t);
+    ctx.m_strEditNichi = rec.m_strNichi;
+    if (interactive) KeepDesignatedCell(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, HoldsNichi);
+    rec.m_nNichiCol = cell.col;
+    rec.m_nNichiRow[0] = cell.row;
+    rec.m_nNichiCount = 1;
+
+    if (rec.m_nCourseMode != kMultiple) return true;
+    ctx.m_strNichiPattern = NormaliseKaiNichiText(t);
+    // A fourth block is reported as a racecourse detection error.
+    return ScanFurtherRows(ctx, rec.m_nNichiRow[0], rec.m_nNichiRow, rec.m_nNichiCount, "競馬場検出エラーしました",
+                           [&](long long row) {
+                               const std::string& u = Cell(ctx, row, rec.m_nNichiCol);
+                               return NormaliseKaiNichiText(u) == ctx.m_strNichiPattern &&
+                                      ContainsText(u, rec.m_strNichiSep);
+                           });
+}
+
+// ---- race numbers ---------------------------------------------------------------
+
+bool DesignateRaceNumber(DesignationContext& ctx) {
+    if (!ViewIsCsvList(ctx)) return false;
+    ProjectRecord& rec = ctx.rec;
+    const bool interactive = Interactive(ctx);
+    CellPos cell{rec.m_nRaceRow[0], rec.m_nRaceCol};
+    // Where the "馬番" header stands next to the race cell.
+    static const struct {
+        int colOffset, rowOffset;
+    } kPlaces[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}};
+    const std::string breakText = CellBreakText(rec);
+    auto findHeader = [&](long long r, long long c, auto isHeader) {
+        for (const auto& p : kPlaces) {
+            if (isHeader(Cell(ctx, r + p.rowOffset, c + p.colOffset))) {
+                rec.m_nHorseHeadColOffset = p.colOffset;
+                rec.m_nHorseHeadRowOffset = p.rowOffset;
+                return true;
+            }
+        }
+        return false;
+    };
+    auto headerBeside = [&](long long r, long long c) {
+        return findHeader(r, c, [](const std::string& u) { return ContainsText(u, "馬番"); }) ||
+               findHeader(r, c, [&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
+    };
+    if (interactive) {
+        if (!HasSelection(ctx)) return Fail(ctx, "レース番号のセルを選択して下さい");
+        cell = ctx.selection.GetPressCell();
+    } else {
+        // Several races need their header beside the race cell: a cell found
+        // elsewhere must have it too. (The offsets are set below from the cell
+        // settled on.)
+        const int headOffsets[2] = {rec.m_nHorseHeadColOffset, rec.m_nHorseHeadRowOffset};
+        CellAccepts withHeader = nullptr;
+        if (rec.m_nRaceMode == kMultiple) withHeader = [&](CellPos p) { return headerBeside(p.row, p.col); };
+        if (!LocateForUpdate(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber, HoldsRaceNumber,
+                             withHeader, TitleRaceNumber(ctx.m_strPageTitle), kMsgRaceNotFound))
+            return Fail(ctx, kMsgRaceNotFound);
+        rec.m_nHorseHeadColOffset = headOffsets[0];
+        rec.m_nHorseHeadRowOffset = headOffsets[1];
+    }
+    const std::string& t = Cell(ctx, cell.row, cell.col);
+    if (!HasDigit(t)) return Fail(ctx, "レース番号のセルの選択が不正です");
+    // "11R" as the rules read it; where no R follows a digit, "11レース",
+    // "11 R" and "第11競走" are read too.
+    const RaceNumberReading reading = ReadRaceNumberText(t);
+    const bool byLetter = !RaceNumberDigits(t).empty() || reading.digits.empty();
+    if (!ContainsRaceLetter(t) && reading.digits.empty())
+        return Fail(ctx, "レース番号の区切り文字（R、Ｒ）がありません");
+
+    rec.m_strRaceNo = reading.digits;
+    ctx.m_strEditRaceNo = rec.m_strRaceNo;
+    if (interactive) {
+        KeepDesignatedCell(ctx, FollowRole::Race, cell, rec.m_strRaceText, ReadsAsRaceNumber, HoldsRaceNumber);
+        if (byLetter) rec.m_strRaceLabel = ContainsText(t, "R") ? "R" : "Ｒ";
+        else rec.m_strRaceLabel = reading.marker;
+    }
+    rec.m_nRaceCol = cell.col;
+    rec.m_nRaceRow[0] = cell.row;
+
+    const long long r = rec.m_nRaceRow[0];
+    const long long c = rec.m_nRaceCol;
+    bool found = headerBeside(r, c);
+    // A single race needs no offset: no further race rows are looked for.
+    if (!found && rec.m_nRaceMode == kMultiple) return Fail(ctx, "レース番号を処理できるフォーマットではありません");
+    rec.m_nRaceCount = 1;
+
+    if (rec.m_nRaceMode != kMultiple) return true;
+    return ScanFurtherRows(
+        ctx, r, rec.m_nRaceRow, rec.m_nRaceCount, "レース番号検出エラーしました",
+        [&](long long row) {
+            return ContainsRaceMarker(Cell(ctx, row, c), rec.m_strRaceLabel) &&
+                   ContainsHorseHeader(Cell(ctx, row + rec.m_nHorseHeadRowOffset, c + rec.m_nHorseHeadColOffset),
+                                       breakText);
+        },
+        IsRaceMarker(rec.m_strRaceLabel));
+}
+
+// ---- horse numbers --------------------------------------------------------------
+
+bool DesignateHorseNumbers(DesignationContext& ctx) {
+    if (!ViewIsCsvList(ctx)) return false;
+    ProjectRecord& rec = ctx.rec;
+    long long n = 0;
+    if (Interactive(ctx)) {
+        if (!HasSelection(ctx)) return Fail(ctx, "馬番のセルを選択して下さい");
+        CellPos press = ctx.selection.GetPressCell();
+        CellPos release = ctx.selection.GetReleaseCell();
+        int dir, row, col;
+        if (press.col == release.col) {
+            dir = kDownColumn;
+            n = std::llabs(static_cast<long long>(release.row) - press.row) + 1;
+            row = std::min(press.row, release.row);
+            col = press.col;
+        } else if (press.row == release.row) {
+            dir = kAlongRow;
+            n = std::llabs(static_cast<long long>(release.col) - press.col) + 1;
+            row = press.row;
+            col = std::min(press.col, release.col);
+        } else {
+            return Fail(ctx, kMsgBadRange);
+        }
+        // No race has more than 18 horses: a longer run is refused, not cut.
+        // (A single race split over two tables repeats its header once inside
+        // the run.)
+        bool headerInside = false;
+        if (dir == kDownColumn && rec.m_nRaceMode != kMultiple)
+            for (long long k = 1; k + 1 < n && !headerInside; ++k)
+                headerInside = ContainsHorseHeader(Cell(ctx, row + k, col), CellBreakText(rec));
+        if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
+        rec.m_nHorseDir = dir;
+        rec.m_nHorseCol = col;
+        rec.m_nHorseRow = row;
+    }
+
+    const bool down = rec.m_nHorseDir == kDownColumn;
+    const std::string breakText = CellBreakText(rec);
+    // The "馬番" header of the run: the first horse-number cell itself or up
+    // to three cells before it, the plain "馬番" looked for first.
+    auto findHeader = [&](CellPos& head) {
+        for (auto isHeader : {+[](const std::string& u, const std::string&) { return ContainsText(u, "馬番"); },
+                              +[](const std::string& u, const std::string& b) { return ContainsHorseHeader(u, b); }}) {
+            for (int back = 0; back <= 3; ++back) {
+                long long row = down ? rec.m_nHorseRow - back : rec.m_nHorseRow;
+                long long col = down ? rec.m_nHorseCol : rec.m_nHorseCol - back;
+                if (row < 0 || col < 0) break;
+                if (isHeader(Cell(ctx, row, col), breakText)) {
+                    head = CellPos{static_cast<int>(row), static_cast<int>(col)};
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    CellPos head{rec.m_nHorseRow, rec.m_nHorseCol};
+    bool headerFound = false;
+    // A run designated by hand, or never designated (no label yet), takes the
+    // label of what stands before it; an update keeps the designation's.
+    if (Interactive(ctx) || rec.m_strHorseLabel.empty()) {
+        headerFound = findHeader(head);
+    } else if (rec.m_strHorseLabel == "馬番") {
+        // The run is where its header is: where it was designated, moved as
+        // the cells read before it moved; else the header nearest that place.
+        // The run keeps its offset from the header.
+        const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
+        const CellPos shift = ShiftSoFar(rec);
+        const CellPos expected{stored.row + shift.row, stored.col};
+        // A header found elsewhere has a number where the run's first cell
+        // stood from the designated header, as a designated run has ("馬番順"
+        // in a menu has not).
+        const int firstRow = rec.m_nHorseRow - stored.row, firstCol = rec.m_nHorseCol - stored.col;
+        auto isHeaderAt = [&](CellPos p) {
+            const std::string& first = Cell(ctx, static_cast<long long>(p.row) + firstRow,
+                                            static_cast<long long>(p.col) + firstCol);
+            return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && HasDigit(first);
+        };
+        head = expected;
+        if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
+            FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found)
+            return Fail(ctx, kMsgHorseNotFound);
+        if (!(head == stored)) {
+            rec.m_nHorseRow += head.row - stored.row;
+            rec.m_nHorseCol += head.col - stored.col;
+            rec.m_followed.push_back({FollowRole::Horse, 0, stored.row, stored.col, head.row, head.col});
+        }
+        headerFound = true;
+    } else if (RowsMoved(rec)) {
+        // A run without a header cannot be found again once the page moved.
+        return Fail(ctx, kMsgHorseNotFound);
+    }
+
+    auto cellText = [&](long long k) -> const std::string& {
+        return down ? Cell(ctx, rec.m_nHorseRow + k, rec.m_nHorseCol) : Cell(ctx, rec.m_nHorseRow, rec.m_nHorseCol + k);
+    };
+    if (Interactive(ctx)) {
+        // In a single race, one copy of the header row between two runs of
+        // numbers joins the two tables of one race's runners.
+        int headerCopies = 0;
+        for (long long k = 0; k < n; ++k) {
+            const std::string& u = cellText(k);
+            if (HasDigit(u)) continue;
+            const bool joins = down && rec.m_nRaceMode != kMultiple && headerFound && k > 0 && k + 1 < n &&
+                               headerCopies == 0 && ContainsHorseHeader(u, breakText);
+            if (!joins) return Fail(ctx, "指定されたセルに数値がありません");
+            ++headerCopies;
+        }
+        if (n - headerCopies > kMaxHorseCells) return Fail(ctx, kMsgBadRange);
+    } else {
+        // Read up to 18 cells, the first one without a digit included.
+        while (n < kMaxHorseCells) {
+            bool digit = HasDigit(cellText(n));
+            ++n;
+            if (!digit) break;
+        }
+    }
+
+    int smallest = kMaxHorseCells;
+    int largest = 1;
+    int value = 0;
+    for (long long k = 0; k < n; ++k) {
+        ScanInt(cellText(k), value);  // a text without a leading number repeats the value before it
+        if (value < smallest) smallest = value;
+        if (value > largest) largest = value;
+    }
+    ctx.m_strEditHorseFrom = Format("%d", smallest);
+    ctx.m_strEditHorseTo = Format("%d", largest);
+
+    if (Interactive(ctx) || rec.m_strHorseLabel.empty()) {
+        if (Interactive(ctx)) ForgetFollowed(rec, FollowRole::Horse);
+        rec.m_strHorseLabel = headerFound ? "馬番" : "無";
+    }
+    // Without a header the run's first cell stands for it.
+    if (!headerFound) head = CellPos{rec.m_nHorseRow, rec.m_nHorseCol};
+    rec.m_nHorseHeadCol = head.col;
+    rec.m_nHorseHeadRow[0] = head.row;
+    rec.m_nHorseHeadCount = 1;
+
+    if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) return true;
+    return ScanFurtherRows(
+        ctx, rec.m_nHorseHeadRow[0], rec.m_nHorseHeadRow, rec.m_nHorseHeadCount, "馬番検出エラーしました",
+        [&](long long row) { return ContainsHorseHeader(Cell(ctx, row, rec.m_nHorseHeadCol), breakText); },
+        rec.m_strHorseLabel == "馬番");
+}
+
+// ---- index cells ----------------------------------------------------------------
+
+bool DesignateIndex(DesignationContext& ctx, int slot) {
+    if (slot < 0 || slot >= kIndexCount) return false;
+    if (!ViewIsCsvList(ctx)) return false;
+    ProjectRecord& rec = ctx.rec;
+    if (Interactive(ctx)) {
+        if (!HasSelection(ctx)) return Fail(ctx, "指数のセルを選択して下さい");
+        CellPos press = ctx.selection.GetPressCell();
+        CellPos release = ctx.selection.GetReleaseCell();
+        if (press.col == release.col) {
+            rec.m_nIndexDir[slot] = kDownColumn;
+            rec.m_nIndexCol[slot] = press.col;
+            rec.m_nIndexRow[slot] = std::min(press.row, release.row);
+        } else if (press.row == release.row) {
+            rec.m_nIndexDir[slot] = kAlongRow;
+            rec.m_nIndexCol[slot] = std::min(press.col, release.col);
+            rec.m_nIndexRow[slot] = press.row;
+        } else {
+            return Fail(ctx, kMsgBadRange);
+        }
+    }
+
+    const bool down = rec.m_nIndexDir[slot] == kDownColumn;
+    std::string& label = rec.m_strIndexLabel[slot];
+    // The header of the run: the first cell holding text up to three cells
+    // before the run's first cell.
+    auto findHeader = [&](CellPos& head) {
+        for (int back = 1; back <= 3; ++back) {
+            long long row = down ? rec.m_nIndexRow[slot] - back : rec.m_nIndexRow[slot];
+            long long col = down ? rec.m_nIndexCol[slot] : rec.m_nIndexCol[slot] - back;
+            if (row < 0 || col < 0) break;
+            if (!Cell(ctx, row, col).empty()) {
+                head = CellPos{static_cast<int>(row), static_cast<int>(col)};
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string breakText = CellBreakText(rec);
+    auto holdsLabel = [&](const std::string& u) { return ContainsHeaderLabel(u, label, breakText); };
+    const std::string notFound = Format("指数%sのセルが見つかりません", kFullWidthDigits[slot]);
+    CellPos head{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
+    bool headerFound = false;
+    // A run designated by hand, or never designated (no label yet), takes the
+    // label of what stands before it; an update keeps the designation's.
+    if (Interactive(ctx) || label.empty()) {
+        if (Interactive(ctx)) ForgetFollowed(rec, FollowRole::Index, slot);
+        headerFound = findHeader(head);
+        label = headerFound ? Cell(ctx, head.row, head.col) : "無";
+    } else if (label != "無") {
+        // The run is where its header is: where it was designated, moved as
+        // the horse header moved; else the cell holding the label nearest
+        // that place. The run keeps its offset from the header.
+        const CellPos stored{rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadCol[slot]};
+        CellPos shift{0, 0};
+        for (const FollowedCell& f : rec.m_followed)
+            if (f.role == FollowRole::Horse) shift = CellPos{f.toRow - f.fromRow, f.toCol - f.fromCol};
+        const CellPos expected{stored.row + shift.row, stored.col + shift.col};
+        // Only in the row where the header is expected: a menu elsewhere may
+        // carry the same word.
+        head = expected;
+        if (!holdsLabel(Cell(ctx, expected.row, expected.col)) &&
+            FindInRow(ctx.grid, expected.row, expected.col, holdsLabel, head) != CellSearchResult::Found)
+            return Fail(ctx, notFound);
+        if (!(head == stored)) {
+            rec.m_nIndexRow[slot] += head.row - stored.row;
+            rec.m_nIndexCol[slot] += head.col - stored.col;
+            rec.m_followed.push_back({FollowRole::Index, slot, stored.row, stored.col, head.row, head.col});
+        }
+        headerFound = true;
+    } else if (RowsMoved(rec)) {
+        // A run without a header cannot be found again once the page moved.
+        return Fail(ctx, notFound);
+    }
+    if (!headerFound) head = CellPos{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
+    rec.m_nIndexHeadCol[slot] = head.col;
+    rec.m_nIndexHeadRow[slot][0] = head.row;
+    rec.m_nIndexHeadCount[slot] = 1;
+
+    if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) return true;
+    const long long headCol = rec.m_nIndexHeadCol[slot];
+    return ScanFurtherRows(
+        ctx, rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadRow[slot], rec.m_nIndexHeadCount[slot], "指数検出エラーしました",
+        [&](long long row) { return SameHeaderText(Cell(ctx, row, headCol), label); }, label != "無");
+}
+
+// ---- the whole project ------------------------------------------------------------
+
+void LoadControlsFromProject(DesignationContext& ctx) {
+    const ProjectRecord& rec = ctx.rec;
+    for (int i = 0; i < kIndexCount; ++i)
+        if (rec.m_bIndexEnabled[i] == 1) ctx.m_bCheckIndex[i] = true;
+    ctx.rec.m_nLastDesignatedIndex = 0;
+    ctx.m_bUpdating = 0;
+    ctx.m_bUpdateOk = 0;
+    ctx.m_strComboCellBreak = rec.m_strCellBreakChar;
+    if (rec.m_bHorseMulti == 1) ctx.m_bCheckHorseMulti = true;
+    for (int i = 0; i < kIndexCount; ++i)
+        if (rec.m_bIndexMulti[i] == 1) ctx.m_bCheckIndexMulti[i] = true;
+    auto ordinalText = [](int v) { return v == 0 ? std::string() : Format("%d", v); };
+    ctx.m_strComboHorseDelim = rec.m_strHorseDelim;
+    ctx.m_strComboHorseOrdinal = ordinalText(rec.m_nHorseOrdinal);
+    for (int i = 0; i < kIndexCount; ++i) {
+        ctx.m_strComboIndexDelim[i] = rec.m_strIndexDelim[i];
+        ctx.m_strComboIndexOrdinal[i] = ordinalText(rec.m_nIndexOrdinal[i]);
+    }
+    if (rec.m_bUseKaiNichi == 1) ctx.m_bCheckKaiNichi = true;
+}
+
+bool UpdateProject(DesignationContext& ctx, const std::function<void()>& showCsvList) {
+    if (ctx.m_nViewMode != 2 && showCsvList) showCsvList();
+    // Each page is followed from the positions the user designated.
+    RestoreDesignatedCells(ctx.rec);
+    ctx.m_strFollowNote.clear();
+    ctx.m_settledCells.clear();
+    LoadControlsFromProject(ctx);
+    ctx.m_bUpdating = 1;
+    ctx.m_bUpdateOk = 1;
+
+    // Each step runs only while no earlier one has failed.
+    auto running = [&ctx] { return ctx.m_bUpdating == 1; };
+    if (running()) DesignateDate(ctx);
+    if (running()) DesignateRacecourse(ctx);
+    if (ctx.rec.m_bUseKaiNichi == 1) {
+        if (running()) DesignateKai(ctx);
+        if (running()) DesignateNichi(ctx);
+    }
+    if (running()) DesignateRaceNumber(ctx);
+    if (running()) DesignateHorseNumbers(ctx);
+    for (int i = 0; i < kIndexCount; ++i)
+        if (running() && ctx.rec.m_bIndexEnabled[i] == 1) DesignateIndex(ctx, i);
+
+    if (ctx.m_bUpdating == 0) {
+        ctx.m_bUpdateOk = 0;
+        ctx.sink.Show(kMsgUpdateFailed);
+    }
+    ctx.m_bUpdating = 0;
+    return ctx.m_bUpdateOk == 1;
+}
+
+bool UpdateProjectAndExecute(DesignationContext& ctx, const std::function<void()>& showCsvList,
+                             const std::function<void()>& execute) {
+    UpdateProject(ctx, showCsvList);
+    bool ran = false;
+    if (ctx.m_bUpdateOk == 1 && execute) {
+        execute();
+        ran = true;
+    }
+    ctx.m_bUpdateOk = 0;
+    return ran;
+}
+
+void ClearProject(DesignationContext& ctx) {
+    ClearProject(ctx.rec);
+    ctx.m_bCheckKaiNichi = false;
+    ctx.m_bCheckIndex.fill(false);
+    ctx.m_bCheckHorseMulti = false;
+    ctx.m_bCheckIndexMulti.fill(false);
+    ctx.m_strComboCellBreak.clear();
+    ctx.m_strComboHorseDelim.clear();
+    ctx.m_strComboHorseOrdinal.clear();
+    for (auto& s : ctx.m_strComboIndexDelim) s.clear();
+    for (auto& s : ctx.m_strComboIndexOrdinal) s.clear();
+}
+
+// ---- what an update followed ------------------------------------------------------
+
+namespace {
+
+std::string FollowedLine(const FollowedCell& f, bool forWindow) {
+    static const char* const kWindowNames[] = {"日付セル", "競馬場セル", "回次セル", "日次セル", "レース番号セル",
+                                               "馬番見出し", "指数%s見出し"};
+    static const char* const kBatchNames[] = {"date", "course", "kai", "nichi", "race", "horse header",
+                                              "index %d header"};
+    const int role = static_cast<int>(f.role);
+    const int slot = std::clamp(f.slot, 0, kIndexCount - 1);
+    const std::string name = !forWindow ? Format(kBatchNames[role], slot + 1)
+                                        : Format(kWindowNames[role], kFullWidthDigits[slot]);
+    return name + Format(" %d,%d → %d,%d", f.fromRow, f.fromCol, f.toRow, f.toCol);
+}
+
+}  // namespace
+
+std::vector<std::string> FollowedLines(const ProjectRecord& rec) {
+    std::vector<std::string> lines;
+    for (const FollowedCell& f : rec.m_followed) lines.push_back(FollowedLine(f, true));
+    return lines;
+}
+
+std::vector<std::string> FollowedNotes(const ProjectRecord& rec) {
+    std::vector<std::string> notes;
+    for (const FollowedCell& f : rec.m_followed) notes.push_back(FollowedLine(f, false));
+    return notes;
+}
+
+std::string FollowedSummary(const ProjectRecord& rec) {
+    if (rec.m_followed.empty()) return std::string();
+    std::string text = FollowedLine(rec.m_followed.front(), true);
+    if (rec.m_followed.size() > 1) text += Format(" ほか%d件", static_cast<int>(rec.m_followed.size() - 1));
+    return text + "を追従しました";
+}
+
+// ---- check boxes and buttons ------------------------------------------------------
+
+void OnCheckIndex(DesignationContext& ctx, int slot, bool checked) {
+    if (slot < 0 || slot >= kIndexCount) return;
+    ctx.m_bCheckIndex[slot] = checked;
+    ctx.rec.m_bIndexEnabled[slot] = checked ? 1 : 0;
+    // Unticking also forgets the designation; ticking again does not restore it.
+    if (!checked) ctx.rec.m_bIndexDesignated[slot] = 0;
+}
+
+void OnCheckKaiNichi(DesignationContext& ctx, bool checked) {
+    ctx.m_bCheckKaiNichi = checked;
+    ctx.rec.m_bUseKaiNichi = checked ? 1 : 0;
+}
+
+void OnCheckHorseMulti(DesignationContext& ctx, bool checked) {
+    ctx.m_bCheckHorseMulti = checked;
+    ctx.rec.m_bHorseMulti = checked ? 1 : 0;
+}
+
+void OnCheckIndexMulti(DesignationContext& ctx, int slot, bool checked) {
+    if (slot < 0 || slot >= kIndexCount) return;
+    ctx.m_bCheckIndexMulti[slot] = checked;
+    ctx.rec.m_bIndexMulti[slot] = checked ? 1 : 0;
+}
+
+std::string CheckIndexMessage(int slot) {
+    static const char* const kMessages[kIndexCount] = {
+        "指数１のチェックボタンをチェックして下さい", "指数２のチェックボタンをチェックして下さい",
+        "指数３のチェックボタンをチェックして下さい", "指数４のチェックボタンをチェックして下さい",
+        "指数５のチェックボタンをチェックして下さい"};
+    return (slot >= 0 && slot < kIndexCount) ? kMessages[slot] : "";
+}
+
+bool OnDesignateIndexButton(DesignationContext& ctx, int slot) {
+    if (slot < 0 || slot >= kIndexCount) return false;
+    if (!ctx.m_bCheckIndex[slot]) return Fail(ctx, CheckIndexMessage(slot));
+    // The slot counts as designated even when the designation then fails.
+    ctx.rec.m_nLastDesignatedIndex = slot;
+    ctx.rec.m_bIndexDesignated[slot] = 1;
+    return DesignateIndex(ctx, slot);
+}
+
+bool OnOutputFileButton(DesignationContext& ctx, int slot) {
+    if (slot < 0 || slot >= kIndexCount) return false;
+    if (!ctx.m_bCheckIndex[slot]) {
+        ctx.sink.Show(CheckIndexMessage(slot));
+        return false;
+    }
+    ctx.rec.m_nOutSetIndex = slot;
+    return true;
+}
+
+int ComboNumber(std::string_view text) { return IntValue(text); }
+
+namespace {
+// An ordinal outside 0..9 would make the saved project unreadable (the project
+// file refuses such values), so it is stored as 0, "none chosen".
+int ComboOrdinal(std::string_view text) {
+    int v = ComboNumber(text);
+    return (v >= 0 && v <= 9) ? v : 0;
+}
+}  // namespace
+
+void StoreComboTexts(DesignationContext& ctx) {
+    ProjectRecord& rec = ctx.rec;
+    rec.m_strCellBreakChar = ctx.m_strComboCellBreak;
+    rec.m_strHorseDelim = ctx.m_strComboHorseDelim;
+    rec.m_nHorseOrdinal = ComboOrdinal(ctx.m_strComboHorseOrdinal);
+    for (int i = 0; i < kIndexCount; ++i) {
+        rec.m_strIndexDelim[i] = ctx.m_strComboIndexDelim[i];
+        rec.m_nIndexOrdinal[i] = ComboOrdinal(ctx.m_strComboIndexOrdinal[i]);
+    }
+}
+
+}  // namespace tessellan
