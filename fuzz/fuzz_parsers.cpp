@@ -1,5 +1,6 @@
 // The program's parser against gumbo on any input: both trees go through the
-// same extraction and must give the same CSV text. The first byte chooses the
+// same extraction and must give the same CSV text (on a page nested past the
+// program's bound on nesting, the same tree above the bound). The first byte chooses the
 // cell line break mode and whether the rest is page bytes or UTF-8 text.
 // MyHTML's tree is also built twice, moving its finished parts out before
 // every token and never, and must come out the same.
@@ -39,9 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "MyHTML's tree differs when moved out before every token\n");
         std::abort();
     }
-    const std::string gumbo = tessellan::ExtractTablesToCsv(
-        *tessellan::ParseDocumentWithGumbo(tessellan::WithoutStrayUnknownEndTags(utf8)), options);
-    if (mine != gumbo && !tessellan::ParsersMayDiffer(utf8)) {
+    const std::string forGumbo = tessellan::WithoutStrayUnknownEndTags(utf8);
+    if (never.nestingCapped) {
+        // Past the bound on nesting the trees rightly differ; above it they must not.
+        std::string gumboStorage;
+        if (!tessellan::SameTreeAsGumbo(never, tessellan::ParseWithGumbo(tessellan::ParserInput(forGumbo, gumboStorage)))) {
+            std::fprintf(stderr, "parsers disagree above the bound on nesting\n");
+            std::abort();
+        }
+        return 0;
+    }
+    const std::string gumbo =
+        tessellan::ExtractTablesToCsv(*tessellan::ParseDocumentWithGumbo(forGumbo), options);
+    if (mine != gumbo) {
         std::fprintf(stderr, "parsers disagree:\n--- MyHTML\n%s\n--- gumbo\n%s\n", mine.c_str(), gumbo.c_str());
         std::abort();
     }

@@ -252,25 +252,25 @@ std::optional<std::string_view> HtmlTree::AttributeValue(const Node& element, st
     return std::nullopt;
 }
 
-bool SameTree(const HtmlTree& a, const HtmlTree& b) {
-    if (a.nodes.size() != b.nodes.size()) return false;
+bool SameNode(const HtmlTree& a, const HtmlTree::Node& x, const HtmlTree& b, const HtmlTree::Node& y) {
+    if (x.type != y.type || x.tag != y.tag || x.count != y.count) return false;
+    if (x.type == HtmlTree::NodeType::Text) return a.Text(x) == b.Text(y);
     auto chars = [](const HtmlTree& t, std::uint32_t at, std::uint32_t size) {
         return std::string_view(t.chars).substr(at, size);
     };
-    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
-        const HtmlTree::Node &x = a.nodes[i], &y = b.nodes[i];
-        if (x.end != y.end || x.type != y.type || x.tag != y.tag || x.count != y.count) return false;
-        if (x.type == HtmlTree::NodeType::Text) {
-            if (a.Text(x) != b.Text(y)) return false;
-            continue;
-        }
-        for (std::uint32_t k = 0; k < x.count; ++k) {
-            const HtmlTree::Attribute &p = a.attributes[x.first + k], &q = b.attributes[y.first + k];
-            if (chars(a, p.name, p.nameSize) != chars(b, q.name, q.nameSize) ||
-                chars(a, p.value, p.valueSize) != chars(b, q.value, q.valueSize))
-                return false;
-        }
+    for (std::uint32_t k = 0; k < x.count; ++k) {
+        const HtmlTree::Attribute &p = a.attributes[x.first + k], &q = b.attributes[y.first + k];
+        if (chars(a, p.name, p.nameSize) != chars(b, q.name, q.nameSize) ||
+            chars(a, p.value, p.valueSize) != chars(b, q.value, q.valueSize))
+            return false;
     }
+    return true;
+}
+
+bool SameTree(const HtmlTree& a, const HtmlTree& b) {
+    if (a.nodes.size() != b.nodes.size()) return false;
+    for (std::size_t i = 0; i < a.nodes.size(); ++i)
+        if (a.nodes[i].end != b.nodes[i].end || !SameNode(a, a.nodes[i], b, b.nodes[i])) return false;
     return true;
 }
 

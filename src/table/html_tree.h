@@ -61,6 +61,9 @@ struct HtmlTree {
 // Whether two trees hold the same nodes with the same texts and attributes,
 // wherever each keeps its texts and attributes.
 bool SameTree(const HtmlTree& a, const HtmlTree& b);
+// Whether node x of a and node y of b are the same element or text, leaving
+// aside what lies below them.
+bool SameNode(const HtmlTree& a, const HtmlTree::Node& x, const HtmlTree& b, const HtmlTree::Node& y);
 
 // Receives a parser's tree in document order and builds an HtmlTree.
 //

@@ -47,13 +47,20 @@ void ExpectSameCsv(const fs::path& path) {
     const HtmlTree whole = ParseWithMyHtml(input, 0);
     for (std::size_t round : {std::size_t{1}, std::size_t{7}, kMyHtmlTokensPerRound})
         EXPECT_TRUE(SameTree(ParseWithMyHtml(input, round), whole)) << path << " moved out every " << round << " tokens";
+    const std::string forGumbo = WithoutStrayUnknownEndTags(utf8);
+    if (whole.nestingCapped) {
+        // Past the bound on nesting the trees rightly differ, and so may the
+        // text; everything above it is compared.
+        std::string gumboStorage;
+        EXPECT_TRUE(SameTreeAsGumbo(whole, ParseWithGumbo(ParserInput(forGumbo, gumboStorage))))
+            << path << ": the trees differ above the bound on nesting";
+        return;
+    }
     for (int mode : {1, 2}) {
         ExtractOptions options;
         options.cellBreakMode = mode;
         const std::string mine = ExtractCsvFromPageBytes(bytes, options);
-        const std::string gumbo =
-            ExtractTablesToCsv(*ParseDocumentWithGumbo(WithoutStrayUnknownEndTags(utf8)), options);
-        if (mine != gumbo && ParsersMayDiffer(utf8)) continue;
+        const std::string gumbo = ExtractTablesToCsv(*ParseDocumentWithGumbo(forGumbo), options);
         EXPECT_TRUE(mine == gumbo) << path << " mode " << mode << ": " << mine.size() << " bytes against gumbo's "
                                    << gumbo.size();
     }
@@ -76,6 +83,23 @@ TEST(ParserAgreement, RealPages) {
         if (file.extension() == ".html" || file.extension() == ".htm") pages.push_back(file);
     if (pages.empty()) GTEST_SKIP() << "no real pages in " << TESSELLAN_REALPAGES;
     for (const fs::path& page : pages) ExpectSameCsv(page);
+}
+
+// A page nested past the bound on nesting: the trees differ only below it, so
+// the comparison holds above it and still catches a difference there.
+TEST(ParserAgreement, NestedPastTheBound) {
+    std::string deep;
+    for (int i = 0; i < 700; ++i) deep += "<ul><li>" + std::to_string(i);
+    const std::string page = "<p>top</p><div id=a>" + deep + "</div><table><tr><td>end</td></tr></table>";
+    std::string storage, gumboStorage;
+    const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
+    ASSERT_TRUE(mine.nestingCapped);
+    EXPECT_FALSE(SameTree(mine, ParseWithGumbo(ParserInput(page, gumboStorage))));
+    EXPECT_TRUE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(page, gumboStorage))));
+    for (const std::string& other : {"<p>Top</p><div id=a>" + deep, "<p>top</p><div id=b>" + deep,
+                                     "<p>top</p><div id=a>" + deep.substr(0, deep.size() / 4) + "x" +
+                                         deep.substr(deep.size() / 4)})
+        EXPECT_FALSE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(other, gumboStorage)))) << other.substr(0, 24);
 }
 
 // Text broken up by tags the tree builder drops, in each place text goes:

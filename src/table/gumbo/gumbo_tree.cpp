@@ -77,9 +77,39 @@ HtmlTree ParseWithGumbo(std::string_view utf8) {
     return builder.Finish();
 }
 
-bool ParsersMayDiffer(std::string_view utf8) {
-    std::string storage;
-    return ParseWithMyHtml(ParserInput(utf8, storage)).nestingCapped;
+namespace {
+
+// The depth of every node (1 for a child of the document), in document order.
+std::vector<std::uint32_t> NodeDepths(const HtmlTree& t) {
+    std::vector<std::uint32_t> depths(t.nodes.size());
+    std::vector<std::uint32_t> ends;  // the ends of the elements open at a node
+    for (std::uint32_t i = 0; i < t.nodes.size(); ++i) {
+        while (!ends.empty() && ends.back() <= i) ends.pop_back();
+        depths[i] = static_cast<std::uint32_t>(ends.size()) + 1;
+        if (t.nodes[i].type == HtmlTree::NodeType::Element) ends.push_back(t.nodes[i].end);
+    }
+    return depths;
+}
+
+}  // namespace
+
+bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
+    if (!mine.nestingCapped) return SameTree(mine, gumbo);
+    // The capped tree's deepest nodes stand at the bound; the elements that
+    // took the nodes turned into siblings there stand one above it. Everything
+    // shallower is built alike by both.
+    const std::vector<std::uint32_t> a = NodeDepths(mine), b = NodeDepths(gumbo);
+    const std::uint32_t bound = a.empty() ? 0 : *std::max_element(a.begin(), a.end());
+    const std::uint32_t compared = bound > 2 ? bound - 2 : 0;
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && a[i] > compared) ++i;
+        while (j < b.size() && b[j] > compared) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i] != b[j] || !SameNode(mine, mine.nodes[i], gumbo, gumbo.nodes[j])) return false;
+        ++i;
+        ++j;
+    }
 }
 
 namespace {

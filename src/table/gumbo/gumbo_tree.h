@@ -16,10 +16,11 @@ namespace tessellan {
 // the document model gives its parser).
 HtmlTree ParseWithGumbo(std::string_view utf8);
 
-// Whether the two parsers may rightly build different trees from the text:
-// past the bound on nesting the program's tree turns children into siblings,
-// where gumbo keeps nesting.
-bool ParsersMayDiffer(std::string_view utf8);
+// Whether the program's tree (mine) is the one gumbo builds. Past the bound on
+// nesting the program's tree turns children into siblings where gumbo keeps
+// nesting, so on a page the program capped only the elements and texts above
+// that depth are compared; everywhere else, the whole trees.
+bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
 
 // The text as gumbo should be given it to build the tree the tokenizer's
 // rules, MyHTML and browsers build: gumbo lets the end tag of an element it
