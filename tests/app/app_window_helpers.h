@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "CommandIds.h"
+#include "ControlIds.h"
 #include "GridCtrl.h"
 #include "MainFrame.h"
 #include "PageDocument.h"
@@ -22,7 +24,7 @@ constexpr int kPageLoadTimeout = 20000;
 
 template <class W>
 W* Ctl(QWidget* parent, int id) {
-    return parent ? parent->findChild<W*>(QString::number(id)) : nullptr;
+    return parent ? parent->findChild<W*>(ctl::ControlName(id)) : nullptr;
 }
 
 // One mouse event on a grid cell, with the button state a real mouse has.
@@ -77,7 +79,7 @@ void OnNextModal(Fn fn) {
 inline bool OpenPageFile(CMainFrame& f, FileDialogAnswers& answers, const QString& path) {
     QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
     answers.paths << path;
-    f.Command(57601)->trigger();
+    f.Command(cmd::FileOpen)->trigger();
     const QUrl want = QUrl::fromLocalFile(path);
     QElapsedTimer t;
     t.start();

@@ -187,7 +187,7 @@ private slots:
             auto* dlg = qobject_cast<COpenAddressDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
             QCOMPARE(dlg->windowTitle(), QStringLiteral("URL"));
-            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("1000"));
+            auto* edit = dlg->findChild<QLineEdit*>(ctl::ControlName(ctl::address::Url));
             shown = edit->text();
             edit->setText(FixtureUrl("race_page.html"));
             QTest::keyClick(edit, Qt::Key_Return);
@@ -204,7 +204,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<COpenAddressDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
-            dlg->findChild<QLineEdit*>(QStringLiteral("1000"))->setText(QStringLiteral("http://elsewhere.example/"));
+            dlg->findChild<QLineEdit*>(ctl::ControlName(ctl::address::Url))->setText(QStringLiteral("http://elsewhere.example/"));
             dlg->reject();
         });
         f.Command(cmd::FileOpenUrl)->trigger();
