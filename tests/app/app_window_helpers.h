@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -18,6 +17,7 @@
 #include "GridCtrl.h"
 #include "MainFrame.h"
 #include "PageDocument.h"
+#include "StoredSettings.h"
 #include "BrowserView.h"
 
 constexpr int kPageLoadTimeout = 20000;
@@ -99,8 +99,7 @@ inline QByteArray ReadAll(const QString& path) {
 // with the page loaded; null when either did not come up.
 // Needs the settings cleared first (ClearStoredSettings of app_test_main.h).
 inline std::unique_ptr<CMainFrame> ShowFrameOnRacePage(const QString& startPage, tessellan::RecordingSink*& sink) {
-    QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
-        .setValue(QStringLiteral("Support_Section/address"), startPage);
+    StoredSettings().setValue(QStringLiteral("Support_Section/address"), startPage);
     auto frame = std::make_unique<CMainFrame>();
     auto owned = std::make_unique<tessellan::RecordingSink>();
     sink = owned.get();

@@ -25,6 +25,25 @@ protected:
     // picked in the grid, then a designation button pressed.
     void Press(int id) { PressSettingsButton(F(), id); }
     void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
+    // The multi-race page of the tests (multi_race.html) in the CSV list with
+    // the project settings open: every part designated as a user picks it,
+    // indexes 1 and 2 on columns 3 and 4.
+    void DesignateMultiRacePage() {
+        Press(ctl::settings::RaceMulti);  // 複数レース
+        Press(ctl::settings::CourseMulti);  // 複数競馬場
+        Press(ctl::settings::UseKaiNichi);  // 回次日次使用
+        Designate(ctl::settings::DesignateDate, 3, 0, 3, 0);
+        Designate(ctl::settings::DesignateCourse, 4, 0, 4, 0);
+        Designate(ctl::settings::DesignateKai, 4, 0, 4, 0);
+        Designate(ctl::settings::DesignateNichi, 4, 0, 4, 0);
+        Designate(ctl::settings::DesignateRaceNumber, 6, 0, 6, 0);
+        Designate(ctl::settings::DesignateHorses, 7, 1, 15, 1);
+        Press(ctl::settings::IndexCheck[0]);
+        Designate(ctl::settings::IndexDesignate[0], 7, 3, 15, 3);
+        Press(ctl::settings::IndexCheck[1]);
+        Designate(ctl::settings::IndexDesignate[1], 7, 4, 15, 4);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+    }
     // The test's own empty folder, kept until the test ends, which the
     // folder chooser of the output file dialog answers from now on.
     QString ChooseOutputFolder() {

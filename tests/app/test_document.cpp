@@ -19,6 +19,7 @@
 #include "CsvListView.h"
 #include "TessellanApp.h"
 #include "QtText.h"
+#include "StoredSettings.h"
 #include "frame_test.h"
 #include "project/project_file.h"
 #include "project/project_record.h"
@@ -212,7 +213,7 @@ private slots:
             Write(P(name), ProjectFileBytes(name[0] - '0'));
             QVERIFY(Open(P(name)));
         }
-        QSettings s(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"));
+        StoredSettings s;
         s.beginGroup(QStringLiteral("Recent File List"));
         QCOMPARE(s.value(QStringLiteral("File1")).toString(), P("5.tsp"));
         QCOMPARE(s.value(QStringLiteral("File4")).toString(), P("2.tsp"));

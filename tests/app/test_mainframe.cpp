@@ -22,13 +22,12 @@
 #include "MainFrame.h"
 #include "TessellanApp.h"
 #include "BrowserView.h"
+#include "StoredSettings.h"
 #include "app_test_main.h"
 
 using namespace tessellan;
 
 namespace {
-
-QSettings Stored() { return QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan")); }
 
 // The texts of a menu's items, "-" for a separator, sub-menus as "title>[...]".
 QStringList Texts(QMenu* menu) {
@@ -58,7 +57,7 @@ class TestMainFrame : public QObject {
 private slots:
     void init() {
         ClearStoredSettings();
-        Stored().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+        StoredSettings().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
     }
 
     void menusToolBarsAndStatusBar() {
@@ -132,7 +131,7 @@ private slots:
         QCOMPARE(f.UrlCombo()->count(), 0);
         QCOMPARE(f.windowTitle(), QStringLiteral("Tessellan"));
         QVERIFY(f.close());
-        QSettings s = Stored();
+        StoredSettings s;
         QCOMPARE(s.value(QStringLiteral("Window_Section/left")).toInt(), 40);
         QCOMPARE(s.value(QStringLiteral("Window_Section/top")).toInt(), 40);
         QCOMPARE(s.value(QStringLiteral("Window_Section/right")).toInt(), 1000);
@@ -159,7 +158,7 @@ private slots:
             QTest::qWait(50);
             QVERIFY(f.close());
         }
-        QSettings s = Stored();
+        StoredSettings s;
         QCOMPARE(s.value(QStringLiteral("Window_Section/left")).toInt(), 120);
         QCOMPARE(s.value(QStringLiteral("Window_Section/top")).toInt(), 90);
         QCOMPARE(s.value(QStringLiteral("Window_Section/right")).toInt(), 820);
@@ -177,7 +176,7 @@ private slots:
     }
 
     void hiddenShowStateStartsNormal() {
-        Stored().setValue(QStringLiteral("Window_Section/show"), 0);
+        StoredSettings().setValue(QStringLiteral("Window_Section/show"), 0);
         CTessellanApp app;
         QVERIFY(app.InitInstance({}));
         QVERIFY(app.MainFrame()->isVisible());
@@ -303,7 +302,7 @@ private slots:
         QVERIFY(messages->messages.empty());
 
         // Nothing can open it: the message, and the program goes on.
-        Stored().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
+        StoredSettings().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
         f.Command(cmd::SupportPage)->trigger();
         QCOMPARE(messages->messages, std::vector<std::string>({"ウェブ起動ができません."}));
     }

@@ -89,23 +89,6 @@ class TestMarks : public FrameTest {
         F().Command(cmd::ProjectSettings)->trigger();
         QVERIFY(Settings());
     }
-    // Every part of the page designated, indexes 1 and 2 on columns 3 and 4.
-    void DesignateMultiRacePage() {
-        Press(ctl::settings::RaceMulti);  // 複数レース
-        Press(ctl::settings::CourseMulti);  // 複数競馬場
-        Press(ctl::settings::UseKaiNichi);  // 回次日次使用
-        Designate(ctl::settings::DesignateDate, 3, 0, 3, 0);
-        Designate(ctl::settings::DesignateCourse, 4, 0, 4, 0);
-        Designate(ctl::settings::DesignateKai, 4, 0, 4, 0);
-        Designate(ctl::settings::DesignateNichi, 4, 0, 4, 0);
-        Designate(ctl::settings::DesignateRaceNumber, 6, 0, 6, 0);
-        Designate(ctl::settings::DesignateHorses, 7, 1, 15, 1);
-        Press(ctl::settings::IndexCheck[0]);
-        Designate(ctl::settings::IndexDesignate[0], 7, 3, 15, 3);
-        Press(ctl::settings::IndexCheck[1]);
-        Designate(ctl::settings::IndexDesignate[1], 7, 4, 15, 4);
-        QCOMPARE(sink_->messages, std::vector<std::string>{});
-    }
 
 private slots:
     void init() {

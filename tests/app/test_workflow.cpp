@@ -67,22 +67,10 @@ private slots:
         F().Command(cmd::ProjectSettings)->trigger();
         QVERIFY(Settings() && Settings()->isVisible());
         SaveScreenshot(Settings(), "workflow_project_settings.png");
-        Press(ctl::settings::RaceMulti);  // 複数レース
-        Press(ctl::settings::CourseMulti);  // 複数競馬場
-        Press(ctl::settings::UseKaiNichi);  // 回次日次使用
-        Designate(ctl::settings::DesignateDate, 3, 0, 3, 0);
+        DesignateMultiRacePage();
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(Ctl<QLineEdit>(Settings(), ctl::settings::Year)->text(), QStringLiteral("2024"));
-        Designate(ctl::settings::DesignateCourse, 4, 0, 4, 0);
-        Designate(ctl::settings::DesignateKai, 4, 0, 4, 0);
-        Designate(ctl::settings::DesignateNichi, 4, 0, 4, 0);
-        Designate(ctl::settings::DesignateRaceNumber, 6, 0, 6, 0);
-        Designate(ctl::settings::DesignateHorses, 7, 1, 15, 1);
         QCOMPARE(Ctl<QLineEdit>(Settings(), ctl::settings::HorseTo)->text(), QStringLiteral("9"));
-        Press(ctl::settings::IndexCheck[0]);
-        Designate(ctl::settings::IndexDesignate[0], 7, 3, 15, 3);
-        Press(ctl::settings::IndexCheck[1]);
-        Designate(ctl::settings::IndexDesignate[1], 7, 4, 15, 4);
-        QCOMPARE(sink_->messages, std::vector<std::string>{});
 
         // Index 1: one file per day and racecourse in the chosen folder.
         bool dialogDone = false;
