@@ -87,7 +87,7 @@ class CProjectSettingsWindow : public QDialog {
 public:
     CProjectSettingsWindow(CProjectSettingsDialog& owner, QWidget* parent) : QDialog(parent), m_owner(owner) {
         setWindowTitle(QStringLiteral("プロジェクト設定"));
-        setObjectName(ctl::ControlName(ctl::settings::Dialog));
+        setObjectName(ctl::ControlName(ids::Dialog));
         setModal(false);
         setFixedSize(DluRect(0, 0, 413, 322).size());
         Build();
