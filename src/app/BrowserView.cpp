@@ -71,6 +71,8 @@ void CBrowserView::OnProjectSettings() {
 
 void CBrowserView::OnUpdateAndExecute() { m_pProjectSettings->UpdateAndExecute(frame_); }
 
+CProjectSettingsDialog& CBrowserView::ProjectSettings() { return m_pProjectSettings->dlg; }
+
 bool CBrowserView::PageSource(QString& html, int timeoutMs, bool markStyleHidden) {
     return tessellan::browser::SerialiseDocument(*page(), html, timeoutMs, markStyleHidden);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class CMainFrame;
+class CProjectSettingsDialog;
 struct ViewProjectSettings;
 
 class CBrowserView : public QWebEngineView {
@@ -24,7 +25,7 @@ public:
     void OnWebForward();
     void OnWebRefresh();
     void OnProjectSettings();
-    // Command 1106: the project update, then Execute when it succeeded.
+    // cmd::UpdateAndExecute: the project update, then Execute when it succeeded.
     void OnUpdateAndExecute();
 
     // Navigates to an address or a file path.
@@ -39,16 +40,21 @@ public:
     bool IsLoading() const { return loading_; }
 
     // The view's own project settings dialog.
-    std::unique_ptr<ViewProjectSettings> m_pProjectSettings;
+    CProjectSettingsDialog& ProjectSettings();
 
-    int m_bEnableBack = 1;
-    int m_bEnableForward = 1;
-    int m_bEnableRefresh = 1;
+    // Whether the browser's back, forward and refresh commands answer.
+    bool CanGoBack() const { return m_bEnableBack != 0; }
+    bool CanGoForward() const { return m_bEnableForward != 0; }
+    bool CanRefresh() const { return m_bEnableRefresh != 0; }
 
 signals:
     void pageLoaded(bool ok);
 
 private:
+    std::unique_ptr<ViewProjectSettings> m_pProjectSettings;
+    int m_bEnableBack = 1;
+    int m_bEnableForward = 1;
+    int m_bEnableRefresh = 1;
     CMainFrame& frame_;
     bool loading_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "CommandIds.h"
+#include "ControlIds.h"
 #include "GridCtrl.h"
 #include "MainFrame.h"
 #include "ProjectSettingsHost.h"
@@ -33,7 +34,7 @@ void CCsvListView::OnInitialUpdate() {
         m_pLegend->hide();
         layout()->addWidget(m_pLegend);
         m_pGridCtrl = new CGridCtrl(this);
-        m_pGridCtrl->setObjectName(QStringLiteral("grid_100"));
+        m_pGridCtrl->setObjectName(ctl::GridName(ctl::CsvGrid));
         m_pGridCtrl->SetEditable(true);
         m_pGridCtrl->EnableDragAndDrop(true);
         layout()->addWidget(m_pGridCtrl);
@@ -49,6 +50,18 @@ void CCsvListView::OnInitialUpdate() {
 }
 
 CCsvListView::~CCsvListView() = default;
+
+void CCsvListView::ShowCellMarks(const std::vector<tessellan::UsedCell>& cells) {
+    if (!m_pGridCtrl) return;
+    m_pGridCtrl->SetCellMarks(cells);
+    std::uint32_t roles = 0;
+    for (const tessellan::UsedCell& c : cells) roles |= c.roles;
+    ShowMarkLegend(roles);
+}
+
+void CCsvListView::SetFitRowHeights(bool on) {
+    if (m_pGridCtrl) m_pGridCtrl->SetFitRowHeights(on);
+}
 
 void CCsvListView::ShowMarkLegend(std::uint32_t roles) {
     if (!m_pLegend) return;
@@ -88,3 +101,5 @@ void CCsvListView::OnProjectSettings() {
 }
 
 void CCsvListView::OnUpdateAndExecute() { m_pProjectSettings->UpdateAndExecute(frame_); }
+
+CProjectSettingsDialog& CCsvListView::ProjectSettings() { return m_pProjectSettings->dlg; }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string>
 
+#include "ControlIds.h"
 #include "QtText.h"
 
 // Dialog units to pixels, sized for the Japanese window font.
@@ -20,6 +21,6 @@ inline QRect DluRect(int x, int y, int w, int h) {
 template <class W>
 W* PlaceControl(W* w, int id, int x, int y, int cx, int cy) {
     w->setGeometry(DluRect(x, y, cx, cy));
-    if (id) w->setObjectName(QString::number(id));
+    if (id) w->setObjectName(ctl::ControlName(id));
     return w;
 }

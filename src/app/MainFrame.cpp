@@ -30,6 +30,7 @@
 #include "AppEnvironment.h"
 #include "AppIcons.h"
 #include "CommandIds.h"
+#include "ControlIds.h"
 #include "GridCtrl.h"
 #include "CsvListView.h"
 #include "LockKeys.h"
@@ -103,7 +104,7 @@ CMainFrame::~CMainFrame() {
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt) {
     auto* a = new QAction(text, this);
-    a->setObjectName(QStringLiteral("cmd_%1").arg(id));
+    a->setObjectName(ctl::CommandName(id));
     // A prompt is the status-bar text, then after a line break the tool tip.
     const int nl = prompt.indexOf(QLatin1Char('\n'));
     a->setStatusTip(nl < 0 ? prompt : prompt.left(nl));
@@ -158,7 +159,7 @@ void CMainFrame::CreateMenus() {
     // Execute is enabled once the project settings are confirmed or a project opened.
     AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"))->setEnabled(false);
     AddCommand(cmd::ProjectSettings, QStringLiteral("プロジェクト設定"));
-    // Command 1106 (the project update and Execute) has no menu item; Execute sends it.
+    // cmd::UpdateAndExecute (the project update and Execute) has no menu item; Execute sends it.
     AddCommand(cmd::UpdateAndExecute, QStringLiteral("プロジェクトの更新と処理実行"));
 
     AddCommand(cmd::AppAbout, QStringLiteral("バージョン情報 Tessellan"),
@@ -188,7 +189,7 @@ void CMainFrame::CreateMenus() {
     connect(Command(cmd::ViewHtml), &QAction::triggered, this, &CMainFrame::OnViewHtml);
     connect(Command(cmd::ViewCsvList), &QAction::triggered, this, &CMainFrame::OnViewCsvList);
     connect(Command(cmd::ViewFitRows), &QAction::toggled, this, [this](bool on) {
-        if (m_pCsvListView && m_pCsvListView->m_pGridCtrl) m_pCsvListView->m_pGridCtrl->SetFitRowHeights(on);
+        if (m_pCsvListView) m_pCsvListView->SetFitRowHeights(on);
     });
     connect(Command(cmd::ViewCellMarks), &QAction::toggled, this, [this](bool on) {
         StoredSettings().setValue(kCellMarksKey, on);
@@ -260,7 +261,7 @@ void CMainFrame::CreateMenus() {
 
 void CMainFrame::CreateBars() {
     m_wndToolBar = new QToolBar(this);
-    m_wndToolBar->setObjectName(QStringLiteral("toolbar_128"));
+    m_wndToolBar->setObjectName(ctl::ToolBarName(ctl::MainToolBar));
     m_wndToolBar->setIconSize(QSize(16, 16));
     m_wndToolBar->setMovable(true);
     const struct {
@@ -288,13 +289,13 @@ void CMainFrame::CreateBars() {
     // The URL bar starts a new row under the main tool bar.
     addToolBarBreak(Qt::TopToolBarArea);
     m_wndUrlBar = new QToolBar(QStringLiteral("URL"), this);
-    m_wndUrlBar->setObjectName(QStringLiteral("toolbar_171"));
+    m_wndUrlBar->setObjectName(ctl::ToolBarName(ctl::UrlBar));
     m_wndUrlBar->addWidget(new QLabel(QStringLiteral(" URL "), m_wndUrlBar));
     addToolBar(Qt::TopToolBarArea, m_wndUrlBar);
 
     QAction* toggleToolBar = m_wndToolBar->toggleViewAction();
     toggleToolBar->setText(QStringLiteral("ツール バー(&T)"));
-    toggleToolBar->setObjectName(QStringLiteral("cmd_%1").arg(cmd::ViewToolBar));
+    toggleToolBar->setObjectName(ctl::CommandName(cmd::ViewToolBar));
     toggleToolBar->setStatusTip(QStringLiteral("ツール バーの 表示/非表示"));
     m_commands.insert(cmd::ViewToolBar, toggleToolBar);
     QAction* toggleStatus = AddCommand(cmd::ViewStatusBar, QStringLiteral("ステータス バー(&S)"),
@@ -312,9 +313,10 @@ void CMainFrame::CreateBars() {
     m_wndMessagePane->setObjectName(QStringLiteral("pane_message"));
     statusBar()->addWidget(m_wndMessagePane, 1);
     const QString names[3] = {QStringLiteral("CAP"), QStringLiteral("NUM"), QStringLiteral("SCRL")};
+    const int lockPanes[3] = {ctl::PaneCaps, ctl::PaneNum, ctl::PaneScroll};
     for (int i = 0; i < 3; ++i) {
         auto* pane = new QLabel(this);
-        pane->setObjectName(QStringLiteral("pane_%1").arg(59137 + i));
+        pane->setObjectName(ctl::PaneName(lockPanes[i]));
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
@@ -327,7 +329,7 @@ void CMainFrame::CreateBars() {
 
 void CMainFrame::CreateUrlCombo() {
     m_wndUrlCombo = new QComboBox(m_wndUrlBar);
-    m_wndUrlCombo->setObjectName(QStringLiteral("combo_%1").arg(cmd::UrlCombo));
+    m_wndUrlCombo->setObjectName(ctl::ComboName(cmd::UrlCombo));
     m_wndUrlCombo->setEditable(true);
     m_wndUrlCombo->setInsertPolicy(QComboBox::NoInsert);
     m_wndUrlCombo->setDuplicatesEnabled(true);
@@ -507,8 +509,10 @@ void CMainFrame::OnUrlSelEndOk(int index) {
 // ---- views ---------------------------------------------------------------------
 
 CGridCtrl* CMainFrame::ActiveGrid() const {
-    return (m_pCsvListView && m_pActiveView == m_pCsvListView) ? m_pCsvListView->m_pGridCtrl : nullptr;
+    return m_pCsvListView && m_pActiveView == m_pCsvListView ? CsvListGrid() : nullptr;
 }
+
+CGridCtrl* CMainFrame::CsvListGrid() const { return m_pCsvListView ? m_pCsvListView->Grid() : nullptr; }
 
 void CMainFrame::SwitchView(int nKind) {
     const bool isBrowser = m_pActiveView == m_pBrowserView;
@@ -544,14 +548,12 @@ void CMainFrame::FillGridFromCsv(int n) {
 }
 
 void CMainFrame::RefreshCellMarks() {
-    if (!m_pCsvListView || !m_pCsvListView->m_pGridCtrl) return;
+    const CGridCtrl* grid = CsvListGrid();
+    if (!grid) return;
     std::vector<UsedCell> cells;
     if (Command(cmd::ViewCellMarks)->isChecked() && m_state.m_nViewMode == kModeCsvList)
-        cells = UsedCells(m_project, m_pCsvListView->m_pGridCtrl->GetGrid());
-    m_pCsvListView->m_pGridCtrl->SetCellMarks(cells);
-    std::uint32_t roles = 0;
-    for (const UsedCell& c : cells) roles |= c.roles;
-    m_pCsvListView->ShowMarkLegend(roles);
+        cells = UsedCells(m_project, grid->GetGrid());
+    m_pCsvListView->ShowCellMarks(cells);
 }
 
 void CMainFrame::ShowExecuteResult(const std::string& summary, bool failed) {
@@ -614,7 +616,7 @@ void CMainFrame::ReExtractIfReadingChanged() {
     const ExtractOptions now = ExtractOptionsOf(m_project);
     const ExtractOptions& was = *m_extractedWith;
     if (now.extended == was.extended && now.cellBreakMode == was.cellBreakMode &&
-        (now.cellBreakMode == 1 || now.cellBreakChar == was.cellBreakChar))
+        (now.cellBreakMode == kCellBreakKeep || now.cellBreakChar == was.cellBreakChar))
         return;
     // The page is still there: read it again, no reload needed.
     ExtractTablesToCsv();
@@ -676,16 +678,16 @@ void CMainFrame::RouteEdit(int id) {
 
 void CMainFrame::UpdateCommandStates() {
     Command(cmd::ViewHtml)->setEnabled(m_state.m_bEnableHtmlView != 0);
-    Command(cmd::Execute)->setEnabled(m_pDoc && m_pDoc->m_run.m_bCanExecute == 1);
+    Command(cmd::Execute)->setEnabled(m_pDoc && m_pDoc->CanExecute());
     Command(cmd::ViewCsvList)->setEnabled(m_state.m_bEnableCsvView != 0);
     Command(cmd::ViewFitRows)->setEnabled(ActiveGrid() != nullptr);
     for (int i = 0; i < kIndexCount; ++i) Command(cmd::ViewIndex1 + i)->setEnabled(m_state.m_bEnableIndexView[i] != 0);
 
     // The browser's commands answer only while the browser view is active.
     const bool browser = m_pBrowserView && m_pActiveView == m_pBrowserView;
-    Command(cmd::WebBack)->setEnabled(browser && m_pBrowserView->m_bEnableBack);
-    Command(cmd::WebForward)->setEnabled(browser && m_pBrowserView->m_bEnableForward);
-    Command(cmd::WebRefresh)->setEnabled(browser && m_pBrowserView->m_bEnableRefresh);
+    Command(cmd::WebBack)->setEnabled(browser && m_pBrowserView->CanGoBack());
+    Command(cmd::WebForward)->setEnabled(browser && m_pBrowserView->CanGoForward());
+    Command(cmd::WebRefresh)->setEnabled(browser && m_pBrowserView->CanRefresh());
 
     bool cut = false, copy = false, paste = false;
     if (CGridCtrl* grid = ActiveGrid()) {
@@ -808,7 +810,8 @@ void CMainFrame::OnUpdateAndExecute() {
 // ---- the CSV list's grid for the designations and Execute ----------------------
 
 const Grid* CMainFrame::CsvGridReader::Grid() const {
-    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? &f_.m_pCsvListView->m_pGridCtrl->GetGrid() : nullptr;
+    const CGridCtrl* grid = f_.CsvListGrid();
+    return grid ? &grid->GetGrid() : nullptr;
 }
 int CMainFrame::CsvGridReader::GetRowCount() const { return Grid() ? Grid()->GetRowCount() : 0; }
 int CMainFrame::CsvGridReader::GetColumnCount() const { return Grid() ? Grid()->GetColumnCount() : 0; }
@@ -817,13 +820,16 @@ const std::string& CMainFrame::CsvGridReader::GetItemText(int row, int col) cons
 }
 
 int CMainFrame::CsvGridSelection::GetSelectedCount() const {
-    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? f_.m_pCsvListView->m_pGridCtrl->GetSelectedCount() : 0;
+    const CGridCtrl* grid = f_.CsvListGrid();
+    return grid ? grid->GetSelectedCount() : 0;
 }
 CellPos CMainFrame::CsvGridSelection::GetPressCell() const {
-    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? f_.m_pCsvListView->m_pGridCtrl->GetPressCell() : CellPos{};
+    const CGridCtrl* grid = f_.CsvListGrid();
+    return grid ? grid->GetPressCell() : CellPos{};
 }
 CellPos CMainFrame::CsvGridSelection::GetReleaseCell() const {
-    return f_.m_pCsvListView && f_.m_pCsvListView->m_pGridCtrl ? f_.m_pCsvListView->m_pGridCtrl->GetReleaseCell() : CellPos{};
+    const CGridCtrl* grid = f_.CsvListGrid();
+    return grid ? grid->GetReleaseCell() : CellPos{};
 }
 
 // ---- recent files and dropped files --------------------------------------------

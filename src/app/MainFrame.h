@@ -72,9 +72,9 @@ public:
     // A command as the menu sends it: ignored while it is disabled.
     void SendCommand(int id);
     // "処理実行": the CSV list, the project settings, then the project update and
-    // Execute (command 1106) in the active view.
+    // Execute (cmd::UpdateAndExecute) in the active view.
     void OnExecute();
-    // Command 1106, handed to the active view.
+    // cmd::UpdateAndExecute, handed to the active view.
     void OnUpdateAndExecute();
 
     // View switching and the view commands.
@@ -163,6 +163,8 @@ private:
     void UpdateLockPanes();
     void UpdateRecentFileMenu();
     void OnOpenRecentFile(int n);
+    // The CSV list view's grid, whichever view is active; null before it exists.
+    CGridCtrl* CsvListGrid() const;
     // Opens every local file a drop carries; true when it carried any.
     bool OpenDroppedFiles(const QMimeData* data);
 

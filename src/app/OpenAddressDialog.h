@@ -12,8 +12,12 @@ class COpenAddressDialog : public QDialog {
 public:
     COpenAddressDialog(CMainFrame& frame, QWidget* parent = nullptr);
 
-    std::string m_strUrl;
-    QLineEdit* m_wndUrlEdit;
+    // The address the dialog was closed with (OK); code page 932.
+    const std::string& Url() const { return m_strUrl; }
 
     void accept() override;
+
+private:
+    std::string m_strUrl;
+    QLineEdit* m_wndUrlEdit;
 };

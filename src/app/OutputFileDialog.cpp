@@ -16,6 +16,8 @@
 
 namespace {
 
+namespace ids = ctl::output;
+
 // Race identifier values of an example race held today: 東京 (code 05), the
 // 2nd meeting, the 11th day, race 11, horse 3. The tool tips show what the
 // variables and the save formats make of it.
@@ -73,35 +75,35 @@ COutputFileDialog::COutputFileDialog(tessellan::ProjectRecord& project,
     : QDialog(parent), m_project(project), m_validate(std::move(validate)) {
     setWindowTitle(QStringLiteral("出力ファイル仕様を設定する"));
     setFixedSize(DluRect(0, 0, 354, 280).size());
-    setObjectName(QStringLiteral("141"));
+    setObjectName(ctl::ControlName(ids::Dialog));
 
     PlaceControl(new QLabel(QStringLiteral("出力フォルダを設定する"), this), 0, 7, 7, 80, 8);
-    m_editFolder = PlaceControl(new QLineEdit(this), 1067, 7, 21, 269, 14);
-    auto* browseFolder = PlaceControl(new QPushButton(QStringLiteral("参照"), this), 1072, 285, 20, 50, 14);
+    m_editFolder = PlaceControl(new QLineEdit(this), ids::Folder, 7, 21, 269, 14);
+    auto* browseFolder = PlaceControl(new QPushButton(QStringLiteral("参照"), this), ids::BrowseFolder, 285, 20, 50, 14);
 
     PlaceControl(new QGroupBox(QStringLiteral("出力ファイルを設定する"), this), 0, 7, 40, 338, 53)->lower();
-    m_radioDay = PlaceControl(new QRadioButton(QStringLiteral("ファイルを日単位で分割出力する"), this), 1068, 9, 54, 127, 10);
-    m_editDay = PlaceControl(new QLineEdit(this), 1069, 135, 52, 138, 14);
-    m_radioSingle = PlaceControl(new QRadioButton(QStringLiteral("ファイルをひとつにまとめる"), this), 1070, 9, 71, 97, 10);
-    m_editSingle = PlaceControl(new QLineEdit(this), 1071, 135, 70, 138, 14);
-    auto* browseFile = PlaceControl(new QPushButton(QStringLiteral("参照"), this), 1073, 285, 70, 50, 14);
+    m_radioDay = PlaceControl(new QRadioButton(QStringLiteral("ファイルを日単位で分割出力する"), this), ids::PerDay, 9, 54, 127, 10);
+    m_editDay = PlaceControl(new QLineEdit(this), ids::DayTemplate, 135, 52, 138, 14);
+    m_radioSingle = PlaceControl(new QRadioButton(QStringLiteral("ファイルをひとつにまとめる"), this), ids::Single, 9, 71, 97, 10);
+    m_editSingle = PlaceControl(new QLineEdit(this), ids::SingleName, 135, 70, 138, 14);
+    auto* browseFile = PlaceControl(new QPushButton(QStringLiteral("参照"), this), ids::BrowseFile, 285, 70, 50, 14);
     auto* split = new QButtonGroup(this);
     split->addButton(m_radioDay);
     split->addButton(m_radioSingle);
 
     PlaceControl(new QGroupBox(QStringLiteral("保存形式"), this), 0, 7, 100, 338, 52)->lower();
-    struct Fmt { int id; const char16_t* text; int x, y, w; };
+    struct Fmt { const char16_t* text; int x, y, w; };
     const Fmt formats[6] = {
-        {1117, u"旧仕様８桁", 7, 118, 53},           {1118, u"旧仕様１０桁（馬番付き）", 7, 134, 97},
-        {1119, u"新仕様１６桁", 111, 118, 59},       {1120, u"新仕様１８桁（馬番付き）", 111, 135, 97},
-        {1121, u"第３仕様１２桁", 220, 119, 64},     {1122, u"第３仕様１４桁（馬番付き）", 220, 135, 102},
+        {u"旧仕様８桁", 7, 118, 53},           {u"旧仕様１０桁（馬番付き）", 7, 134, 97},
+        {u"新仕様１６桁", 111, 118, 59},       {u"新仕様１８桁（馬番付き）", 111, 135, 97},
+        {u"第３仕様１２桁", 220, 119, 64},     {u"第３仕様１４桁（馬番付き）", 220, 135, 102},
     };
     // No exclusive group: a stored format outside 1..6 shows no button selected.
     auto* formatGroup = new QButtonGroup(this);
     formatGroup->setExclusive(false);
     for (int k = 0; k < 6; ++k) {
         const Fmt& f = formats[k];
-        m_radioFormat[k] = PlaceControl(new QRadioButton(QString::fromUtf16(f.text), this), f.id, f.x, f.y, f.w + 20, 10);
+        m_radioFormat[k] = PlaceControl(new QRadioButton(QString::fromUtf16(f.text), this), ids::Format[k], f.x, f.y, f.w + 20, 10);
         m_radioFormat[k]->setAutoExclusive(false);
         formatGroup->addButton(m_radioFormat[k], k + 1);
     }
@@ -156,13 +158,13 @@ COutputFileDialog::COutputFileDialog(tessellan::ProjectRecord& project,
         m_radioFormat[k]->setToolTip(QStringLiteral("%1\n例: %2（%3）").arg(QString::fromUtf16(formatMeaning[k]), ToQ(id), race));
     }
 
-    auto* ok = PlaceControl(new QPushButton(QStringLiteral("OK"), this), 1, 221, 259, 50, 14);
+    auto* ok = PlaceControl(new QPushButton(QStringLiteral("OK"), this), ctl::Ok, 221, 259, 50, 14);
     ok->setDefault(true);
-    auto* cancel = PlaceControl(new QPushButton(QStringLiteral("キャンセル"), this), 2, 285, 259, 50, 14);
+    auto* cancel = PlaceControl(new QPushButton(QStringLiteral("キャンセル"), this), ctl::Cancel, 285, 259, 50, 14);
 
     // Show the slot's values.
     const int i = Slot();
-    (m_project.m_nOutputMode[i] == 1 ? m_radioDay : m_radioSingle)->setChecked(true);
+    (m_project.m_nOutputMode[i] == tessellan::kOutputPerDay ? m_radioDay : m_radioSingle)->setChecked(true);
     int format = m_project.m_nIdFormat[i];
     if (format >= 1 && format <= 6) m_radioFormat[format - 1]->setChecked(true);
     m_editFolder->setText(ToQ(m_project.m_strOutFolder[i]));
@@ -170,8 +172,8 @@ COutputFileDialog::COutputFileDialog(tessellan::ProjectRecord& project,
     m_editSingle->setText(ToQ(m_project.m_strOutSingleName[i]));
 
     // Radio buttons write the record at once; Cancel does not undo them.
-    connect(m_radioDay, &QRadioButton::clicked, this, [this] { m_project.m_nOutputMode[Slot()] = 1; });
-    connect(m_radioSingle, &QRadioButton::clicked, this, [this] { m_project.m_nOutputMode[Slot()] = 2; });
+    connect(m_radioDay, &QRadioButton::clicked, this, [this] { m_project.m_nOutputMode[Slot()] = tessellan::kOutputPerDay; });
+    connect(m_radioSingle, &QRadioButton::clicked, this, [this] { m_project.m_nOutputMode[Slot()] = tessellan::kOutputSingle; });
     connect(formatGroup, &QButtonGroup::idClicked, this, [this](int id) {
         for (int k = 0; k < 6; ++k) m_radioFormat[k]->setChecked(k + 1 == id);
         m_project.m_nIdFormat[Slot()] = id;
@@ -202,7 +204,7 @@ void COutputFileDialog::OnBrowseFile() {
     m_editSingle->setText(info.fileName());
     m_editFolder->setText(info.absolutePath());
     m_radioSingle->setChecked(true);
-    m_project.m_nOutputMode[Slot()] = 2;
+    m_project.m_nOutputMode[Slot()] = tessellan::kOutputSingle;
 }
 
 void COutputFileDialog::accept() {

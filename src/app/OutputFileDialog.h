@@ -42,21 +42,21 @@ public:
     // Tests replace the CSV file chooser; it returns the chosen path or "".
     static std::function<QString(QWidget*)> fileChooser;
 
-    void accept() override;  // OK (1)
+    void accept() override;  // ctl::Ok
 
 private:
-    void OnBrowseFolder();   // 1072
-    void OnBrowseFile();     // 1073
+    void OnBrowseFolder();   // ctl::output::BrowseFolder
+    void OnBrowseFile();     // ctl::output::BrowseFile
     int Slot() const;
 
     tessellan::ProjectRecord& m_project;
     std::function<bool(const std::string&)> m_validate;
     QString m_strFolder;      // the folder chosen last while this dialog is open
     QString m_strRootFolder;  // root of the folder chooser; never set
-    QLineEdit* m_editFolder = nullptr;   // 1067
-    QLineEdit* m_editDay = nullptr;      // 1069
-    QLineEdit* m_editSingle = nullptr;   // 1071
-    QRadioButton* m_radioDay = nullptr;     // 1068
-    QRadioButton* m_radioSingle = nullptr;  // 1070
-    QRadioButton* m_radioFormat[6] = {};    // 1117..1122
+    QLineEdit* m_editFolder = nullptr;   // ctl::output::Folder
+    QLineEdit* m_editDay = nullptr;      // ctl::output::DayTemplate
+    QLineEdit* m_editSingle = nullptr;   // ctl::output::SingleName
+    QRadioButton* m_radioDay = nullptr;     // ctl::output::PerDay
+    QRadioButton* m_radioSingle = nullptr;  // ctl::output::Single
+    QRadioButton* m_radioFormat[6] = {};    // ctl::output::Format
 };

@@ -114,7 +114,7 @@ void CPageDocument::OnFileOpenUrl() {
     COpenAddressDialog dlg(frame_, &frame_);
     if (dlg.exec() != QDialog::Accepted) return;
     tessellan::FrameState& st = frame_.State();
-    st.m_strCurrentUrl = dlg.m_strUrl;
+    st.m_strCurrentUrl = dlg.Url();
     st.m_bNavigatePending = 1;
     UpdateAllViews();
 }

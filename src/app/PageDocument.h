@@ -40,6 +40,11 @@ public:
 
     // Execute on the CSV list (the document's run context, the frame's state).
     void RunExecute();
+    // Whether "処理実行" is enabled: the project settings were confirmed or a
+    // project file opened.
+    bool CanExecute() const { return m_run.m_bCanExecute == 1; }
+    // The project settings were confirmed: "処理実行" is enabled from now on.
+    void AllowExecute() { m_run.m_bCanExecute = 1; }
 
     const QString& PathName() const { return m_strPathName; }
     // The project file opened or saved last ("" before either).
@@ -62,9 +67,6 @@ public:
     // The recent-file list, newest first (at most four).
     const QStringList& RecentFiles() const { return m_recentFiles; }
     void RemoveRecentFile(const QString& path);
-
-    // The working values of Execute, with m_bCanExecute.
-    tessellan::RunContext m_run;
 
     enum class FileDialogKind { Open, Save };
     // The file dialogs; tests replace them. Returns the chosen path or "".
@@ -89,6 +91,8 @@ private:
     void NoteProjectSaved(const QString& path);
 
     CMainFrame& frame_;
+    // The working values of Execute, with m_bCanExecute.
+    tessellan::RunContext m_run;
     QString m_strPathName;
     QString m_strProjectPath;
     bool m_bModified = false;

@@ -16,28 +16,19 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "OutputFileDialog.h"
+#include "ControlIds.h"
 #include "DialogLayout.h"
+#include "OutputFileDialog.h"
 #include "output/execute.h"
 
 using namespace tessellan;
 
 namespace {
 
+namespace ids = ctl::settings;
+
 const char16_t* const kDelimItems[] = {u"-", u"+", u"*", u"/", u"@", u"~", u""};
 const char16_t* const kOrdinalItems[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u""};
-
-struct IndexRowIds {
-    int check, designate, output, number, symbol, multi, delim, ordinal;
-};
-// "自動検出", a button of our own.
-constexpr int kIdAutoDetect = 1136;
-
-const IndexRowIds kIndexIds[kIndexCount] = {
-    {1066, 1020, 1026, 1124, 1125, 1079, 1096, 1097}, {1067, 1022, 1027, 1126, 1127, 1080, 1098, 1099},
-    {1068, 1024, 1028, 1128, 1129, 1081, 1100, 1103}, {1069, 1033, 1035, 1130, 1131, 1082, 1101, 1104},
-    {1070, 1036, 1038, 1132, 1133, 1083, 1102, 1105},
-};
 
 }  // namespace
 
@@ -96,7 +87,7 @@ class CProjectSettingsWindow : public QDialog {
 public:
     CProjectSettingsWindow(CProjectSettingsDialog& owner, QWidget* parent) : QDialog(parent), m_owner(owner) {
         setWindowTitle(QStringLiteral("プロジェクト設定"));
-        setObjectName(QStringLiteral("131"));
+        setObjectName(ctl::ControlName(ids::Dialog));
         setModal(false);
         setFixedSize(DluRect(0, 0, 413, 322).size());
         Build();
@@ -127,9 +118,9 @@ public:
     void ShowControlState() {
         DesignationContext& c = Ctx();
         ProjectRecord& r = c.rec;
-        (r.m_nRaceMode == 1 ? m_radioRaceSingle : m_radioRaceMulti)->setChecked(true);
-        (r.m_nCourseMode == 1 ? m_radioCourseSingle : m_radioCourseMulti)->setChecked(true);
-        (r.m_nCellBreakMode == 1 ? m_radioBreakOff : m_radioBreakOn)->setChecked(true);
+        (r.m_nRaceMode == kSingle ? m_radioRaceSingle : m_radioRaceMulti)->setChecked(true);
+        (r.m_nCourseMode == kSingle ? m_radioCourseSingle : m_radioCourseMulti)->setChecked(true);
+        (r.m_nCellBreakMode == kCellBreakKeep ? m_radioBreakOff : m_radioBreakOn)->setChecked(true);
         (r.m_nReadingMode == kReadingExtended ? m_radioReadingExtended : m_radioReadingClassic)->setChecked(true);
         m_comboCellBreak->setEditText(ToQ(c.m_strComboCellBreak));
         m_checkKaiNichi->setChecked(c.m_bCheckKaiNichi);
@@ -142,7 +133,7 @@ public:
             row.multi->setChecked(c.m_bCheckIndexMulti[i]);
             row.delim->setEditText(ToQ(c.m_strComboIndexDelim[i]));
             row.ordinal->setEditText(ToQ(c.m_strComboIndexOrdinal[i]));
-            (r.m_nIndexValueType[i] == 1 ? row.number : row.symbol)->setChecked(true);
+            (r.m_nIndexValueType[i] == kValueNumber ? row.number : row.symbol)->setChecked(true);
         }
     }
 
@@ -180,59 +171,59 @@ private:
 
     void Build() {
         // Date, racecourse, meeting and day, race, horse numbers.
-        connect(Button(1001, QStringLiteral("日付指定"), 7, 7), &QPushButton::clicked, this,
+        connect(Button(ids::DesignateDate, QStringLiteral("日付指定"), 7, 7), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateDate); });
-        m_editYear = Edit(1005, 78, 8, 34);
+        m_editYear = Edit(ids::Year, 78, 8, 34);
         Label(QStringLiteral("年"), 114, 8, 10);
-        m_editMonth = Edit(1007, 126, 8, 22);
+        m_editMonth = Edit(ids::Month, 126, 8, 22);
         Label(QStringLiteral("月"), 150, 8, 10);
-        m_editDay = Edit(1009, 162, 8, 22);
+        m_editDay = Edit(ids::Day, 162, 8, 22);
         Label(QStringLiteral("日"), 186, 8, 10);
 
-        connect(Button(1002, QStringLiteral("競馬場指定"), 7, 25), &QPushButton::clicked, this,
+        connect(Button(ids::DesignateCourse, QStringLiteral("競馬場指定"), 7, 25), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateRacecourse); });
-        m_editCourse = Edit(1011, 78, 26, 60);
+        m_editCourse = Edit(ids::Course, 78, 26, 60);
         Label(QStringLiteral("競馬場"), 140, 26, 30);
 
-        m_checkKaiNichi = PlaceControl(new QCheckBox(QStringLiteral("回次日次使用"), this), 1113, 7, 44, 70, 10);
+        m_checkKaiNichi = PlaceControl(new QCheckBox(QStringLiteral("回次日次使用"), this), ids::UseKaiNichi, 7, 44, 70, 10);
         connect(m_checkKaiNichi, &QCheckBox::clicked, this, [this](bool on) {
             Ctx().m_bCheckKaiNichi = on;
             OnCheckKaiNichi(Ctx(), on);
         });
-        connect(Button(1114, QStringLiteral("回次指定"), 78, 42, 50), &QPushButton::clicked, this,
+        connect(Button(ids::DesignateKai, QStringLiteral("回次指定"), 78, 42, 50), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateKai); });
-        m_editKai = Edit(1115, 130, 43, 22);
+        m_editKai = Edit(ids::Kai, 130, 43, 22);
         Label(QStringLiteral("回"), 154, 43, 10);
-        connect(Button(1123, QStringLiteral("日次指定"), 168, 42, 50), &QPushButton::clicked, this,
+        connect(Button(ids::DesignateNichi, QStringLiteral("日次指定"), 168, 42, 50), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateNichi); });
-        m_editNichi = Edit(1116, 220, 43, 22);
+        m_editNichi = Edit(ids::Nichi, 220, 43, 22);
         Label(QStringLiteral("日"), 244, 43, 10);
 
-        connect(Button(1003, QStringLiteral("レース番号指定"), 7, 61), &QPushButton::clicked, this,
+        connect(Button(ids::DesignateRaceNumber, QStringLiteral("レース番号指定"), 7, 61), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateRaceNumber); });
         Label(QStringLiteral("第"), 78, 62, 10);
-        m_editRaceNo = Edit(1014, 90, 62, 24);
+        m_editRaceNo = Edit(ids::RaceNumber, 90, 62, 24);
         Label(QStringLiteral("Ｒ"), 116, 62, 10);
 
-        connect(Button(1004, QStringLiteral("馬番指定"), 7, 79), &QPushButton::clicked, this,
+        connect(Button(ids::DesignateHorses, QStringLiteral("馬番指定"), 7, 79), &QPushButton::clicked, this,
                 [this] { Designate(&DesignateHorseNumbers); });
         // Every designation above at once, proposed from the page.
-        connect(Button(kIdAutoDetect, QStringLiteral("自動検出"), 190, 61, 64, 32), &QPushButton::clicked, this,
+        connect(Button(ids::AutoDetect, QStringLiteral("自動検出"), 190, 61, 64, 32), &QPushButton::clicked, this,
                 [this] { m_owner.AutoDetect(); });
         Label(QStringLiteral("馬番"), 78, 80, 20);
-        m_editHorseFrom = Edit(1017, 100, 80, 22);
+        m_editHorseFrom = Edit(ids::HorseFrom, 100, 80, 22);
         Label(QStringLiteral("～"), 124, 80, 10);
-        m_editHorseTo = Edit(1019, 136, 80, 22);
+        m_editHorseTo = Edit(ids::HorseTo, 136, 80, 22);
 
         Group(QStringLiteral("馬番"), 262, 4, 144, 34);
-        m_checkHorseMulti = PlaceControl(new QCheckBox(this), 1078, 268, 20, 12, 10);
+        m_checkHorseMulti = PlaceControl(new QCheckBox(this), ids::HorseMulti, 268, 20, 12, 10);
         connect(m_checkHorseMulti, &QCheckBox::clicked, this, [this](bool on) {
             Ctx().m_bCheckHorseMulti = on;
             OnCheckHorseMulti(Ctx(), on);
         });
-        m_comboHorseDelim = Combo(1094, kDelimItems, 7, 284, 18, 30);
+        m_comboHorseDelim = Combo(ids::HorseDelim, kDelimItems, 7, 284, 18, 30);
         Label(QStringLiteral("区切り文字"), 316, 18, 40);
-        m_comboHorseOrdinal = Combo(1095, kOrdinalItems, 10, 356, 18, 24);
+        m_comboHorseOrdinal = Combo(ids::HorseOrdinal, kOrdinalItems, 10, 356, 18, 24);
         Label(QStringLiteral("番目"), 382, 18, 20);
 
         // The five index rows.
@@ -244,83 +235,82 @@ private:
                                          u"指数３の出力ファイル指定", u"指数４の出力ファイル指定",
                                          u"指数５の出力ファイル指定"};
         for (int i = 0; i < kIndexCount; ++i) {
-            const IndexRowIds& ids = kIndexIds[i];
             IndexRow& row = m_index[i];
             const int y = 112 + i * 18;
-            row.check = PlaceControl(new QCheckBox(QString::fromUtf16(checkTexts[i]), this), ids.check, 7, y + 2, 36, 10);
+            row.check = PlaceControl(new QCheckBox(QString::fromUtf16(checkTexts[i]), this), ids::IndexCheck[i], 7, y + 2, 36, 10);
             connect(row.check, &QCheckBox::clicked, this, [this, i](bool on) {
                 Ctx().m_bCheckIndex[i] = on;
                 OnCheckIndex(Ctx(), i, on);
             });
-            connect(Button(ids.designate, QString::fromUtf16(designateTexts[i]), 45, y, 46), &QPushButton::clicked,
+            connect(Button(ids::IndexDesignate[i], QString::fromUtf16(designateTexts[i]), 45, y, 46), &QPushButton::clicked,
                     this, [this, i] {
                         m_owner.SyncViewMode();
                         OnDesignateIndexButton(Ctx(), i);
                         ShowDisplayValues();
                     });
-            connect(Button(ids.output, QString::fromUtf16(outputTexts[i]), 93, y, 96), &QPushButton::clicked, this,
+            connect(Button(ids::IndexOutput[i], QString::fromUtf16(outputTexts[i]), 93, y, 96), &QPushButton::clicked, this,
                     [this, i] { OnOutputButton(i); });
             auto* type = new QButtonGroup(this);
-            row.number = Radio(ids.number, QStringLiteral("数値"), type, 193, y + 2, 30);
-            row.symbol = Radio(ids.symbol, QStringLiteral("記号"), type, 225, y + 2, 30);
-            connect(row.number, &QRadioButton::clicked, this, [this, i] { Rec().m_nIndexValueType[i] = 1; });
-            connect(row.symbol, &QRadioButton::clicked, this, [this, i] { Rec().m_nIndexValueType[i] = 2; });
-            row.multi = PlaceControl(new QCheckBox(this), ids.multi, 268, y + 2, 12, 10);
+            row.number = Radio(ids::IndexNumber[i], QStringLiteral("数値"), type, 193, y + 2, 30);
+            row.symbol = Radio(ids::IndexSymbol[i], QStringLiteral("記号"), type, 225, y + 2, 30);
+            connect(row.number, &QRadioButton::clicked, this, [this, i] { Rec().m_nIndexValueType[i] = kValueNumber; });
+            connect(row.symbol, &QRadioButton::clicked, this, [this, i] { Rec().m_nIndexValueType[i] = kValueSymbol; });
+            row.multi = PlaceControl(new QCheckBox(this), ids::IndexMulti[i], 268, y + 2, 12, 10);
             connect(row.multi, &QCheckBox::clicked, this, [this, i](bool on) {
                 Ctx().m_bCheckIndexMulti[i] = on;
                 OnCheckIndexMulti(Ctx(), i, on);
             });
-            row.delim = Combo(ids.delim, kDelimItems, 7, 284, y, 30);
+            row.delim = Combo(ids::IndexDelim[i], kDelimItems, 7, 284, y, 30);
             Label(QStringLiteral("区切り文字"), 316, y, 40);
-            row.ordinal = Combo(ids.ordinal, kOrdinalItems, 10, 356, y, 24);
+            row.ordinal = Combo(ids::IndexOrdinal[i], kOrdinalItems, 10, 356, y, 24);
             Label(QStringLiteral("番目"), 382, y, 20);
         }
 
         // Race count, racecourse count, in-cell line breaks.
         Group(QStringLiteral("レース数"), 7, 208, 120, 28);
         auto* races = new QButtonGroup(this);
-        m_radioRaceSingle = Radio(1029, QStringLiteral("単一レース"), races, 13, 220, 52);
-        m_radioRaceMulti = Radio(1030, QStringLiteral("複数レース"), races, 68, 220, 52);
-        connect(m_radioRaceSingle, &QRadioButton::clicked, this, [this] { Rec().m_nRaceMode = 1; });
-        connect(m_radioRaceMulti, &QRadioButton::clicked, this, [this] { Rec().m_nRaceMode = 2; });
+        m_radioRaceSingle = Radio(ids::RaceSingle, QStringLiteral("単一レース"), races, 13, 220, 52);
+        m_radioRaceMulti = Radio(ids::RaceMulti, QStringLiteral("複数レース"), races, 68, 220, 52);
+        connect(m_radioRaceSingle, &QRadioButton::clicked, this, [this] { Rec().m_nRaceMode = kSingle; });
+        connect(m_radioRaceMulti, &QRadioButton::clicked, this, [this] { Rec().m_nRaceMode = kMultiple; });
 
         Group(QStringLiteral("競馬場数"), 7, 240, 120, 28);
         auto* courses = new QButtonGroup(this);
-        m_radioCourseSingle = Radio(1031, QStringLiteral("単一競馬場"), courses, 13, 252, 52);
-        m_radioCourseMulti = Radio(1032, QStringLiteral("複数競馬場"), courses, 68, 252, 52);
-        connect(m_radioCourseSingle, &QRadioButton::clicked, this, [this] { Rec().m_nCourseMode = 1; });
-        connect(m_radioCourseMulti, &QRadioButton::clicked, this, [this] { Rec().m_nCourseMode = 2; });
+        m_radioCourseSingle = Radio(ids::CourseSingle, QStringLiteral("単一競馬場"), courses, 13, 252, 52);
+        m_radioCourseMulti = Radio(ids::CourseMulti, QStringLiteral("複数競馬場"), courses, 68, 252, 52);
+        connect(m_radioCourseSingle, &QRadioButton::clicked, this, [this] { Rec().m_nCourseMode = kSingle; });
+        connect(m_radioCourseMulti, &QRadioButton::clicked, this, [this] { Rec().m_nCourseMode = kMultiple; });
 
         Group(QStringLiteral("セル内改行文字の変換"), 7, 272, 150, 40);
         auto* breaks = new QButtonGroup(this);
-        m_radioBreakOff = Radio(1075, QStringLiteral("無"), breaks, 13, 284, 24);
-        m_radioBreakOn = Radio(1076, QStringLiteral("有　-　文字選択"), breaks, 40, 284, 74);
-        connect(m_radioBreakOff, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = 1; });
-        connect(m_radioBreakOn, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = 2; });
-        m_comboCellBreak = Combo(1077, kDelimItems, 7, 118, 283, 30);
+        m_radioBreakOff = Radio(ids::CellBreakKeep, QStringLiteral("無"), breaks, 13, 284, 24);
+        m_radioBreakOn = Radio(ids::CellBreakReplace, QStringLiteral("有　-　文字選択"), breaks, 40, 284, 74);
+        connect(m_radioBreakOff, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = kCellBreakKeep; });
+        connect(m_radioBreakOn, &QRadioButton::clicked, this, [this] { Rec().m_nCellBreakMode = kCellBreakReplace; });
+        m_comboCellBreak = Combo(ids::CellBreakChar, kDelimItems, 7, 118, 283, 30);
 
         // How the page is read: the classic rules or the extended reading.
         Group(QStringLiteral("読み取り方式"), 162, 272, 94, 40);
         auto* reading = new QButtonGroup(this);
-        m_radioReadingClassic = Radio(1134, QStringLiteral("従来"), reading, 168, 284, 36);
-        m_radioReadingExtended = Radio(1135, QStringLiteral("拡張"), reading, 208, 284, 36);
+        m_radioReadingClassic = Radio(ids::ReadingClassic, QStringLiteral("従来"), reading, 168, 284, 36);
+        m_radioReadingExtended = Radio(ids::ReadingExtended, QStringLiteral("拡張"), reading, 208, 284, 36);
         connect(m_radioReadingClassic, &QRadioButton::clicked, this,
                 [this] { Rec().m_nReadingMode = kReadingClassic; });
         connect(m_radioReadingExtended, &QRadioButton::clicked, this,
                 [this] { Rec().m_nReadingMode = kReadingExtended; });
 
         // The whole project.
-        connect(Button(1074, QStringLiteral("プロジェクトの更新"), 262, 222, 144), &QPushButton::clicked, this, [this] {
+        connect(Button(ids::UpdateProject, QStringLiteral("プロジェクトの更新"), 262, 222, 144), &QPushButton::clicked, this, [this] {
             m_owner.UpdateProject();
         });
-        connect(Button(1106, QStringLiteral("プロジェクトの更新と処理実行"), 262, 240, 144), &QPushButton::clicked, this,
+        connect(Button(ids::UpdateAndExecute, QStringLiteral("プロジェクトの更新と処理実行"), 262, 240, 144), &QPushButton::clicked, this,
                 [this] { m_owner.UpdateProjectAndExecute(); });
-        connect(Button(1107, QStringLiteral("プロジェクトのクリア"), 262, 258, 144), &QPushButton::clicked, this,
+        connect(Button(ids::ClearProject, QStringLiteral("プロジェクトのクリア"), 262, 258, 144), &QPushButton::clicked, this,
                 [this] { OnClear(); });
-        auto* ok = Button(1, QStringLiteral("OK"), 262, 296, 68);
+        auto* ok = Button(ctl::Ok, QStringLiteral("OK"), 262, 296, 68);
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
-        connect(Button(2, QStringLiteral("キャンセル"), 338, 296, 68), &QPushButton::clicked, this,
+        connect(Button(ctl::Cancel, QStringLiteral("キャンセル"), 338, 296, 68), &QPushButton::clicked, this,
                 [this] { OnCancel(); });
 
         // Connected last, so that it runs after each control's own handler.
@@ -364,10 +354,10 @@ private:
             {m_editNichi, &c.m_strEditNichi},
         };
         for (const auto& [edit, value] : pairs) *value = FromQ(edit->text());
-        m_owner.m_host.ProjectSettingsClosed(&m_owner, 1);
+        m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Ok);
     }
 
-    void OnCancel() { m_owner.m_host.ProjectSettingsClosed(&m_owner, 2); }
+    void OnCancel() { m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Cancel); }
 
     // Escape and the window's close button act as Cancel.
     void reject() override { OnCancel(); }

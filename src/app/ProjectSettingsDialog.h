@@ -32,7 +32,7 @@ public:
     // Execute on the active view's document.
     virtual void ExecuteOnActiveDocument() = 0;
     // The dialog asks its owner, after the current event, to destroy its window
-    // (code 1 after OK, 2 after Cancel).
+    // (code ctl::Ok after OK, ctl::Cancel after Cancel).
     virtual void ProjectSettingsClosed(CProjectSettingsDialog* dlg, int code) = 0;
     // A button or box of the dialog was clicked: the record may have changed.
     virtual void ProjectMayHaveChanged() {}
@@ -62,7 +62,7 @@ public:
     void DestroyWindow();
     QDialog* Window() const { return m_window; }
 
-    // "プロジェクトの更新" (also the views' command 1106): true when every
+    // "プロジェクトの更新" (also the views' cmd::UpdateAndExecute): true when every
     // designation succeeded (m_bUpdateOk).
     bool UpdateProject();
     // "プロジェクトの更新と処理実行".

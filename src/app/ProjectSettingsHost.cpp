@@ -15,7 +15,7 @@ int CProjectSettingsHost::ViewMode() { return m_frame.State().m_nViewMode; }
 void CProjectSettingsHost::ShowCsvList() { m_frame.OnViewCsvList(); }
 
 void CProjectSettingsHost::EnableExecute() {
-    m_frame.Document().m_run.m_bCanExecute = 1;
+    m_frame.Document().AllowExecute();
     m_frame.UpdateCommandStates();
 }
 

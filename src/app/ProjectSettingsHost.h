@@ -45,7 +45,7 @@ struct ViewProjectSettings {
 
     // "プロジェクト設定": opens the window unless it is open already.
     void Open(CMainFrame& frame);
-    // Command 1106: the project update, then Execute on the document when it
+    // cmd::UpdateAndExecute: the project update, then Execute on the document when it
     // succeeded; the success flag is cleared in every case.
     void UpdateAndExecute(CMainFrame& frame);
 };

@@ -3,8 +3,47 @@
 #include <dlfcn.h>
 
 #include "cli/module.h"
+#include "cli/render_module.h"
 
 namespace tessellan::cli {
+
+namespace {
+
+// Where the module hands one page's document or message.
+struct PageOut {
+    std::u16string* html;
+    std::string* message;
+};
+
+void OnHtml(void* user, const std::uint16_t* text, std::size_t length) {
+    static_cast<PageOut*>(user)->html->assign(reinterpret_cast<const char16_t*>(text), length);
+}
+
+void OnMessage(void* user, const char* text) { *static_cast<PageOut*>(user)->message = text; }
+
+// The browser of the module, stopped with the object.
+class ModuleRenderer : public Renderer {
+public:
+    ModuleRenderer(const TessellanRenderApi* api, void* browser) : api_(api), browser_(browser) {}
+    ~ModuleRenderer() override { api_->stop(browser_); }
+    ModuleRenderer(const ModuleRenderer&) = delete;
+    ModuleRenderer& operator=(const ModuleRenderer&) = delete;
+
+    bool Read(const std::string& page, long timeoutSeconds, bool markStyleHidden, std::u16string& html,
+              std::string& message) override {
+        html.clear();
+        PageOut out{&html, &message};
+        const TessellanRenderSink sink{&out, OnHtml, OnMessage};
+        return api_->read(browser_, page.data(), page.size(), timeoutSeconds, markStyleHidden ? 1 : 0, &sink) ==
+               kTessellanRenderOk;
+    }
+
+private:
+    const TessellanRenderApi* api_;
+    void* browser_;
+};
+
+}  // namespace
 
 std::unique_ptr<Renderer> StartRenderer(std::string& message) {
     const std::string module = ModulePath("libtessellan_render.so");
@@ -15,13 +54,19 @@ std::unique_ptr<Renderer> StartRenderer(std::string& message) {
                   "(build with the desktop program; " + module + " not loaded)";
         return nullptr;
     }
-    using Start = Renderer* (*)();
-    auto start = reinterpret_cast<Start>(::dlsym(handle, "TessellanStartRenderer"));
-    if (!start) {
+    using Entry = const TessellanRenderApi* (*)();
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "TessellanRenderApiV1"));
+    const TessellanRenderApi* api = entry ? entry() : nullptr;
+    if (!api) {
         message = "tessellan-cli: " + module + " is not the browser module of this program";
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(start());
+    void* browser = api->start();
+    if (!browser) {
+        message = "tessellan-cli: the browser could not be started";
+        return nullptr;
+    }
+    return std::make_unique<ModuleRenderer>(api, browser);
 }
 
 }  // namespace tessellan::cli

@@ -1,7 +1,8 @@
 // The browser in batch (--render): one page without a window, started once and
 // loaded with every page of the run. It lives in a module next to the program
-// (libtessellan_render.so, built with the desktop program), loaded only when
-// asked for; a build without it has no browser and says so.
+// (libtessellan_render.so, built with the desktop program, behind the C
+// interface of render_module.h), loaded only when asked for; a build without
+// it has no browser and says so.
 #pragma once
 
 #include <memory>

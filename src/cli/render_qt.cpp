@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QWebEnginePage>
@@ -14,7 +17,7 @@
 
 #include "AppEnvironment.h"
 #include "BrowserPage.h"
-#include "cli/render.h"
+#include "cli/render_module.h"
 
 namespace tessellan::cli {
 
@@ -63,7 +66,7 @@ private:
     QUrl page_;
 };
 
-class QtRenderer : public Renderer {
+class QtRenderer {
 public:
     QtRenderer() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -76,15 +79,16 @@ public:
         QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&guard_);
         page_ = std::make_unique<browser::HeadlessPage>();
     }
-    ~QtRenderer() override {
+    ~QtRenderer() {
         page_.reset();
         app_.reset();
     }
 
-    bool Read(const std::string& page, long timeoutSeconds, bool markStyleHidden, std::u16string& html,
-              std::string& message) override {
-        html.clear();
-        const QString address = QString::fromUtf8(page.data(), static_cast<qsizetype>(page.size()));
+    // Loads address (a file path or a web address) and reads its document into
+    // text; false with a message (UTF-8) when the page cannot be had.
+    bool Read(const QString& address, long timeoutSeconds, bool markStyleHidden, QString& text,
+              std::string& message) {
+        text.clear();
         // Only web addresses; anything else names a file, as without the
         // browser: no other scheme (file:, data:, view-source:, the browser's
         // own pages) is ever loaded.
@@ -116,15 +120,14 @@ public:
             case browser::HeadlessPage::Outcome::Loaded:
                 break;
         }
-        QString text;
         const int leftMs = std::max(1, timeoutMs - static_cast<int>(clock.elapsed()));
         if (!browser::SerialiseDocument(page_->Page(), text, leftMs, markStyleHidden)) {
+            text.clear();
             page_->Renew();
             message = "the browser did not hand over the document within " + std::to_string(timeoutSeconds) +
                       " s (--timeout)";
             return false;
         }
-        html.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
         return true;
     }
 
@@ -137,8 +140,41 @@ private:
     std::unique_ptr<browser::HeadlessPage> page_;
 };
 
+// The entry points of the C interface. No exception leaves the module.
+void* Start() {
+    try {
+        return new QtRenderer();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void Stop(void* browser) { delete static_cast<QtRenderer*>(browser); }
+
+int Read(void* browser, const char* page, std::size_t pageLength, long timeoutSeconds, int markStyleHidden,
+         const TessellanRenderSink* sink) {
+    std::string message;
+    try {
+        QString text;
+        const QString address = QString::fromUtf8(page, static_cast<qsizetype>(pageLength));
+        if (static_cast<QtRenderer*>(browser)->Read(address, timeoutSeconds, markStyleHidden != 0, text, message)) {
+            sink->html(sink->user, reinterpret_cast<const std::uint16_t*>(text.utf16()),
+                       static_cast<std::size_t>(text.size()));
+            return kTessellanRenderOk;
+        }
+    } catch (const std::exception& e) {
+        message = std::string("the browser could not read the page: ") + e.what();
+    }
+    sink->message(sink->user, message.c_str());
+    return kTessellanRenderFailed;
+}
+
+const TessellanRenderApi kApi = {Start, Stop, Read};
+
 }  // namespace
 
 }  // namespace tessellan::cli
 
-extern "C" tessellan::cli::Renderer* TessellanStartRenderer() { return new tessellan::cli::QtRenderer(); }
+extern "C" __attribute__((visibility("default"))) const TessellanRenderApi* TessellanRenderApiV1() {
+    return &tessellan::cli::kApi;
+}

@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "AppEnvironment.h"
 #include "PageDocument.h"
+#include "StoredSettings.h"
 
 #define TESSELLAN_APP_TEST_MAIN(TestClass)                                         \
     int main(int argc, char** argv) {                                              \
@@ -33,7 +33,7 @@
 
 // The settings file, emptied.
 inline void ClearStoredSettings() {
-    QSettings s(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"));
+    StoredSettings s;
     s.clear();
     s.sync();
 }

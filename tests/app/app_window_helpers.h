@@ -9,20 +9,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "CommandIds.h"
+#include "ControlIds.h"
 #include "GridCtrl.h"
 #include "MainFrame.h"
 #include "PageDocument.h"
+#include "StoredSettings.h"
 #include "BrowserView.h"
 
 constexpr int kPageLoadTimeout = 20000;
 
 template <class W>
 W* Ctl(QWidget* parent, int id) {
-    return parent ? parent->findChild<W*>(QString::number(id)) : nullptr;
+    return parent ? parent->findChild<W*>(ctl::ControlName(id)) : nullptr;
 }
 
 // One mouse event on a grid cell, with the button state a real mouse has.
@@ -77,7 +79,7 @@ void OnNextModal(Fn fn) {
 inline bool OpenPageFile(CMainFrame& f, FileDialogAnswers& answers, const QString& path) {
     QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
     answers.paths << path;
-    f.Command(57601)->trigger();
+    f.Command(cmd::FileOpen)->trigger();
     const QUrl want = QUrl::fromLocalFile(path);
     QElapsedTimer t;
     t.start();
@@ -97,8 +99,7 @@ inline QByteArray ReadAll(const QString& path) {
 // with the page loaded; null when either did not come up.
 // Needs the settings cleared first (ClearStoredSettings of app_test_main.h).
 inline std::unique_ptr<CMainFrame> ShowFrameOnRacePage(const QString& startPage, tessellan::RecordingSink*& sink) {
-    QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
-        .setValue(QStringLiteral("Support_Section/address"), startPage);
+    StoredSettings().setValue(QStringLiteral("Support_Section/address"), startPage);
     auto frame = std::make_unique<CMainFrame>();
     auto owned = std::make_unique<tessellan::RecordingSink>();
     sink = owned.get();

@@ -4,16 +4,17 @@
 
 #include <QAbstractButton>
 
+#include "ControlIds.h"
 #include "CsvListView.h"
-#include "ProjectSettingsHost.h"
+#include "ProjectSettingsDialog.h"
 #include "app_window_helpers.h"
 
-inline CGridCtrl& CsvGrid(CMainFrame& f) { return *f.CsvListView()->m_pGridCtrl; }
-inline QDialog* SettingsWindow(CMainFrame& f) { return f.CsvListView()->m_pProjectSettings->dlg.Window(); }
+inline CGridCtrl& CsvGrid(CMainFrame& f) { return *f.CsvListView()->Grid(); }
+inline QDialog* SettingsWindow(CMainFrame& f) { return f.CsvListView()->ProjectSettings().Window(); }
 
 inline void PressSettingsButton(CMainFrame& f, int id) {
     auto* b = Ctl<QAbstractButton>(SettingsWindow(f), id);
-    QVERIFY2(b, qPrintable(QString::number(id)));
+    QVERIFY2(b, qPrintable(ctl::ControlName(id)));
     b->click();
 }
 

@@ -15,12 +15,12 @@
 #include <QTemporaryDir>
 
 #include "CommandIds.h"
+#include "ControlIds.h"
 #include "CsvListView.h"
 #include "TessellanApp.h"
 #include "QtText.h"
-#include "ProjectSettingsHost.h"
-#include "app_test_main.h"
-#include "app_window_helpers.h"
+#include "StoredSettings.h"
+#include "frame_test.h"
 #include "project/project_file.h"
 #include "project/project_record.h"
 
@@ -47,17 +47,12 @@ QByteArray ProjectFileBytes(int raceCount) {
 
 }  // namespace
 
-class TestDocument : public QObject {
+class TestDocument : public FrameTest {
     Q_OBJECT
-    std::unique_ptr<CMainFrame> frame_;
-    RecordingSink* sink_ = nullptr;
-    FileDialogAnswers answers_;
     std::unique_ptr<QTemporaryDir> dir_;
     // The file dialog of the program, before the tests answer in its place.
     const decltype(CPageDocument::fileDialog) realDialog_ = CPageDocument::fileDialog;
-    const decltype(CPageDocument::askSaveChanges) discard_ = CPageDocument::askSaveChanges;
 
-    CMainFrame& F() { return *frame_; }
     QString P(const char* name) { return dir_->path() + QLatin1Char('/') + QString::fromUtf8(name); }
     bool Open(const QString& path, int command = cmd::FileOpen) {
         answers_.paths << path;
@@ -67,17 +62,12 @@ class TestDocument : public QObject {
 
 private slots:
     void init() {
-        ClearStoredSettings();
         dir_ = std::make_unique<QTemporaryDir>();
-        answers_ = FileDialogAnswers();
-        answers_.Install();
-        frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
-        QVERIFY(frame_);
+        StartFrame();
     }
     void cleanup() {
-        frame_.reset();
+        EndFrame();
         dir_.reset();
-        CPageDocument::askSaveChanges = discard_;
     }
 
     // The name decides: exact, case-sensitive extensions after the first dot;
@@ -139,7 +129,7 @@ private slots:
         Write(P("list.csv"), bytes);
         QVERIFY(Open(P("list.csv")));
         QCOMPARE(QByteArray::fromStdString(F().State().m_strCsvText), bytes);
-        QCOMPARE(F().State().m_nViewMode, 2);
+        QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         QCOMPARE(F().ActiveGrid()->GetGrid().GetItemText(3, 1), std::string("66"));
         QCOMPARE(F().ActiveGrid()->GetGrid().GetItemText(2, 1), std::string("85\r"));
 
@@ -223,7 +213,7 @@ private slots:
             Write(P(name), ProjectFileBytes(name[0] - '0'));
             QVERIFY(Open(P(name)));
         }
-        QSettings s(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"));
+        StoredSettings s;
         s.beginGroup(QStringLiteral("Recent File List"));
         QCOMPARE(s.value(QStringLiteral("File1")).toString(), P("5.tsp"));
         QCOMPARE(s.value(QStringLiteral("File4")).toString(), P("2.tsp"));
@@ -276,30 +266,30 @@ private slots:
     // OK and Cancel take the window away after the click, keeping the object.
     void projectSettingsOnEachView() {
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* browserDlg = F().BrowserView()->m_pProjectSettings->dlg.Window();
+        QDialog* browserDlg = F().BrowserView()->ProjectSettings().Window();
         QVERIFY(browserDlg && browserDlg->isVisible());
-        Ctl<QCheckBox>(browserDlg, 1066)->click();
+        Ctl<QCheckBox>(browserDlg, ctl::settings::IndexCheck[0])->click();
         F().Command(cmd::ProjectSettings)->trigger();
-        QCOMPARE(F().BrowserView()->m_pProjectSettings->dlg.Window(), browserDlg);
-        QVERIFY(Ctl<QCheckBox>(browserDlg, 1066)->isChecked());
+        QCOMPARE(F().BrowserView()->ProjectSettings().Window(), browserDlg);
+        QVERIFY(Ctl<QCheckBox>(browserDlg, ctl::settings::IndexCheck[0])->isChecked());
 
         // Designations refuse outside the CSV list.
-        Ctl<QPushButton>(browserDlg, 1001)->click();
+        Ctl<QPushButton>(browserDlg, ctl::settings::DesignateDate)->click();
         QCOMPARE(sink_->messages, std::vector<std::string>{"CSVビューに切り替えてください"});
 
         F().OnViewCsvList();
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* gridDlg = F().CsvListView()->m_pProjectSettings->dlg.Window();
+        QDialog* gridDlg = F().CsvListView()->ProjectSettings().Window();
         QVERIFY(gridDlg && gridDlg != browserDlg);
 
         QVERIFY(!F().Command(cmd::Execute)->isEnabled());
-        Ctl<QPushButton>(gridDlg, 1)->click();
+        Ctl<QPushButton>(gridDlg, ctl::Ok)->click();
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
-        QTRY_VERIFY(!F().CsvListView()->m_pProjectSettings->dlg.Window());
-        Ctl<QPushButton>(browserDlg, 2)->click();
-        QTRY_VERIFY(!F().BrowserView()->m_pProjectSettings->dlg.Window());
+        QTRY_VERIFY(!F().CsvListView()->ProjectSettings().Window());
+        Ctl<QPushButton>(browserDlg, ctl::Cancel)->click();
+        QTRY_VERIFY(!F().BrowserView()->ProjectSettings().Window());
         F().Command(cmd::ProjectSettings)->trigger();
-        QVERIFY(F().CsvListView()->m_pProjectSettings->dlg.Window());
+        QVERIFY(F().CsvListView()->ProjectSettings().Window());
     }
 
     // A project nobody designated: OK still offers Execute, which then says
@@ -308,15 +298,15 @@ private slots:
     void executeOnAProjectNobodyDesignated() {
         F().OnViewCsvList();
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* dlg = F().CsvListView()->m_pProjectSettings->dlg.Window();
-        Ctl<QPushButton>(dlg, 1)->click();
-        QTRY_VERIFY(!F().CsvListView()->m_pProjectSettings->dlg.Window());
+        QDialog* dlg = F().CsvListView()->ProjectSettings().Window();
+        Ctl<QPushButton>(dlg, ctl::Ok)->click();
+        QTRY_VERIFY(!F().CsvListView()->ProjectSettings().Window());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
         F().Command(cmd::Execute)->trigger();
         QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
         sink_->messages.clear();
         F().Command(cmd::ProjectSettings)->trigger();
-        Ctl<QPushButton>(F().CsvListView()->m_pProjectSettings->dlg.Window(), 1106)->click();
+        Ctl<QPushButton>(F().CsvListView()->ProjectSettings().Window(), ctl::settings::UpdateAndExecute)->click();
         QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
     }
@@ -330,7 +320,7 @@ private slots:
                                      .toUtf8());
         QVERIFY(OpenPageFile(F(), answers_, P("reading.html")));
         F().OnViewCsvList();
-        CGridCtrl& g = *F().CsvListView()->m_pGridCtrl;
+        CGridCtrl& g = Grid();
         QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), QString());
         // Each line of a cell is a row of its own, unless the break is replaced.
         QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 1)), QStringLiteral("上"));
@@ -342,18 +332,18 @@ private slots:
             int closeWith;
             QString cell0, cell1, below1;
         } steps[] = {
-            {1135, 1, QStringLiteral("芝"), QStringLiteral("上"), QStringLiteral("下")},  // 拡張, OK
-            {1076, 2, QStringLiteral("芝"), QStringLiteral("上-下"), QString()},          // 有, Cancel
-            {1134, 1, QString(), QStringLiteral("上-下"), QString()},            // 従来, OK
+            {ctl::settings::ReadingExtended, ctl::Ok, QStringLiteral("芝"), QStringLiteral("上"), QStringLiteral("下")},
+            {ctl::settings::CellBreakReplace, ctl::Cancel, QStringLiteral("芝"), QStringLiteral("上-下"), QString()},
+            {ctl::settings::ReadingClassic, ctl::Ok, QString(), QStringLiteral("上-下"), QString()},
         };
         for (const auto& st : steps) {
             F().Command(cmd::ProjectSettings)->trigger();
-            QDialog* dlg = F().CsvListView()->m_pProjectSettings->dlg.Window();
+            QDialog* dlg = F().CsvListView()->ProjectSettings().Window();
             QVERIFY(dlg);
             Ctl<QRadioButton>(dlg, st.radio)->click();
-            Ctl<QComboBox>(dlg, 1077)->setEditText(QStringLiteral("-"));
+            Ctl<QComboBox>(dlg, ctl::settings::CellBreakChar)->setEditText(QStringLiteral("-"));
             Ctl<QPushButton>(dlg, st.closeWith)->click();
-            QTRY_VERIFY(!F().CsvListView()->m_pProjectSettings->dlg.Window());
+            QTRY_VERIFY(!F().CsvListView()->ProjectSettings().Window());
             QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), st.cell0);
             QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 1)), st.cell1);
             QCOMPARE(ToQ(g.GetGrid().GetItemText(2, 1)), st.below1);
@@ -387,8 +377,8 @@ private slots:
 
         // A click in the settings that changes the project marks the title.
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* dlg = F().BrowserView()->m_pProjectSettings->dlg.Window();
-        Ctl<QRadioButton>(dlg, 1030)->click();
+        QDialog* dlg = F().BrowserView()->ProjectSettings().Window();
+        Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
         QCOMPARE(F().windowTitle(), QStringLiteral("*netkeiba_db.tsp - Tessellan"));
         answers_.Install();
     }
@@ -405,10 +395,10 @@ private slots:
             return answers.takeFirst();
         };
         F().Command(cmd::ProjectSettings)->trigger();
-        QDialog* dlg = F().BrowserView()->m_pProjectSettings->dlg.Window();
-        Ctl<QRadioButton>(dlg, 1030)->click();  // 複数レース
-        Ctl<QPushButton>(dlg, 1)->click();
-        QTRY_VERIFY(!F().BrowserView()->m_pProjectSettings->dlg.Window());
+        QDialog* dlg = F().BrowserView()->ProjectSettings().Window();
+        Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();  // 複数レース
+        Ctl<QPushButton>(dlg, ctl::Ok)->click();
+        QTRY_VERIFY(!F().BrowserView()->ProjectSettings().Window());
         QCOMPARE(F().windowTitle(), QStringLiteral("*無題 - Tessellan"));
 
         answers = {CPageDocument::SaveAnswer::Cancel};
@@ -416,7 +406,7 @@ private slots:
         QVERIFY(F().isVisible());
         answers = {CPageDocument::SaveAnswer::Cancel};
         Open(P("other.tsp"), cmd::FileOpenProject);
-        QCOMPARE(F().Project().m_nRaceMode, 2);
+        QCOMPARE(F().Project().m_nRaceMode, kMultiple);
         QCOMPARE(F().Project().m_nRaceCount, 1);
         QCOMPARE(asked, 2);
 
@@ -427,12 +417,12 @@ private slots:
         QCOMPARE(asked, 3);
         ProjectRecord rec;
         QCOMPARE(LoadProjectBytes(ReadAll(P("kept.tsp")).toStdString(), rec), ProjectLoad::Loaded);
-        QCOMPARE(rec.m_nRaceMode, 2);
+        QCOMPARE(rec.m_nRaceMode, kMultiple);
 
         // Discard: another project opens.
         F().show();
         F().Command(cmd::ProjectSettings)->trigger();
-        Ctl<QRadioButton>(F().BrowserView()->m_pProjectSettings->dlg.Window(), 1029)->click();  // 単一レース
+        Ctl<QRadioButton>(F().BrowserView()->ProjectSettings().Window(), ctl::settings::RaceSingle)->click();  // 単一レース
         QCOMPARE(F().windowTitle(), QStringLiteral("*kept.tsp - Tessellan"));
         CPageDocument::askSaveChanges = [&](QWidget*, const QString& name) {
             ++asked;
@@ -454,13 +444,13 @@ private slots:
         QVERIFY(Open(P("site.tsp")));
         F().Project().m_bIndexEnabled[0] = F().Project().m_bIndexDesignated[0] = 1;
         F().Command(cmd::Execute)->trigger();
-        QCOMPARE(F().State().m_nViewMode, 2);
-        QVERIFY(F().CsvListView()->m_pProjectSettings->dlg.Window());
+        QCOMPARE(F().State().m_nViewMode, kModeCsvList);
+        QVERIFY(F().CsvListView()->ProjectSettings().Window());
         QVERIFY(sink_->messages.size() >= 2);
         QCOMPARE(sink_->messages.back(),
                  std::string("指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します"));
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
-        QCOMPARE(F().CsvListView()->m_pProjectSettings->dlg.Context().m_bUpdateOk, 0);
+        QCOMPARE(F().CsvListView()->ProjectSettings().Context().m_bUpdateOk, 0);
     }
 };
 

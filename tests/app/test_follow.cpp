@@ -6,74 +6,47 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 
 #include "CommandIds.h"
-#include "OutputFileDialog.h"
+#include "ControlIds.h"
 #include "QtText.h"
-#include "app_test_main.h"
-#include "app_window_helpers.h"
+#include "frame_test.h"
 #include "project/project_file.h"
-#include "project_settings_driver.h"
 
 using namespace tessellan;
 
-class TestFollow : public QObject {
+class TestFollow : public FrameTest {
     Q_OBJECT
-    std::unique_ptr<CMainFrame> frame_;
-    RecordingSink* sink_ = nullptr;
-    FileDialogAnswers answers_;
-    decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
-
-    CMainFrame& F() { return *frame_; }
-    QDialog* Settings() { return SettingsWindow(F()); }
-    void Press(int id) { PressSettingsButton(F(), id); }
-    void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
-
 private slots:
-    void init() {
-        ClearStoredSettings();
-        answers_ = FileDialogAnswers();
-        answers_.Install();
-        frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
-        QVERIFY(frame_);
-    }
-    void cleanup() {
-        frame_.reset();
-        CFolderDialog::chooser = savedChooser_;
-    }
-
     void theNextPageWithRowsAddedAtTheTop() {
-        QTemporaryDir out;
-        const QString outDir = out.path();
-        CFolderDialog::chooser = [outDir](QWidget*, const QString&, const QString&) { return outDir; };
+        const QString outDir = ChooseOutputFolder();
         const QString card = QStringLiteral(TESSELLAN_FIXTURES) + QStringLiteral("/follow/card.html");
 
         QVERIFY(OpenPageFile(F(), answers_, card));
         F().Command(cmd::ViewCsvList)->trigger();
         F().Command(cmd::ProjectSettings)->trigger();
         QVERIFY(Settings());
-        Press(1113);  // 回次日次使用
-        Designate(1001, 2, 0, 2, 0);
-        Designate(1002, 2, 1, 2, 1);
-        Designate(1114, 2, 1, 2, 1);
-        Designate(1123, 2, 1, 2, 1);
-        Designate(1003, 2, 2, 2, 2);
-        Designate(1004, 5, 1, 12, 1);
-        Press(1066);
-        Designate(1020, 5, 4, 12, 4);
+        Press(ctl::settings::UseKaiNichi);  // 回次日次使用
+        Designate(ctl::settings::DesignateDate, 2, 0, 2, 0);
+        Designate(ctl::settings::DesignateCourse, 2, 1, 2, 1);
+        Designate(ctl::settings::DesignateKai, 2, 1, 2, 1);
+        Designate(ctl::settings::DesignateNichi, 2, 1, 2, 1);
+        Designate(ctl::settings::DesignateRaceNumber, 2, 2, 2, 2);
+        Designate(ctl::settings::DesignateHorses, 5, 1, 12, 1);
+        Press(ctl::settings::IndexCheck[0]);
+        Designate(ctl::settings::IndexDesignate[0], 5, 4, 12, 4);
         bool dialogDone = false;
         OnNextModal([&](QWidget* d) {
-            Ctl<QPushButton>(d, 1072)->click();
-            Ctl<QRadioButton>(d, 1070)->click();
-            Ctl<QLineEdit>(d, 1071)->setText(QStringLiteral("index.csv"));
-            Ctl<QPushButton>(d, 1)->click();
+            Ctl<QPushButton>(d, ctl::output::BrowseFolder)->click();
+            Ctl<QRadioButton>(d, ctl::output::Single)->click();
+            Ctl<QLineEdit>(d, ctl::output::SingleName)->setText(QStringLiteral("index.csv"));
+            Ctl<QPushButton>(d, ctl::Ok)->click();
             dialogDone = true;
         });
-        Press(1026);
+        Press(ctl::settings::IndexOutput[0]);
         QVERIFY(dialogDone);
         QCOMPARE(sink_->messages, std::vector<std::string>{});
-        Press(1);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
         F().Command(cmd::Execute)->trigger();
         QCOMPARE(sink_->messages, std::vector<std::string>{});

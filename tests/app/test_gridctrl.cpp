@@ -7,31 +7,18 @@
 
 #include "GridCtrl.h"
 #include "app_test_main.h"
+#include "app_window_helpers.h"
 #include "table/csv_grid.h"
 
 using namespace tessellan;
 
 namespace {
 
-// Sends one mouse event to the cell area, with the button state a real mouse has.
-void Mouse(CGridCtrl& g, QEvent::Type type, int row, int col, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const QPoint pos = g.visualRect(g.IndexOf(row, col)).center();
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, pos, g.viewport()->mapToGlobal(pos), button, buttons, mods);
-    QApplication::sendEvent(g.viewport(), &e);
-}
-
 void Drag(CGridCtrl& g, int r0, int c0, int r1, int c1) {
-    Mouse(g, QEvent::MouseButtonPress, r0, c0);
-    Mouse(g, QEvent::MouseMove, (r0 + r1) / 2, (c0 + c1) / 2);
-    Mouse(g, QEvent::MouseMove, r1, c1);
-    Mouse(g, QEvent::MouseButtonRelease, r1, c1);
-}
-
-void Click(CGridCtrl& g, int r, int c, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    Mouse(g, QEvent::MouseButtonPress, r, c, mods);
-    Mouse(g, QEvent::MouseButtonRelease, r, c, mods);
+    GridMouse(g, QEvent::MouseButtonPress, r0, c0);
+    GridMouse(g, QEvent::MouseMove, (r0 + r1) / 2, (c0 + c1) / 2);
+    GridMouse(g, QEvent::MouseMove, r1, c1);
+    GridMouse(g, QEvent::MouseButtonRelease, r1, c1);
 }
 
 const CellPos kNone{-1, -1};
@@ -94,17 +81,17 @@ private slots:
         QCOMPARE(G().GetSelectedCount(), 6);
 
         // A click, then a Shift-click: the press cell stays the first click's.
-        Click(G(), 1, 0);
+        ClickCell(G(), 1, 0);
         QCOMPARE(G().GetPressCell(), (CellPos{1, 0}));
         QCOMPARE(G().GetReleaseCell(), (CellPos{1, 0}));
         QCOMPARE(G().GetSelectedCount(), 1);
-        Click(G(), 4, 0, Qt::ShiftModifier);
+        ClickCell(G(), 4, 0, Qt::ShiftModifier);
         QCOMPARE(G().GetPressCell(), (CellPos{1, 0}));
         QCOMPARE(G().GetReleaseCell(), (CellPos{4, 0}));
         QCOMPARE(G().GetSelectedCount(), 4);
 
         // Ctrl-click adds a cell and moves the press cell.
-        Click(G(), 2, 2, Qt::ControlModifier);
+        ClickCell(G(), 2, 2, Qt::ControlModifier);
         QCOMPARE(G().GetPressCell(), (CellPos{2, 2}));
         QCOMPARE(G().GetSelectedCount(), 5);
     }
@@ -147,13 +134,13 @@ private slots:
         QCOMPARE(cb->text(), QStringLiteral("b1\tc1\n馬名\tc2\n"));
 
         // Paste at the top left of the selection; what falls outside the grid is dropped.
-        Click(G(), 4, 1);
+        ClickCell(G(), 4, 1);
         G().OnEditPaste();
         QCOMPARE(G().GetGrid().GetItemText(4, 1), std::string("b1"));
         QCOMPARE(G().GetGrid().GetItemText(4, 2), std::string("c1"));
         QCOMPARE(G().GetGrid().GetItemText(5, 1), std::string("馬名"));
         cb->setText(QStringLiteral("x\ty\tz\tw\n"));
-        Click(G(), 6, 1);
+        ClickCell(G(), 6, 1);
         G().OnEditPaste();
         QCOMPARE(G().GetGrid().GetItemText(6, 1), std::string("x"));
         QCOMPARE(G().GetGrid().GetItemText(6, 2), std::string("y"));

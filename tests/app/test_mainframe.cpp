@@ -18,16 +18,16 @@
 #include "AboutDlg.h"
 #include "AppEnvironment.h"
 #include "CommandIds.h"
+#include "ControlIds.h"
 #include "MainFrame.h"
 #include "TessellanApp.h"
 #include "BrowserView.h"
+#include "StoredSettings.h"
 #include "app_test_main.h"
 
 using namespace tessellan;
 
 namespace {
-
-QSettings Stored() { return QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan")); }
 
 // The texts of a menu's items, "-" for a separator, sub-menus as "title>[...]".
 QStringList Texts(QMenu* menu) {
@@ -57,7 +57,7 @@ class TestMainFrame : public QObject {
 private slots:
     void init() {
         ClearStoredSettings();
-        Stored().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+        StoredSettings().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
     }
 
     void menusToolBarsAndStatusBar() {
@@ -90,8 +90,12 @@ private slots:
 
         // Main tool bar: open, save, cut, copy, paste, About, back, forward, refresh, Execute.
         QStringList buttons;
-        for (QAction* a : f.MainToolBar()->actions()) buttons << (a->isSeparator() ? QStringLiteral("0") : a->objectName().mid(4));
-        QCOMPARE(buttons.join(QLatin1Char(',')), QStringLiteral("57601,0,57603,0,57635,57634,57637,0,57664,0,32803,32804,32805,0,32777"));
+        for (QAction* a : f.MainToolBar()->actions()) buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QStringList expected;
+        for (int id : {cmd::FileOpen, 0, cmd::FileSave, 0, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, 0, cmd::AppAbout, 0,
+                       cmd::WebBack, cmd::WebForward, cmd::WebRefresh, 0, cmd::Execute})
+            expected << (id ? ctl::CommandName(id) : QStringLiteral("-"));
+        QCOMPARE(buttons, expected);
         QCOMPARE(f.Command(cmd::WebBack)->toolTip(), QStringLiteral("ウェブ戻る"));
         QCOMPARE(f.Command(cmd::WebBack)->statusTip(), QStringLiteral("ウェブブラウザ戻る"));
         QCOMPARE(f.toolBarBreak(f.UrlBar()), true);
@@ -108,8 +112,8 @@ private slots:
         QVERIFY(f.statusBar()->isHidden());
         QVERIFY(!f.Command(cmd::ViewStatusBar)->isChecked());
         QCOMPARE(f.findChild<QLabel*>(QStringLiteral("pane_message"))->text(), QStringLiteral("レディ"));
-        QVERIFY(f.findChild<QLabel*>(QStringLiteral("pane_59137")));
-        QVERIFY(f.findChild<QLabel*>(QStringLiteral("pane_59139")));
+        QVERIFY(f.findChild<QLabel*>(ctl::PaneName(ctl::PaneCaps)));
+        QVERIFY(f.findChild<QLabel*>(ctl::PaneName(ctl::PaneScroll)));
 
         // How the Edit and View menus look (checked by eye).
         for (int i : {1, 2}) {
@@ -127,12 +131,12 @@ private slots:
         QCOMPARE(f.UrlCombo()->count(), 0);
         QCOMPARE(f.windowTitle(), QStringLiteral("Tessellan"));
         QVERIFY(f.close());
-        QSettings s = Stored();
+        StoredSettings s;
         QCOMPARE(s.value(QStringLiteral("Window_Section/left")).toInt(), 40);
         QCOMPARE(s.value(QStringLiteral("Window_Section/top")).toInt(), 40);
         QCOMPARE(s.value(QStringLiteral("Window_Section/right")).toInt(), 1000);
         QCOMPARE(s.value(QStringLiteral("Window_Section/bottom")).toInt(), 680);
-        QCOMPARE(s.value(QStringLiteral("Window_Section/show")).toInt(), 1);
+        QCOMPARE(s.value(QStringLiteral("Window_Section/show")).toInt(), kShowNormal);
     }
 
     void placementSurvivesARestart_data() {
@@ -154,7 +158,7 @@ private slots:
             QTest::qWait(50);
             QVERIFY(f.close());
         }
-        QSettings s = Stored();
+        StoredSettings s;
         QCOMPARE(s.value(QStringLiteral("Window_Section/left")).toInt(), 120);
         QCOMPARE(s.value(QStringLiteral("Window_Section/top")).toInt(), 90);
         QCOMPARE(s.value(QStringLiteral("Window_Section/right")).toInt(), 820);
@@ -172,7 +176,7 @@ private slots:
     }
 
     void hiddenShowStateStartsNormal() {
-        Stored().setValue(QStringLiteral("Window_Section/show"), 0);
+        StoredSettings().setValue(QStringLiteral("Window_Section/show"), 0);
         CTessellanApp app;
         QVERIFY(app.InitInstance({}));
         QVERIFY(app.MainFrame()->isVisible());
@@ -298,7 +302,7 @@ private slots:
         QVERIFY(messages->messages.empty());
 
         // Nothing can open it: the message, and the program goes on.
-        Stored().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
+        StoredSettings().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
         f.Command(cmd::SupportPage)->trigger();
         QCOMPARE(messages->messages, std::vector<std::string>({"ウェブ起動ができません."}));
     }

@@ -21,13 +21,10 @@
 #include <map>
 
 #include "CommandIds.h"
-#include "OutputFileDialog.h"
+#include "ControlIds.h"
 #include "CsvListView.h"
 #include "QtText.h"
-#include "ProjectSettingsHost.h"
-#include "app_test_main.h"
-#include "app_window_helpers.h"
-#include "project_settings_driver.h"
+#include "frame_test.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
 #include "table/csv_grid.h"
@@ -77,18 +74,8 @@ Marks ExpectedMarks(const Grid& grid, const std::map<int, std::uint32_t>& indexC
 
 }  // namespace
 
-class TestMarks : public QObject {
+class TestMarks : public FrameTest {
     Q_OBJECT
-    std::unique_ptr<CMainFrame> frame_;
-    RecordingSink* sink_ = nullptr;
-    FileDialogAnswers answers_;
-    decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
-
-    CMainFrame& F() { return *frame_; }
-    CGridCtrl& Grid() { return CsvGrid(F()); }
-    QDialog* Settings() { return SettingsWindow(F()); }
-    void Press(int id) { PressSettingsButton(F(), id); }
-    void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
 
     // The multi-race page in the CSV list with the project settings open.
     void ShowMultiRacePage(const char* pageScreenshot = nullptr) {
@@ -98,41 +85,17 @@ class TestMarks : public QObject {
             SaveGuideScreenshot(&F(), pageScreenshot);
         }
         F().Command(cmd::ViewCsvList)->trigger();
-        QCOMPARE(F().State().m_nViewMode, 2);
+        QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         F().Command(cmd::ProjectSettings)->trigger();
         QVERIFY(Settings());
-    }
-    // Every part of the page designated, indexes 1 and 2 on columns 3 and 4.
-    void DesignateMultiRacePage() {
-        Press(1030);  // 複数レース
-        Press(1032);  // 複数競馬場
-        Press(1113);  // 回次日次使用
-        Designate(1001, 3, 0, 3, 0);
-        Designate(1002, 4, 0, 4, 0);
-        Designate(1114, 4, 0, 4, 0);
-        Designate(1123, 4, 0, 4, 0);
-        Designate(1003, 6, 0, 6, 0);
-        Designate(1004, 7, 1, 15, 1);
-        Press(1066);
-        Designate(1020, 7, 3, 15, 3);
-        Press(1067);
-        Designate(1022, 7, 4, 15, 4);
-        QCOMPARE(sink_->messages, std::vector<std::string>{});
     }
 
 private slots:
     void init() {
-        ClearStoredSettings();
-        answers_ = FileDialogAnswers();
-        answers_.Install();
-        frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
-        QVERIFY(frame_);
-        frame_->resize(1000, 700);
+        StartFrame();
+        if (frame_) frame_->resize(1000, 700);
     }
-    void cleanup() {
-        frame_.reset();
-        CFolderDialog::chooser = savedChooser_;
-    }
+    void cleanup() { EndFrame(); }
 
     void marksAfterDesignatingAMultiRacePage() {
         ShowMultiRacePage("guide_page.png");
@@ -142,7 +105,7 @@ private slots:
         QVERIFY(!F().CsvListView()->MarkLegend()->isVisible());
 
         // The date alone.
-        Designate(1001, 3, 0, 3, 0);
+        Designate(ctl::settings::DesignateDate, 3, 0, 3, 0);
         QCOMPARE(MarksShown(Grid()), (Marks{{{3, 0}, kRoleDate}}));
 
         DesignateMultiRacePage();
@@ -165,7 +128,7 @@ private slots:
         Grid().scrollTo(Grid().IndexOf(1, 0), QAbstractItemView::PositionAtTop);
         Grid().clearSelection();
         SaveGuideScreenshot(Settings(), "guide_settings.png");
-        Press(1);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
         SaveScreenshot(&F(), "marked_grid.png");
         SaveGuideScreenshot(&F(), "guide_csvlist.png");
@@ -177,12 +140,12 @@ private slots:
         if (QTest::currentTestFailed()) return;
 
         // Index 1 designated again on index 2's column: its marks move there.
-        Designate(1020, 7, 4, 15, 4);
+        Designate(ctl::settings::IndexDesignate[0], 7, 4, 15, 4);
         QCOMPARE(MarksShown(Grid()), ExpectedMarks(Grid().GetGrid(), {{4, kRoleIndex1 | kRoleIndex1 << 1}}));
 
         // A race header that loses its label is dropped by the next update.
         Grid().GetGrid().SetItemText(17, 1, "番号");
-        Press(1074);  // プロジェクトの更新
+        Press(ctl::settings::UpdateProject);  // プロジェクトの更新
         Marks shown = MarksShown(Grid());
         QCOMPARE(shown.count({17, 0}), 0u);
         QCOMPARE(shown.count({18, 1}), 0u);
@@ -195,7 +158,7 @@ private slots:
         // marked where they point once the project is taken up again.
         F().Project().m_nDateRow = 2;
         F().Project().m_nDateCol = 1;
-        Press(1);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
         F().RefreshCellMarks();
         QCOMPARE(Grid().Model()->MarksAt(2, 1), std::uint32_t(kRoleDate));
@@ -210,38 +173,36 @@ private slots:
         F().State().m_bEnableIndexView[0] = 1;
         F().State().m_bIndexOutputReady = 1;
         F().SendCommand(cmd::ViewIndex1);
-        QCOMPARE(F().State().m_nViewMode, 3);
+        QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
         QVERIFY(!Grid().Model()->HasMarks());
     }
 
     void statusBarTellsWhatExecuteWrote() {
-        QTemporaryDir out;
-        const QString outDir = out.path();
-        CFolderDialog::chooser = [outDir](QWidget*, const QString&, const QString&) { return outDir; };
+        const QString outDir = ChooseOutputFolder();
         ShowMultiRacePage();
         DesignateMultiRacePage();
         if (QTest::currentTestFailed()) return;
-        Press(1068);
-        Designate(1024, 7, 3, 15, 3);
+        Press(ctl::settings::IndexCheck[2]);
+        Designate(ctl::settings::IndexDesignate[2], 7, 3, 15, 3);
 
         // Index 1: a file per racecourse, through the dialog; index 2 one file;
         // index 3 into a folder that does not exist.
         bool dialogDone = false;
         OnNextModal([&](QWidget* d) {
-            Ctl<QPushButton>(d, 1072)->click();
-            Ctl<QLineEdit>(d, 1069)->setText(QStringLiteral("%Y3%M1%D1_%P2.csv"));
+            Ctl<QPushButton>(d, ctl::output::BrowseFolder)->click();
+            Ctl<QLineEdit>(d, ctl::output::DayTemplate)->setText(QStringLiteral("%Y3%M1%D1_%P2.csv"));
             SaveGuideScreenshot(d, "guide_output.png");
-            Ctl<QPushButton>(d, 1)->click();
+            Ctl<QPushButton>(d, ctl::Ok)->click();
             dialogDone = true;
         });
-        Press(1026);
+        Press(ctl::settings::IndexOutput[0]);
         QVERIFY(dialogDone);
         ProjectRecord& rec = F().Project();
         rec.m_strOutFolder[1] = FromQ(outDir);
-        rec.m_nOutputMode[1] = 2;
+        rec.m_nOutputMode[1] = kOutputSingle;
         rec.m_strOutSingleName[1] = "all.csv";
         rec.m_strOutFolder[2] = FromQ(outDir + QStringLiteral("/missing"));
-        Press(1);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
 
         F().Command(cmd::Execute)->trigger();
@@ -297,10 +258,10 @@ private slots:
         ProjectRecord& rec = F().Project();
         for (int i : {0, 1}) {
             rec.m_strOutFolder[i] = FromQ(out.path());
-            rec.m_nOutputMode[i] = 2;
+            rec.m_nOutputMode[i] = kOutputSingle;
             rec.m_strOutSingleName[i] = i == 0 ? "one.csv" : "two.csv";
         }
-        Press(1);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
 
         QToolBar* bar = F().MainToolBar();
@@ -339,7 +300,7 @@ private slots:
     void marksOfSeveralRolesAndTheSelection() {
         ShowMultiRacePage();
         if (QTest::currentTestFailed()) return;
-        Press(2);
+        Press(ctl::Cancel);
         QTRY_VERIFY(!Settings());
         CGridCtrl& g = Grid();
         g.BeginFill();

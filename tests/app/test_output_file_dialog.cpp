@@ -6,14 +6,15 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "ControlIds.h"
 #include "OutputFileDialog.h"
 
-using tessellan::ProjectRecord;
+using namespace tessellan;
 
 namespace {
 template <class W>
 W* Control(QWidget& dlg, int id) {
-    return dlg.findChild<W*>(QString::number(id));
+    return dlg.findChild<W*>(ctl::ControlName(id));
 }
 }  // namespace
 
@@ -24,27 +25,27 @@ private slots:
         ProjectRecord rec;
         rec.m_nOutSetIndex = 2;
         rec.m_strOutFolder[2] = "C:\\出力";
-        rec.m_nOutputMode[2] = 2;
+        rec.m_nOutputMode[2] = kOutputSingle;
         rec.m_nIdFormat[2] = 6;
         COutputFileDialog dlg(rec, nullptr);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("出力ファイル仕様を設定する"));
-        QCOMPARE(Control<QLineEdit>(dlg, 1067)->text(), QStringLiteral("C:\\出力"));
-        QCOMPARE(Control<QLineEdit>(dlg, 1069)->text(), QStringLiteral("FileName%Y1%M1%D1.csv"));
-        QVERIFY(Control<QRadioButton>(dlg, 1070)->isChecked());
-        QVERIFY(Control<QRadioButton>(dlg, 1122)->isChecked());
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::output::Folder)->text(), QStringLiteral("C:\\出力"));
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::output::DayTemplate)->text(), QStringLiteral("FileName%Y1%M1%D1.csv"));
+        QVERIFY(Control<QRadioButton>(dlg, ctl::output::Single)->isChecked());
+        QVERIFY(Control<QRadioButton>(dlg, ctl::output::Format[5])->isChecked());
 
         // Radio buttons write at once and Cancel keeps them; the texts are not stored.
-        Control<QRadioButton>(dlg, 1119)->click();
-        Control<QRadioButton>(dlg, 1068)->click();
-        Control<QLineEdit>(dlg, 1067)->setText(QStringLiteral("/tmp/x"));
-        Control<QPushButton>(dlg, 2)->click();
+        Control<QRadioButton>(dlg, ctl::output::Format[2])->click();
+        Control<QRadioButton>(dlg, ctl::output::PerDay)->click();
+        Control<QLineEdit>(dlg, ctl::output::Folder)->setText(QStringLiteral("/tmp/x"));
+        Control<QPushButton>(dlg, ctl::Cancel)->click();
         QCOMPARE(rec.m_nIdFormat[2], 3);
-        QCOMPARE(rec.m_nOutputMode[2], 1);
+        QCOMPARE(rec.m_nOutputMode[2], kOutputPerDay);
         QCOMPARE(rec.m_strOutFolder[2], std::string("C:\\出力"));
-        QVERIFY(!Control<QRadioButton>(dlg, 1122)->isChecked());
+        QVERIFY(!Control<QRadioButton>(dlg, ctl::output::Format[5])->isChecked());
         for (int i : {0, 1, 3, 4}) {
             QCOMPARE(rec.m_nIdFormat[i], 5);
-            QCOMPARE(rec.m_nOutputMode[i], 1);
+            QCOMPARE(rec.m_nOutputMode[i], kOutputPerDay);
         }
     }
 
@@ -79,12 +80,12 @@ private slots:
             int id;
             QString example;
         } formats[] = {
-            {1117, QStringLiteral("例: 05%1%2").arg(yy, QStringLiteral("2b11"))},
-            {1118, QStringLiteral("例: 05%1%2").arg(yy, QStringLiteral("2b1103"))},
-            {1119, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("05021111"))},
-            {1120, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("0502111103"))},
-            {1121, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("0511"))},
-            {1122, QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("051103"))},
+            {ctl::output::Format[0], QStringLiteral("例: 05%1%2").arg(yy, QStringLiteral("2b11"))},
+            {ctl::output::Format[1], QStringLiteral("例: 05%1%2").arg(yy, QStringLiteral("2b1103"))},
+            {ctl::output::Format[2], QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("05021111"))},
+            {ctl::output::Format[3], QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("0502111103"))},
+            {ctl::output::Format[4], QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("0511"))},
+            {ctl::output::Format[5], QStringLiteral("例: %1%2（").arg(ymd, QStringLiteral("051103"))},
         };
         for (const auto& f : formats)
             QVERIFY2(Control<QRadioButton>(dlg, f.id)->toolTip().contains(f.example), qPrintable(f.example));
@@ -94,7 +95,7 @@ private slots:
         ProjectRecord rec;
         rec.m_nIdFormat[0] = 9;
         COutputFileDialog dlg(rec, nullptr);
-        for (int id = 1117; id <= 1122; ++id) QVERIFY(!Control<QRadioButton>(dlg, id)->isChecked());
+        for (int id : ctl::output::Format) QVERIFY(!Control<QRadioButton>(dlg, id)->isChecked());
     }
 
     void okStoresTheTextsBeforeTheTemplateCheckAndStaysOpenWhenRefused() {
@@ -104,16 +105,16 @@ private slots:
         bool accept = false;
         COutputFileDialog dlg(rec, [&](const std::string& t) { checked = t; return accept; });
         dlg.show();
-        Control<QLineEdit>(dlg, 1067)->setText(QStringLiteral("/tmp/東京"));
-        Control<QLineEdit>(dlg, 1069)->setText(QStringLiteral("%Y5.csv"));
-        Control<QLineEdit>(dlg, 1071)->setText(QStringLiteral("all.csv"));
-        Control<QPushButton>(dlg, 1)->click();
+        Control<QLineEdit>(dlg, ctl::output::Folder)->setText(QStringLiteral("/tmp/東京"));
+        Control<QLineEdit>(dlg, ctl::output::DayTemplate)->setText(QStringLiteral("%Y5.csv"));
+        Control<QLineEdit>(dlg, ctl::output::SingleName)->setText(QStringLiteral("all.csv"));
+        Control<QPushButton>(dlg, ctl::Ok)->click();
         QVERIFY(dlg.isVisible());
         QCOMPARE(checked, std::string("%Y5.csv"));
         QCOMPARE(rec.m_strOutFolder[1], std::string("/tmp/東京"));
         QCOMPARE(rec.m_strOutSingleName[1], std::string("all.csv"));
         accept = true;
-        Control<QPushButton>(dlg, 1)->click();
+        Control<QPushButton>(dlg, ctl::Ok)->click();
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }
@@ -128,19 +129,19 @@ private slots:
         };
         COutputFileDialog::fileChooser = [](QWidget*) { return QStringLiteral("/data/keep/index1.csv"); };
         COutputFileDialog dlg(rec, nullptr);
-        Control<QLineEdit>(dlg, 1067)->setText(QStringLiteral("/typed"));
-        Control<QPushButton>(dlg, 1072)->click();
-        Control<QPushButton>(dlg, 1072)->click();
+        Control<QLineEdit>(dlg, ctl::output::Folder)->setText(QStringLiteral("/typed"));
+        Control<QPushButton>(dlg, ctl::output::BrowseFolder)->click();
+        Control<QPushButton>(dlg, ctl::output::BrowseFolder)->click();
         QCOMPARE(initials, (QStringList{QString(), QStringLiteral("/data/out")}));
         QCOMPARE(titles.value(0), QStringLiteral("データを出力するフォルダを選択して下さい"));
-        QCOMPARE(Control<QLineEdit>(dlg, 1067)->text(), QStringLiteral("/data/out"));
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::output::Folder)->text(), QStringLiteral("/data/out"));
 
-        Control<QPushButton>(dlg, 1073)->click();
-        QCOMPARE(Control<QLineEdit>(dlg, 1071)->text(), QStringLiteral("index1.csv"));
-        QCOMPARE(Control<QLineEdit>(dlg, 1067)->text(), QStringLiteral("/data/keep"));
-        QVERIFY(Control<QRadioButton>(dlg, 1070)->isChecked());
-        QVERIFY(!Control<QRadioButton>(dlg, 1068)->isChecked());
-        QCOMPARE(rec.m_nOutputMode[0], 2);
+        Control<QPushButton>(dlg, ctl::output::BrowseFile)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::output::SingleName)->text(), QStringLiteral("index1.csv"));
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::output::Folder)->text(), QStringLiteral("/data/keep"));
+        QVERIFY(Control<QRadioButton>(dlg, ctl::output::Single)->isChecked());
+        QVERIFY(!Control<QRadioButton>(dlg, ctl::output::PerDay)->isChecked());
+        QCOMPARE(rec.m_nOutputMode[0], kOutputSingle);
 
         dlg.show();
         QDir().mkpath(QStringLiteral(TESSELLAN_SCREENSHOTS));

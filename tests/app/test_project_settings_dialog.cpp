@@ -11,8 +11,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "ControlIds.h"
 #include "ProjectSettingsDialog.h"
 #include "output/used_cells.h"
+#include "project/frame_state.h"
 #include "project/project_file.h"
 #include "designation/proposal.h"
 #include "table/csv_grid.h"
@@ -29,7 +31,7 @@ public:
     Grid grid;
     FixedSelection selection;
     RecordingSink sink;
-    int viewMode = 2;
+    int viewMode = kModeCsvList;
     int csvListShown = 0, executeEnabled = 0, executed = 0;
     std::vector<int> closedCodes;
     CProjectSettingsDialog* dlg = nullptr;
@@ -41,7 +43,7 @@ public:
     int ViewMode() override { return viewMode; }
     void ShowCsvList() override {
         ++csvListShown;
-        viewMode = 2;
+        viewMode = kModeCsvList;
     }
     void EnableExecute() override { ++executeEnabled; }
     void ExecuteOnActiveDocument() override { ++executed; }
@@ -83,7 +85,7 @@ void TickCandidatesWhenShown(const QStringList& titles) {
 
 template <class W>
 W* Control(CProjectSettingsDialog& dlg, int id) {
-    return dlg.Window() ? dlg.Window()->findChild<W*>(QString::number(id)) : nullptr;
+    return dlg.Window() ? dlg.Window()->findChild<W*>(ctl::ControlName(id)) : nullptr;
 }
 
 }  // namespace
@@ -99,10 +101,10 @@ private slots:
         QVERIFY(first && first->isVisible());
         QCOMPARE(first->windowTitle(), QStringLiteral("プロジェクト設定"));
         QVERIFY(!first->isModal());
-        Control<QCheckBox>(dlg, 1066)->click();
+        Control<QCheckBox>(dlg, ctl::settings::IndexCheck[0])->click();
         dlg.Create(nullptr);
         QCOMPARE(dlg.Window(), first);
-        QVERIFY(Control<QCheckBox>(dlg, 1066)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, ctl::settings::IndexCheck[0])->isChecked());
     }
 
     void cancelKeepsClicksAndDesignationsButNotComboTexts() {
@@ -110,20 +112,20 @@ private slots:
         FillGridFromCsv(host.grid, "2024年5月26日,\n");
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
-        Control<QRadioButton>(dlg, 1030)->click();
-        Control<QRadioButton>(dlg, 1076)->click();
-        Control<QRadioButton>(dlg, 1127)->click();
-        Control<QCheckBox>(dlg, 1113)->click();
-        Control<QComboBox>(dlg, 1095)->setEditText(QStringLiteral("3"));
+        Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
+        Control<QRadioButton>(dlg, ctl::settings::CellBreakReplace)->click();
+        Control<QRadioButton>(dlg, ctl::settings::IndexSymbol[1])->click();
+        Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->click();
+        Control<QComboBox>(dlg, ctl::settings::HorseOrdinal)->setEditText(QStringLiteral("3"));
         host.Select(1, 0);
-        Control<QPushButton>(dlg, 1001)->click();
-        QCOMPARE(Control<QLineEdit>(dlg, 1005)->text(), QStringLiteral("2024"));
-        Control<QPushButton>(dlg, 2)->click();
+        Control<QPushButton>(dlg, ctl::settings::DesignateDate)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Year)->text(), QStringLiteral("2024"));
+        Control<QPushButton>(dlg, ctl::Cancel)->click();
         QVERIFY(!dlg.Window());
-        QCOMPARE(host.closedCodes, std::vector<int>{2});
-        QCOMPARE(host.rec.m_nRaceMode, 2);
-        QCOMPARE(host.rec.m_nCellBreakMode, 2);
-        QCOMPARE(host.rec.m_nIndexValueType[1], 2);
+        QCOMPARE(host.closedCodes, std::vector<int>{ctl::Cancel});
+        QCOMPARE(host.rec.m_nRaceMode, kMultiple);
+        QCOMPARE(host.rec.m_nCellBreakMode, kCellBreakReplace);
+        QCOMPARE(host.rec.m_nIndexValueType[1], kValueSymbol);
         QCOMPARE(host.rec.m_bUseKaiNichi, 1);
         QCOMPARE(host.rec.m_strYear, std::string("2024"));
         QCOMPARE(host.rec.m_nHorseOrdinal, 0);
@@ -131,26 +133,26 @@ private slots:
 
         // Reopened: the last designation's values and the record's options show.
         dlg.Create(nullptr);
-        QCOMPARE(Control<QLineEdit>(dlg, 1005)->text(), QStringLiteral("2024"));
-        QVERIFY(Control<QRadioButton>(dlg, 1030)->isChecked());
-        QVERIFY(Control<QCheckBox>(dlg, 1113)->isChecked());
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Year)->text(), QStringLiteral("2024"));
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->isChecked());
     }
 
     void okStoresComboTextsAndEnablesExecute() {
         FakeHost host;
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
-        Control<QComboBox>(dlg, 1095)->setEditText(QStringLiteral("3"));
-        Control<QComboBox>(dlg, 1097)->setEditText(QStringLiteral("一"));
-        Control<QComboBox>(dlg, 1094)->setEditText(QStringLiteral("/"));
-        Control<QComboBox>(dlg, 1077)->setEditText(QStringLiteral("@"));
-        Control<QPushButton>(dlg, 1)->click();
+        Control<QComboBox>(dlg, ctl::settings::HorseOrdinal)->setEditText(QStringLiteral("3"));
+        Control<QComboBox>(dlg, ctl::settings::IndexOrdinal[0])->setEditText(QStringLiteral("一"));
+        Control<QComboBox>(dlg, ctl::settings::HorseDelim)->setEditText(QStringLiteral("/"));
+        Control<QComboBox>(dlg, ctl::settings::CellBreakChar)->setEditText(QStringLiteral("@"));
+        Control<QPushButton>(dlg, ctl::Ok)->click();
         QCOMPARE(host.rec.m_nHorseOrdinal, 3);
         QCOMPARE(host.rec.m_nIndexOrdinal[0], 0);
         QCOMPARE(host.rec.m_strHorseDelim, std::string("/"));
         QCOMPARE(host.rec.m_strCellBreakChar, std::string("@"));
         QCOMPARE(host.executeEnabled, 1);
-        QCOMPARE(host.closedCodes, std::vector<int>{1});
+        QCOMPARE(host.closedCodes, std::vector<int>{ctl::Ok});
         QVERIFY(!dlg.Window());
     }
 
@@ -160,23 +162,23 @@ private slots:
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
         host.Select(1, 0);
-        Control<QPushButton>(dlg, 1001)->click();
-        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QStringLiteral("05"));
-        Control<QPushButton>(dlg, 1107)->click();
-        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QString());
-        QCOMPARE(Control<QComboBox>(dlg, 1077)->currentText(), QString());
+        Control<QPushButton>(dlg, ctl::settings::DesignateDate)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QStringLiteral("05"));
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QString());
+        QCOMPARE(Control<QComboBox>(dlg, ctl::settings::CellBreakChar)->currentText(), QString());
         QCOMPARE(host.rec.m_strYear, std::string());
         QCOMPARE(host.rec.m_strCellBreakChar, std::string("-"));
-        Control<QPushButton>(dlg, 2)->click();
+        Control<QPushButton>(dlg, ctl::Cancel)->click();
         dlg.Create(nullptr);
-        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QStringLiteral("05"));
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QStringLiteral("05"));
 
         // Clear then OK: the edits reopen empty and the empty combo text is stored.
-        Control<QPushButton>(dlg, 1107)->click();
-        Control<QPushButton>(dlg, 1)->click();
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();
+        Control<QPushButton>(dlg, ctl::Ok)->click();
         QCOMPARE(host.rec.m_strCellBreakChar, std::string());
         dlg.Create(nullptr);
-        QCOMPARE(Control<QLineEdit>(dlg, 1007)->text(), QString());
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QString());
     }
 
     void readingRadiosWriteTheRecordAtOnce() {
@@ -184,25 +186,25 @@ private slots:
         host.rec.m_nReadingMode = kReadingExtended;
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
-        QCOMPARE(Control<QRadioButton>(dlg, 1134)->text(), QStringLiteral("従来"));
-        QCOMPARE(Control<QRadioButton>(dlg, 1135)->text(), QStringLiteral("拡張"));
-        QVERIFY(Control<QRadioButton>(dlg, 1135)->isChecked());
-        Control<QRadioButton>(dlg, 1134)->click();
+        QCOMPARE(Control<QRadioButton>(dlg, ctl::settings::ReadingClassic)->text(), QStringLiteral("従来"));
+        QCOMPARE(Control<QRadioButton>(dlg, ctl::settings::ReadingExtended)->text(), QStringLiteral("拡張"));
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::ReadingExtended)->isChecked());
+        Control<QRadioButton>(dlg, ctl::settings::ReadingClassic)->click();
         QCOMPARE(host.rec.m_nReadingMode, kReadingClassic);
-        Control<QRadioButton>(dlg, 1135)->click();
+        Control<QRadioButton>(dlg, ctl::settings::ReadingExtended)->click();
         QCOMPARE(host.rec.m_nReadingMode, kReadingExtended);
-        QVERIFY(Control<QRadioButton>(dlg, 1075)->isChecked());  // a group of its own
-        Control<QPushButton>(dlg, 1107)->click();  // Clear: back to the classic reading
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::CellBreakKeep)->isChecked());  // a group of its own
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();  // Clear: back to the classic reading
         QCOMPARE(host.rec.m_nReadingMode, kReadingClassic);
-        QVERIFY(Control<QRadioButton>(dlg, 1134)->isChecked());
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::ReadingClassic)->isChecked());
     }
 
     void indexButtonsNeedTheirBox() {
         FakeHost host;
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
-        Control<QPushButton>(dlg, 1022)->click();
-        Control<QPushButton>(dlg, 1035)->click();
+        Control<QPushButton>(dlg, ctl::settings::IndexDesignate[1])->click();
+        Control<QPushButton>(dlg, ctl::settings::IndexOutput[3])->click();
         QCOMPARE(host.sink.messages.size(), size_t(2));
         QCOMPARE(host.sink.messages[0], std::string("指数２のチェックボタンをチェックして下さい"));
         QCOMPARE(host.sink.messages[1], std::string("指数４のチェックボタンをチェックして下さい"));
@@ -211,7 +213,7 @@ private slots:
 
     void updateFromTheBrowserShowsTheCsvListFirst() {
         FakeHost host;
-        host.viewMode = 1;
+        host.viewMode = kModeBrowser;
         FillGridFromCsv(host.grid, "2024年5月26日,\n");
         CProjectSettingsDialog dlg(host);
         QVERIFY(!dlg.UpdateProject());  // the racecourse cell (1, 0) names no racecourse
@@ -255,17 +257,17 @@ private slots:
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
         TickCandidatesWhenShown({QStringLiteral("上がり指数"), QStringLiteral("スピード指数")});
-        Control<QPushButton>(dlg, 1136)->click();
+        Control<QPushButton>(dlg, ctl::settings::AutoDetect)->click();
         QCOMPARE(host.sink.messages, std::vector<std::string>{});
         QCOMPARE(SaveProjectBytes(host.rec), SaveProjectBytes(byHand.rec));
         QCOMPARE(Marks(host.rec, host.grid), Marks(byHand.rec, byHand.grid));
-        QCOMPARE(Control<QLineEdit>(dlg, 1005)->text(), QStringLiteral("2024"));
-        QCOMPARE(Control<QLineEdit>(dlg, 1014)->text(), QStringLiteral("1"));
-        QVERIFY(Control<QRadioButton>(dlg, 1030)->isChecked());
-        QVERIFY(Control<QCheckBox>(dlg, 1113)->isChecked());
-        QVERIFY(Control<QCheckBox>(dlg, 1066)->isChecked());
-        QVERIFY(Control<QCheckBox>(dlg, 1067)->isChecked());
-        QVERIFY(!Control<QCheckBox>(dlg, 1068)->isChecked());
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Year)->text(), QStringLiteral("2024"));
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::RaceNumber)->text(), QStringLiteral("1"));
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, ctl::settings::IndexCheck[0])->isChecked());
+        QVERIFY(Control<QCheckBox>(dlg, ctl::settings::IndexCheck[1])->isChecked());
+        QVERIFY(!Control<QCheckBox>(dlg, ctl::settings::IndexCheck[2])->isChecked());
     }
 
     // A page without a 馬番 header: the horse designation's words, nothing applied.
@@ -274,7 +276,7 @@ private slots:
         FillGridFromCsv(host.grid, "2026/5/3 2回京都4日 11R\nNo.,馬名\n1,A\n2,B\n");
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
-        Control<QPushButton>(dlg, 1136)->click();
+        Control<QPushButton>(dlg, ctl::settings::AutoDetect)->click();
         QCOMPARE(host.sink.messages, std::vector<std::string>{"馬番のセルが見つかりません"});
         QCOMPARE(host.rec.m_strDateText, std::string());
     }

@@ -9,14 +9,13 @@
 #include "MainFrame.h"
 #include "BrowserView.h"
 #include "QtText.h"
+#include "StoredSettings.h"
 #include "app_test_main.h"
 #include "app_window_helpers.h"
 
 using namespace tessellan;
 
 namespace {
-
-QSettings Stored() { return QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan")); }
 
 QStringList Entries(QComboBox* combo) {
     QStringList out;
@@ -41,11 +40,11 @@ class TestUrlBar : public QObject {
 private slots:
     void init() {
         ClearStoredSettings();
-        Stored().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
+        StoredSettings().setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
     }
 
     void listRulesOnEnter() {
-        QSettings s = Stored();
+        StoredSettings s;
         for (int i = 0; i < 5; ++i) s.setValue(QStringLiteral("Recent URL List/%1").arg(i), Url(i));
         s.sync();
         CMainFrame f;
@@ -80,8 +79,8 @@ private slots:
 
         // The list is written back at close.
         QVERIFY(f.close());
-        QCOMPARE(Stored().value(QStringLiteral("Recent URL List/0")).toString(), FixtureUrl("second_page.html"));
-        QCOMPARE(Stored().value(QStringLiteral("Recent URL List/4")).toString(), Url(3));
+        QCOMPARE(StoredSettings().value(QStringLiteral("Recent URL List/0")).toString(), FixtureUrl("second_page.html"));
+        QCOMPARE(StoredSettings().value(QStringLiteral("Recent URL List/4")).toString(), Url(3));
     }
 
     // Keys as a user's keyboard delivers them: to the combo box, which has the
@@ -123,7 +122,7 @@ private slots:
 
     void gapInStoredValues() {
         {
-            QSettings s = Stored();
+            StoredSettings s;
             s.setValue(QStringLiteral("Recent URL List/0"), Url(0));
             s.setValue(QStringLiteral("Recent URL List/2"), Url(2));
             s.setValue(QStringLiteral("Recent URL List/3"), QStringLiteral("（なし）"));
@@ -133,8 +132,8 @@ private slots:
             QCOMPARE(Entries(f.UrlCombo()), QStringList({Url(0), Url(2)}));
             QVERIFY(f.close());
         }
-        QCOMPARE(Stored().value(QStringLiteral("Recent URL List/1")).toString(), Url(2));
-        QCOMPARE(Stored().value(QStringLiteral("Recent URL List/2")).toString(), Url(2));
+        QCOMPARE(StoredSettings().value(QStringLiteral("Recent URL List/1")).toString(), Url(2));
+        QCOMPARE(StoredSettings().value(QStringLiteral("Recent URL List/2")).toString(), Url(2));
         CMainFrame again;
         QCOMPARE(Entries(again.UrlCombo()), QStringList({Url(0), Url(2), Url(2)}));
     }
@@ -142,7 +141,7 @@ private slots:
     void urlBoxShowsThePageShown() {
         FileDialogAnswers answers;
         answers.Install();
-        Stored().setValue(QStringLiteral("Recent URL List/0"), Url(0));
+        StoredSettings().setValue(QStringLiteral("Recent URL List/0"), Url(0));
         CMainFrame f;
         QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
         f.show();
@@ -187,7 +186,7 @@ private slots:
             auto* dlg = qobject_cast<COpenAddressDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
             QCOMPARE(dlg->windowTitle(), QStringLiteral("URL"));
-            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("1000"));
+            auto* edit = dlg->findChild<QLineEdit*>(ctl::ControlName(ctl::address::Url));
             shown = edit->text();
             edit->setText(FixtureUrl("race_page.html"));
             QTest::keyClick(edit, Qt::Key_Return);
@@ -204,7 +203,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<COpenAddressDialog*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
-            dlg->findChild<QLineEdit*>(QStringLiteral("1000"))->setText(QStringLiteral("http://elsewhere.example/"));
+            dlg->findChild<QLineEdit*>(ctl::ControlName(ctl::address::Url))->setText(QStringLiteral("http://elsewhere.example/"));
             dlg->reject();
         });
         f.Command(cmd::FileOpenUrl)->trigger();

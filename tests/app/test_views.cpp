@@ -13,13 +13,11 @@
 #include "PageDocument.h"
 #include "BrowserView.h"
 #include "QtText.h"
-#include "app_test_main.h"
+#include "frame_test.h"
 
 using namespace tessellan;
 
 namespace {
-
-constexpr int kLoadTimeout = 20000;
 
 // Navigates the way the URL commands do and waits for the page.
 bool Open(CMainFrame& f, const QString& url) {
@@ -27,7 +25,7 @@ bool Open(CMainFrame& f, const QString& url) {
     f.State().m_strCurrentUrl = FromQ(url);
     f.State().m_bNavigatePending = 1;
     f.Document().UpdateAllViews();
-    return loaded.wait(kLoadTimeout) && f.BrowserView()->url() == QUrl(url);
+    return loaded.wait(kPageLoadTimeout) && f.BrowserView()->url() == QUrl(url);
 }
 
 std::string Cell(CMainFrame& f, int row, int col) { return f.ActiveGrid()->GetGrid().GetItemText(row, col); }
@@ -60,25 +58,9 @@ bool Enabled(CMainFrame& f, int id) { return f.Command(id)->isEnabled(); }
 
 }  // namespace
 
-class TestViews : public QObject {
+class TestViews : public FrameTest {
     Q_OBJECT
-    std::unique_ptr<CMainFrame> frame_;
-
-    CMainFrame& F() { return *frame_; }
-
 private slots:
-    void init() {
-        ClearStoredSettings();
-        QSettings(QStringLiteral("Orrisfield"), QStringLiteral("Tessellan"))
-            .setValue(QStringLiteral("Support_Section/address"), FixtureUrl("race_page.html"));
-        frame_ = std::make_unique<CMainFrame>();
-        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QVERIFY(loaded.wait(kLoadTimeout));
-    }
-    void cleanup() { frame_.reset(); }
-
     void startPageShowsAndGridIsOffered() {
         QCOMPARE(F().BrowserView()->url(), QUrl(FixtureUrl("race_page.html")));
         QVERIFY(!Enabled(F(), cmd::ViewHtml));
@@ -147,7 +129,7 @@ private slots:
         QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         F().Command(cmd::WebRefresh)->trigger();
         QCOMPARE(F().State().m_bPageChanged, 1);
-        QVERIFY(loaded.wait(kLoadTimeout));
+        QVERIFY(loaded.wait(kPageLoadTimeout));
         F().OnViewCsvList();
         QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
     }
@@ -157,7 +139,7 @@ private slots:
         F().OnViewHtml();
         QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         F().BrowserView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
-        QVERIFY(loaded.wait(kLoadTimeout));
+        QVERIFY(loaded.wait(kPageLoadTimeout));
         QCOMPARE(F().State().m_strCurrentUrl, FromQ(FixtureUrl("second_page.html")));
         QCOMPARE(F().State().m_bPageChanged, 1);
         // A link click leaves the command states as they were.

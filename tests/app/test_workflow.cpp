@@ -8,16 +8,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include "CommandIds.h"
-#include "OutputFileDialog.h"
+#include "ControlIds.h"
 #include "CsvListView.h"
 #include "QtText.h"
-#include "ProjectSettingsHost.h"
-#include "app_test_main.h"
-#include "app_window_helpers.h"
-#include "project_settings_driver.h"
+#include "frame_test.h"
 
 using namespace tessellan;
 
@@ -54,92 +50,55 @@ void WhenShown(const QString& name, std::function<void(QWidget*)> fn) {
 
 }  // namespace
 
-class TestWorkflow : public QObject {
+class TestWorkflow : public FrameTest {
     Q_OBJECT
-    std::unique_ptr<CMainFrame> frame_;
-    RecordingSink* sink_ = nullptr;
-    FileDialogAnswers answers_;
-    decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
-
-    CMainFrame& F() { return *frame_; }
-    CGridCtrl& Grid() { return CsvGrid(F()); }
-    QDialog* Settings() { return SettingsWindow(F()); }
-    void Press(int id) { PressSettingsButton(F(), id); }
-    void Designate(int id, int r0, int c0, int r1, int c1) { DesignateCells(F(), id, r0, c0, r1, c1); }
-
 private slots:
-    void init() {
-        ClearStoredSettings();
-        answers_ = FileDialogAnswers();
-        answers_.Install();
-        frame_ = ShowFrameOnRacePage(FixtureUrl("race_page.html"), sink_);
-        QVERIFY(frame_);
-    }
-    void cleanup() {
-        frame_.reset();
-        CFolderDialog::chooser = savedChooser_;
-    }
-
     void fromPageToIndexFilesAndBackFromTheProject() {
-        QTemporaryDir out;
-        const QString outDir = out.path();
-        CFolderDialog::chooser = [outDir](QWidget*, const QString&, const QString&) { return outDir; };
+        const QString outDir = ChooseOutputFolder();
 
         // The page, then its tables in the grid.
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
         QVERIFY(!F().Command(cmd::Execute)->isEnabled());
         F().Command(cmd::ViewCsvList)->trigger();
-        QCOMPARE(F().State().m_nViewMode, 2);
+        QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年5月26日(日)"));
 
         // The project settings of this view.
         F().Command(cmd::ProjectSettings)->trigger();
         QVERIFY(Settings() && Settings()->isVisible());
         SaveScreenshot(Settings(), "workflow_project_settings.png");
-        Press(1030);  // 複数レース
-        Press(1032);  // 複数競馬場
-        Press(1113);  // 回次日次使用
-        Designate(1001, 3, 0, 3, 0);
-        QCOMPARE(Ctl<QLineEdit>(Settings(), 1005)->text(), QStringLiteral("2024"));
-        Designate(1002, 4, 0, 4, 0);
-        Designate(1114, 4, 0, 4, 0);
-        Designate(1123, 4, 0, 4, 0);
-        Designate(1003, 6, 0, 6, 0);
-        Designate(1004, 7, 1, 15, 1);
-        QCOMPARE(Ctl<QLineEdit>(Settings(), 1019)->text(), QStringLiteral("9"));
-        Press(1066);
-        Designate(1020, 7, 3, 15, 3);
-        Press(1067);
-        Designate(1022, 7, 4, 15, 4);
-        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        DesignateMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(Ctl<QLineEdit>(Settings(), ctl::settings::Year)->text(), QStringLiteral("2024"));
+        QCOMPARE(Ctl<QLineEdit>(Settings(), ctl::settings::HorseTo)->text(), QStringLiteral("9"));
 
         // Index 1: one file per day and racecourse in the chosen folder.
         bool dialogDone = false;
         OnNextModal([&](QWidget* d) {
-            Ctl<QPushButton>(d, 1072)->click();
-            QCOMPARE(Ctl<QLineEdit>(d, 1067)->text(), outDir);
-            Ctl<QLineEdit>(d, 1069)->setText(QStringLiteral("%Y3%M1%D1_%P2.csv"));
-            Ctl<QPushButton>(d, 1)->click();
+            Ctl<QPushButton>(d, ctl::output::BrowseFolder)->click();
+            QCOMPARE(Ctl<QLineEdit>(d, ctl::output::Folder)->text(), outDir);
+            Ctl<QLineEdit>(d, ctl::output::DayTemplate)->setText(QStringLiteral("%Y3%M1%D1_%P2.csv"));
+            Ctl<QPushButton>(d, ctl::Ok)->click();
             dialogDone = true;
         });
-        Press(1026);
+        Press(ctl::settings::IndexOutput[0]);
         QVERIFY(dialogDone);
         // Index 2: everything in one file, identifiers with meeting, day and horse number.
         dialogDone = false;
         OnNextModal([&](QWidget* d) {
-            Ctl<QPushButton>(d, 1072)->click();
-            Ctl<QRadioButton>(d, 1070)->click();
-            Ctl<QLineEdit>(d, 1071)->setText(QStringLiteral("all.csv"));
-            Ctl<QRadioButton>(d, 1120)->click();
-            Ctl<QPushButton>(d, 1)->click();
+            Ctl<QPushButton>(d, ctl::output::BrowseFolder)->click();
+            Ctl<QRadioButton>(d, ctl::output::Single)->click();
+            Ctl<QLineEdit>(d, ctl::output::SingleName)->setText(QStringLiteral("all.csv"));
+            Ctl<QRadioButton>(d, ctl::output::Format[3])->click();
+            Ctl<QPushButton>(d, ctl::Ok)->click();
             dialogDone = true;
         });
-        Press(1027);
+        Press(ctl::settings::IndexOutput[1]);
         QVERIFY(dialogDone);
         QCOMPARE(ToQ(F().Project().m_strOutFolder[1]), outDir);
 
         // OK: the window goes once the click is handled; Execute is offered.
-        Press(1);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
 
@@ -158,7 +117,7 @@ private slots:
         QCOMPARE(F().State().m_strIndexCsv[0], view1);
         QVERIFY(F().Command(cmd::ViewIndex1)->isEnabled());
         F().Command(cmd::ViewIndex1)->trigger();
-        QCOMPARE(F().State().m_nViewMode, 3);
+        QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
         QCOMPARE(Grid().GetGrid().GetItemText(1, 0), std::string("202405260501"));
         QCOMPARE(Grid().GetGrid().GetItemText(1, 9), std::string("76"));
         QCOMPARE(Grid().GetGrid().GetItemText(36, 0), std::string("202405260412"));
@@ -168,8 +127,8 @@ private slots:
         answers_.paths << project;
         F().Command(cmd::FileSaveAs)->trigger();
         QVERIFY(QFileInfo::exists(project));
-        Press(1107);
-        Press(2);
+        Press(ctl::settings::ClearProject);
+        Press(ctl::Cancel);
         QTRY_VERIFY(!Settings());
         QCOMPARE(F().Project().m_bIndexDesignated[0], 0);
         QCOMPARE(F().Project().m_nRaceCount, 1);
@@ -216,7 +175,7 @@ private slots:
             });
             box->button(QMessageBox::Yes)->click();
         });
-        Press(1136);
+        Press(ctl::settings::AutoDetect);
         QVERIFY(asked);
         QVERIFY(listed);
         const ProjectRecord& rec = F().Project();
@@ -230,8 +189,8 @@ private slots:
         QCOMPARE(rec.m_bIndexEnabled[0], 1);
         QCOMPARE(rec.m_nIndexCol[0], 5);
         QCOMPARE(sink_->messages, std::vector<std::string>{});
-        QVERIFY(Ctl<QRadioButton>(Settings(), 1135)->isChecked());
-        QCOMPARE(Ctl<QLineEdit>(Settings(), 1014)->text(), QStringLiteral("11"));
+        QVERIFY(Ctl<QRadioButton>(Settings(), ctl::settings::ReadingExtended)->isChecked());
+        QCOMPARE(Ctl<QLineEdit>(Settings(), ctl::settings::RaceNumber)->text(), QStringLiteral("11"));
     }
 };
 
