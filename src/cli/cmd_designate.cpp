@@ -18,6 +18,7 @@
 #include "cli/pages.h"
 #include "cli/proposal_page.h"
 #include "output/execute.h"
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "designation/cell_follow.h"
 #include "designation/designation.h"
@@ -437,7 +438,7 @@ int DesignateCommand(const Args& args) {
     if (!ok) return 1;
     rec.m_strDocType = "tsp";
     if (!WriteFileReplacing(o.project, SaveProjectBytes(rec))) {
-        sink.Show("指定したファイルに誤りがあります");
+        sink.Show(kMsgBadFile);
         return 1;
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/pages.h"
 #include "output/execute.h"
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "designation/designation.h"
 #include "designation/selection.h"
@@ -250,7 +251,7 @@ int RunCommand(const Args& args) {
     }
     for (const std::string& list : lists) {
         if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20)) {
-            PrefixedSink(list, progress).Show("指定したファイルに誤りがあります");
+            PrefixedSink(list, progress).Show(kMsgBadFile);
             return 1;
         }
     }

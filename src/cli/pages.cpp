@@ -12,7 +12,9 @@
 
 #include "cli/fetch.h"
 #include "cli/render.h"
+#include "project/messages.h"
 #include "project/project_file.h"
+#include "text/ascii.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -34,16 +36,6 @@ bool ParseNumber(const std::string& s, double& out) {
     errno = 0;
     out = std::strtod(s.c_str(), &end);
     return errno == 0 && end && *end == '\0' && std::isfinite(out);
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i) {
-        if (i >= s.size()) return false;
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 // Whether the address space left allows parsing a page of pageBytes. The
@@ -205,7 +197,7 @@ bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& 
         bool tooLarge = false;
         const long long maxBytes = options_.maxMegabytes * 1024 * 1024;
         if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge)) return true;
-        message = tooLarge ? TooLargeMessage(maxBytes) : "指定したファイルに誤りがあります";
+        message = tooLarge ? TooLargeMessage(maxBytes) : kMsgBadFile;
         return false;
     }
     if (!Start({page}, message)) return false;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "project/messages.h"
 #include "readings/cell_readings.h"
 #include "readings/racecourse.h"
 #include "designation/cell_follow.h"
@@ -17,17 +18,12 @@ const char kMsgNotProcessable[] = "本ソフトウェアで処理できるフォ
 const char kMsgBadRange[] = "選択領域が不正です";
 const char kMsgUpdateFailed[] =
     "指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します";
-
-// The full-width digits of the index numbers in messages.
-const char* const kFullWidthDigits[kIndexCount] = {"１", "２", "３", "４", "５"};
+const char kMsgTickKaiNichi[] = "回次日次使用のチェックボタンをチェックして下さい";
+// A racecourse block beyond the third, found by the racecourse or the day-number scan.
+const char kMsgCourseBlocks[] = "競馬場検出エラーしました";
 
 // Most cells a horse-number designation reads.
 constexpr int kMaxHorseCells = 18;
-
-// The character of s that starts at pos.
-std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
-
-bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
 
 // The racecourse pattern of a cell text: the name found and every digit removed.
 std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
@@ -43,7 +39,7 @@ bool Fail(DesignationContext& ctx, const std::string& message) {
 
 bool ViewIsCsvList(DesignationContext& ctx) {
     if (ctx.m_nViewMode == 2) return true;
-    return Fail(ctx, kMsgSwitchView);
+    return Fail(ctx, kMsgSwitchToCsvView);
 }
 
 bool Interactive(const DesignationContext& ctx) { return ctx.m_bUpdating == 0; }
@@ -344,7 +340,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
 
     if (rec.m_nCourseMode != kMultiple) return true;
     const bool needLabel = rec.m_strCourseLabel == "競馬場";
-    return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, "競馬場検出エラーしました",
+    return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, kMsgCourseBlocks,
                            [&](long long row) {
                                const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
                                const char* other = FindCourseName(u);
@@ -357,7 +353,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
 
 bool DesignateKai(DesignationContext& ctx) {
     if (!ViewIsCsvList(ctx)) return false;
-    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, "回次日次使用のチェックボタンをチェックして下さい");
+    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, kMsgTickKaiNichi);
     ProjectRecord& rec = ctx.rec;
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nKaiRow[0], rec.m_nKaiCol};
@@ -394,7 +390,7 @@ bool DesignateKai(DesignationContext& ctx) {
 
 bool DesignateNichi(DesignationContext& ctx) {
     if (!ViewIsCsvList(ctx)) return false;
-    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, "回次日次使用のチェックボタンをチェックして下さい");
+    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, kMsgTickKaiNichi);
     ProjectRecord& rec = ctx.rec;
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nNichiRow[0], rec.m_nNichiCol};
@@ -421,7 +417,7 @@ bool DesignateNichi(DesignationContext& ctx) {
     if (rec.m_nCourseMode != kMultiple) return true;
     ctx.m_strNichiPattern = NormaliseKaiNichiText(t);
     // A fourth block is reported as a racecourse detection error.
-    return ScanFurtherRows(ctx, rec.m_nNichiRow[0], rec.m_nNichiRow, rec.m_nNichiCount, "競馬場検出エラーしました",
+    return ScanFurtherRows(ctx, rec.m_nNichiRow[0], rec.m_nNichiRow, rec.m_nNichiCount, kMsgCourseBlocks,
                            [&](long long row) {
                                const std::string& u = Cell(ctx, row, rec.m_nNichiCol);
                                return NormaliseKaiNichiText(u) == ctx.m_strNichiPattern &&
@@ -695,7 +691,7 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     };
     const std::string breakText = CellBreakText(rec);
     auto holdsLabel = [&](const std::string& u) { return ContainsHeaderLabel(u, label, breakText); };
-    const std::string notFound = Format("指数%sのセルが見つかりません", kFullWidthDigits[slot]);
+    const std::string notFound = std::string(kIndexNames[slot]) + "のセルが見つかりません";
     CellPos head{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
     bool headerFound = false;
     // A run designated by hand, or never designated (no label yet), takes the
@@ -826,13 +822,13 @@ namespace {
 
 std::string FollowedLine(const FollowedCell& f, bool forWindow) {
     static const char* const kWindowNames[] = {"日付セル", "競馬場セル", "回次セル", "日次セル", "レース番号セル",
-                                               "馬番見出し", "指数%s見出し"};
+                                               "馬番見出し", "%s見出し"};
     static const char* const kBatchNames[] = {"date", "course", "kai", "nichi", "race", "horse header",
                                               "index %d header"};
     const int role = static_cast<int>(f.role);
     const int slot = std::clamp(f.slot, 0, kIndexCount - 1);
     const std::string name = !forWindow ? Format(kBatchNames[role], slot + 1)
-                                        : Format(kWindowNames[role], kFullWidthDigits[slot]);
+                                        : Format(kWindowNames[role], kIndexNames[slot]);
     return name + Format(" %d,%d → %d,%d", f.fromRow, f.fromCol, f.toRow, f.toCol);
 }
 
@@ -884,11 +880,8 @@ void OnCheckIndexMulti(DesignationContext& ctx, int slot, bool checked) {
 }
 
 std::string CheckIndexMessage(int slot) {
-    static const char* const kMessages[kIndexCount] = {
-        "指数１のチェックボタンをチェックして下さい", "指数２のチェックボタンをチェックして下さい",
-        "指数３のチェックボタンをチェックして下さい", "指数４のチェックボタンをチェックして下さい",
-        "指数５のチェックボタンをチェックして下さい"};
-    return (slot >= 0 && slot < kIndexCount) ? kMessages[slot] : "";
+    if (slot < 0 || slot >= kIndexCount) return "";
+    return std::string(kIndexNames[slot]) + "のチェックボタンをチェックして下さい";
 }
 
 bool OnDesignateIndexButton(DesignationContext& ctx, int slot) {

@@ -11,11 +11,11 @@
 #include <unistd.h>
 #endif
 
+#include "project/messages.h"
 #include "text/cp932.h"
 
 namespace tessellan {
 
-const char kMsgSwitchToCsvView[] = "CSVビューに切り替えてください";
 const char kMsgBadFileOrFolder[] = "指定したファイルまたはフォルダに誤りがあります";
 const char kMsgReviewIndexFmt[] = "指数番号[%d]のプロジェクト設定またはHTMLを見直して下さい";
 

@@ -82,7 +82,6 @@ bool FilesPerBlock(const ProjectRecord& rec, int slot);
 std::string ExecuteSummary(const RunContext& doc);
 
 // Messages.
-extern const char kMsgSwitchToCsvView[];    // "CSVビューに切り替えてください"
 extern const char kMsgBadFileOrFolder[];    // "指定したファイルまたはフォルダに誤りがあります"
 extern const char kMsgReviewIndexFmt[];     // "指数番号[%d]の...見直して下さい"
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace tessellan {
 
 namespace {
@@ -38,8 +40,6 @@ bool ReadsAsReplacement(std::uint32_t cp) {
     return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f'; }
 
 // Where "</" + name (any case) + a tag-ending character occurs at or after from; npos if never.
