@@ -49,7 +49,7 @@ int ExtractCommand(const Args& args) {
             json = true;
         } else if (a == "--cell-break") {
             if (i + 1 >= args.size()) return Usage();
-            options.cellBreakMode = 2;
+            options.cellBreakMode = kCellBreakReplace;
             options.cellBreakChar = Utf8ToCp932(args[++i]);
         } else if (a == "--reading") {
             if (i + 1 >= args.size()) return Usage();

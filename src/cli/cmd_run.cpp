@@ -304,7 +304,7 @@ int RunCommand(const Args& args) {
 
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);
-        ctx.m_nViewMode = 2;
+        ctx.m_nViewMode = kModeCsvList;
         ctx.m_strPageTitle = title;
         const bool updated = UpdateProject(ctx, nullptr);
         // Where the page had moved, what was found where: a note, not a failure.
@@ -319,8 +319,8 @@ int RunCommand(const Args& args) {
             ++pagesFailed;
             continue;
         }
-        ExecuteEnv env{rec,  grid,          2,      0, outputs.indexCsv, outputs.enableIndexView, outputs.indexOutputReady,
-                       sink};
+        ExecuteEnv env{rec, grid, kModeCsvList, 0, outputs.indexCsv, outputs.enableIndexView,
+                       outputs.indexOutputReady, sink};
         env.page.title = title;
         env.writer = &writer;
         if (!RunExecute(doc, env)) {

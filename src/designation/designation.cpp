@@ -38,7 +38,7 @@ bool Fail(DesignationContext& ctx, const std::string& message) {
 }
 
 bool ViewIsCsvList(DesignationContext& ctx) {
-    if (ctx.m_nViewMode == 2) return true;
+    if (ctx.m_nViewMode == kModeCsvList) return true;
     return Fail(ctx, kMsgSwitchToCsvView);
 }
 
@@ -761,7 +761,7 @@ void LoadControlsFromProject(DesignationContext& ctx) {
 }
 
 bool UpdateProject(DesignationContext& ctx, const std::function<void()>& showCsvList) {
-    if (ctx.m_nViewMode != 2 && showCsvList) showCsvList();
+    if (ctx.m_nViewMode != kModeCsvList && showCsvList) showCsvList();
     // Each page is followed from the positions the user designated.
     RestoreDesignatedCells(ctx.rec);
     ctx.m_strFollowNote.clear();

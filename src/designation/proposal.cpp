@@ -368,7 +368,7 @@ bool BetterProposal(const Proposal& a, const Proposal& b) {
 }
 
 bool ProposeInDialog(DesignationContext& ctx, const PageExtractor& extract, ReadProposal& out) {
-    if (ctx.m_nViewMode != 2) {
+    if (ctx.m_nViewMode != kModeCsvList) {
         ctx.sink.Show(kMsgSwitchToCsvView);
         return false;
     }

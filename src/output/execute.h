@@ -49,7 +49,7 @@ std::unique_ptr<IndexWriter> NewFileAppender();
 struct ExecuteEnv {
     ProjectRecord& rec;
     const GridReader& grid;
-    int viewMode;     // the frame's m_nViewMode; Execute runs only in 2 (CSV list)
+    int viewMode;     // the frame's m_nViewMode; Execute runs only in kModeCsvList
     int pageChanged;  // the frame's m_bPageChanged
     std::array<std::string, kIndexCount>& indexCsv;  // the frame's m_strIndexCsv
     std::array<int, kIndexCount>& enableIndexView;   // the frame's m_bEnableIndexView

@@ -202,7 +202,7 @@ private:
             }
         }
         std::string text = Text(e);
-        if (options_.cellBreakMode == 2) text = ReplaceAll(text, "\r\n", options_.cellBreakChar);
+        if (options_.cellBreakMode == kCellBreakReplace) text = ReplaceAll(text, "\r\n", options_.cellBreakChar);
         if (Marked(row_, col_)) {
             ++col_;
             while (Marked(row_, col_)) ++col_;

@@ -8,11 +8,15 @@ namespace tessellan {
 
 class HtmlDocument;
 
+// In-cell line breaks of table cells: kept, or each one replaced.
+constexpr int kCellBreakKeep = 1;
+constexpr int kCellBreakReplace = 2;
+
 // How a page is read.
 struct ExtractOptions {
-    // In-cell line breaks of table cells: mode 1 leaves them alone, mode 2
-    // replaces each one by cellBreakChar (which may be empty).
-    int cellBreakMode = 1;
+    // In-cell line breaks of table cells: kCellBreakKeep leaves them alone,
+    // kCellBreakReplace replaces each one by cellBreakChar (which may be empty).
+    int cellBreakMode = kCellBreakKeep;
     std::string cellBreakChar = "-";
     // The extended reading: elements inside an extracted table cell write no
     // records of their own, definition terms are list fields, an image's alt
