@@ -44,7 +44,38 @@ bool ViewIsCsvList(DesignationContext& ctx) {
 
 bool Interactive(const DesignationContext& ctx) { return ctx.m_bUpdating == 0; }
 
-bool HasSelection(const DesignationContext& ctx) { return ctx.selection.GetSelectedCount() > 0; }
+// The opening of an interactive designation: the cell the selection was
+// started on. False, after noSelection, when nothing is selected.
+bool PickCell(DesignationContext& ctx, const char* noSelection, CellPos& cell) {
+    if (ctx.selection.GetSelectedCount() <= 0) return Fail(ctx, noSelection);
+    cell = ctx.selection.GetPressCell();
+    return true;
+}
+
+// A run of cells an interactive designation takes: from the cell the selection
+// was started on to the one it ended on, down a column or along a row.
+struct PickedRun {
+    int dir;           // kDownColumn or kAlongRow
+    int row, col;      // the run's first cell
+    long long length;  // in cells
+};
+
+// The run selected. False, after the message, when nothing is selected or the
+// two cells share neither a column nor a row.
+bool PickRun(DesignationContext& ctx, const char* noSelection, PickedRun& run) {
+    CellPos press;
+    if (!PickCell(ctx, noSelection, press)) return false;
+    const CellPos release = ctx.selection.GetReleaseCell();
+    if (press.col == release.col)
+        run = {kDownColumn, std::min(press.row, release.row), press.col,
+               std::llabs(static_cast<long long>(release.row) - press.row) + 1};
+    else if (press.row == release.row)
+        run = {kAlongRow, press.row, std::min(press.col, release.col),
+               std::llabs(static_cast<long long>(release.col) - press.col) + 1};
+    else
+        return Fail(ctx, kMsgBadRange);
+    return true;
+}
 
 // The text of a cell; "" outside the grid. Positions come from project files
 // too, so they are added to in 64 bits and may lie anywhere.
@@ -202,8 +233,7 @@ bool DesignateDate(DesignationContext& ctx) {
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nDateRow, rec.m_nDateCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "年月日のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "年月日のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate, nullptr,
                              TitleDate(ctx.m_strPageTitle), kMsgDateNotFound))
@@ -317,8 +347,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nCourseRow[0], rec.m_nCourseCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "競馬場のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "競馬場のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr, nullptr,
                              TitleCourse(ctx.m_strPageTitle), kMsgCourseNotFound))
@@ -358,8 +387,7 @@ bool DesignateKai(DesignationContext& ctx) {
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nKaiRow[0], rec.m_nKaiCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "回次のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "回次のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, HoldsKai, nullptr, nullptr,
                              kMsgKaiNotFound))
@@ -395,8 +423,7 @@ bool DesignateNichi(DesignationContext& ctx) {
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nNichiRow[0], rec.m_nNichiCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "日次のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "日次のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, HoldsNichi, nullptr,
                              nullptr, kMsgNichiNotFound))
@@ -452,8 +479,7 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
                findHeader(r, c, [&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
     };
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "レース番号のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "レース番号のセルを選択して下さい", cell)) return false;
     } else {
         // Several races need their header beside the race cell: a cell found
         // elsewhere must have it too. (The offsets are set below from the cell
@@ -511,34 +537,20 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     ProjectRecord& rec = ctx.rec;
     long long n = 0;
     if (Interactive(ctx)) {
-        if (!HasSelection(ctx)) return Fail(ctx, "馬番のセルを選択して下さい");
-        CellPos press = ctx.selection.GetPressCell();
-        CellPos release = ctx.selection.GetReleaseCell();
-        int dir, row, col;
-        if (press.col == release.col) {
-            dir = kDownColumn;
-            n = std::llabs(static_cast<long long>(release.row) - press.row) + 1;
-            row = std::min(press.row, release.row);
-            col = press.col;
-        } else if (press.row == release.row) {
-            dir = kAlongRow;
-            n = std::llabs(static_cast<long long>(release.col) - press.col) + 1;
-            row = press.row;
-            col = std::min(press.col, release.col);
-        } else {
-            return Fail(ctx, kMsgBadRange);
-        }
+        PickedRun run;
+        if (!PickRun(ctx, "馬番のセルを選択して下さい", run)) return false;
+        n = run.length;
         // No race has more than 18 horses: a longer run is refused, not cut.
         // (A single race split over two tables repeats its header once inside
         // the run.)
         bool headerInside = false;
-        if (dir == kDownColumn && rec.m_nRaceMode != kMultiple)
+        if (run.dir == kDownColumn && rec.m_nRaceMode != kMultiple)
             for (long long k = 1; k + 1 < n && !headerInside; ++k)
-                headerInside = ContainsHorseHeader(Cell(ctx, row + k, col), CellBreakText(rec));
+                headerInside = ContainsHorseHeader(Cell(ctx, run.row + k, run.col), CellBreakText(rec));
         if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
-        rec.m_nHorseDir = dir;
-        rec.m_nHorseCol = col;
-        rec.m_nHorseRow = row;
+        rec.m_nHorseDir = run.dir;
+        rec.m_nHorseCol = run.col;
+        rec.m_nHorseRow = run.row;
     }
 
     const bool down = rec.m_nHorseDir == kDownColumn;
@@ -657,20 +669,11 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     if (!ViewIsCsvList(ctx)) return false;
     ProjectRecord& rec = ctx.rec;
     if (Interactive(ctx)) {
-        if (!HasSelection(ctx)) return Fail(ctx, "指数のセルを選択して下さい");
-        CellPos press = ctx.selection.GetPressCell();
-        CellPos release = ctx.selection.GetReleaseCell();
-        if (press.col == release.col) {
-            rec.m_nIndexDir[slot] = kDownColumn;
-            rec.m_nIndexCol[slot] = press.col;
-            rec.m_nIndexRow[slot] = std::min(press.row, release.row);
-        } else if (press.row == release.row) {
-            rec.m_nIndexDir[slot] = kAlongRow;
-            rec.m_nIndexCol[slot] = std::min(press.col, release.col);
-            rec.m_nIndexRow[slot] = press.row;
-        } else {
-            return Fail(ctx, kMsgBadRange);
-        }
+        PickedRun run;
+        if (!PickRun(ctx, "指数のセルを選択して下さい", run)) return false;
+        rec.m_nIndexDir[slot] = run.dir;
+        rec.m_nIndexCol[slot] = run.col;
+        rec.m_nIndexRow[slot] = run.row;
     }
 
     const bool down = rec.m_nIndexDir[slot] == kDownColumn;
