@@ -72,39 +72,16 @@ std::string ProposalText(const ReadProposal& pp, const PageReading& given) {
 }  // namespace
 
 int InspectCommand(const Args& args) {
-    std::string page;
-    bool havePage = false;
+    PageReadArgs read;
+    if (!ParsePageReadArgs(args, read)) return Usage();
+    const std::string& page = read.page;
     PageReading given;
-    bool readingFixed = false, breakFixed = false;
-    PageOptions pageOptions;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (const int taken = ParsePageOption(args, i, pageOptions)) {
-            if (taken < 0) return Usage();
-        } else if (a == "--cell-break") {
-            if (i + 1 >= args.size()) return Usage();
-            const std::string& v = args[++i];
-            given.cellBreak = Utf8ToCp932(v);
-            breakFixed = true;
-        } else if (a == "--reading") {
-            if (i + 1 >= args.size()) return Usage();
-            const std::string& v = args[++i];
-            if (v != "classic" && v != "extended") return Usage();
-            given.extended = v == "extended";
-            readingFixed = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage();
-        } else if (!havePage) {
-            page = a;
-            havePage = true;
-        } else {
-            return Usage();
-        }
-    }
-    if (!havePage) return Usage();
+    given.cellBreak = read.cellBreak;
+    given.extended = read.extended.value_or(false);
+    const bool readingFixed = read.extended.has_value(), breakFixed = read.cellBreak.has_value();
 
-    pageOptions.markStyleHidden = given.extended;
-    PageSource source(pageOptions);
+    read.pageOptions.markStyleHidden = given.extended;
+    PageSource source(read.pageOptions);
     std::string message;
     if (!source.Start({page}, message)) {
         PrintError(message);

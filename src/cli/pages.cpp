@@ -81,6 +81,33 @@ int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options) {
     return 1;
 }
 
+bool ParsePageReadArgs(const Args& args, PageReadArgs& out, const std::function<bool(const std::string&)>& ownFlag) {
+    bool havePage = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (const int taken = ParsePageOption(args, i, out.pageOptions)) {
+            if (taken < 0) return false;
+        } else if (ownFlag && ownFlag(a)) {
+        } else if (a == "--cell-break") {
+            if (i + 1 >= args.size()) return false;
+            out.cellBreak = Utf8ToCp932(args[++i]);
+        } else if (a == "--reading") {
+            if (i + 1 >= args.size()) return false;
+            const std::string& v = args[++i];
+            if (v != "classic" && v != "extended") return false;
+            out.extended = v == "extended";
+        } else if (a.size() > 1 && a[0] == '-') {
+            return false;
+        } else if (!havePage) {
+            out.page = a;
+            havePage = true;
+        } else {
+            return false;
+        }
+    }
+    return havePage;
+}
+
 bool IsAddress(const std::string& page) {
     return StartsWithNoCase(page, "http://") || StartsWithNoCase(page, "https://");
 }

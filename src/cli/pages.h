@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,20 @@ extern const char kPageOptionsUsage[];
 // Reads the page option at args[i], advancing i past its value. 1 when it was
 // one, 0 when args[i] is not a page option, -1 when its value is missing or bad.
 int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options);
+
+// The arguments of a command that reads one page as asked: extract and inspect.
+struct PageReadArgs {
+    std::string page;
+    std::optional<std::string> cellBreak;  // --cell-break CHAR, code page 932
+    std::optional<bool> extended;          // --reading classic|extended
+    PageOptions pageOptions;
+};
+
+// Reads PAGE, --cell-break, --reading and the page options; ownFlag, when
+// given, takes the command's own flags (true for one it knows). False on a
+// missing or second PAGE, an unknown option or a bad value.
+bool ParsePageReadArgs(const Args& args, PageReadArgs& out,
+                       const std::function<bool(const std::string&)>& ownFlag = nullptr);
 
 // True for an http:// or https:// address (any letter case).
 bool IsAddress(const std::string& page);
