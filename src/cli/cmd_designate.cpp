@@ -395,7 +395,9 @@ int DesignateCommand(const Args& args) {
     }
 
     // The CSV list of the page.
-    FillGridFromCsv(grid, ExtractCsv(page, ExtractOptionsOf(rec)));
+    std::string csv;
+    if (!ExtractCsv(page, ExtractOptionsOf(rec), csv, message)) return readFailed();
+    FillGridFromCsv(grid, csv);
 
     // The designation buttons, each pressed with its cells selected; every one
     // runs, as separate presses would, whatever the ones before did.

@@ -59,11 +59,11 @@ int ExtractCommand(const Args& args) {
         return 2;
     }
     PageText text;
-    if (!source.Read(page, text, message)) {
+    std::string csv;
+    if (!source.Read(page, text, message) || !ExtractCsv(text, options, csv, message)) {
         PrintReadFailure(page, message);
         return 1;
     }
-    std::string csv = ExtractCsv(text, options);
     std::string out;
     if (json) {
         Grid grid;

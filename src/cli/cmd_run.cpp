@@ -291,7 +291,9 @@ int RunCommand(const Args& args) {
         PrefixedSink sink(page, progress);
         writer.SetSink(sink);
         PageText text;
-        if (!source.Read(page, text, message)) {
+        std::string csv;
+        std::string title;
+        if (!source.Read(page, text, message) || !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
             sink.Show(message);
             allOk = false;
             ++pagesFailed;
@@ -299,8 +301,7 @@ int RunCommand(const Args& args) {
         }
         ++pagesRead;
         Grid grid;
-        std::string title;
-        FillGridFromCsv(grid, ExtractCsv(text, ExtractOptionsOf(rec), &title));
+        FillGridFromCsv(grid, csv);
 
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);

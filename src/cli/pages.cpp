@@ -194,9 +194,13 @@ bool PageSource::Start(const std::vector<std::string>& pages, std::string& messa
     return true;
 }
 
-std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std::string* title) {
-    if (page.fromBrowser) return ExtractCsvFromUtf16(page.html, options, title);
-    return ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title);
+bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
+                std::string* title) {
+    bool parserFailed = false;
+    csv = page.fromBrowser ? ExtractCsvFromUtf16(page.html, options, title, &parserFailed)
+                           : ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title, &parserFailed);
+    if (parserFailed) message = kMsgCannotParse;
+    return !parserFailed;
 }
 
 bool PageSource::Read(const std::string& page, PageText& text, std::string& message) {

@@ -89,9 +89,11 @@ struct PageText {
     std::u16string html;
 };
 
-// The page's CSV text, extracted as the window extracts it; title, when given,
-// receives the page's title.
-std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std::string* title = nullptr);
+// The page's CSV text into csv, extracted as the window extracts it; title,
+// when given, receives the page's title. False, with kMsgCannotParse, when
+// the parser could not read the page.
+bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
+                std::string* title = nullptr);
 
 // Reads pages as the command's options say, keeping one HTTP session and one
 // browser for every page of the run.

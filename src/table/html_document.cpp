@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "table/myhtml/myhtml_tree.h"
 #include "text/ascii.h"
 
 namespace tessellan {

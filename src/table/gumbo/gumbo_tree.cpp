@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "table/gumbo/parse_arena.h"
+#include "table/myhtml/myhtml_tree.h"
 #include "text/ascii.h"
 
 namespace tessellan {
