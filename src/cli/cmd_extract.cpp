@@ -43,7 +43,6 @@ int ExtractCommand(const Args& args) {
         return true;
     };
     if (!ParsePageReadArgs(args, read, jsonFlag)) return Usage();
-    const std::string& page = read.page;
     ExtractOptions options;
     if (read.cellBreak) {
         options.cellBreakMode = kCellBreakReplace;
@@ -51,19 +50,12 @@ int ExtractCommand(const Args& args) {
     }
     options.extended = read.extended.value_or(false);
 
-    read.pageOptions.markStyleHidden = options.extended;
     PageSource source(read.pageOptions);
-    std::string message;
-    if (!source.Start({page}, message)) {
-        PrintError(message);
-        return 2;
-    }
-    PageText text;
     std::string csv;
-    if (!source.Read(page, text, message) || !ExtractCsv(text, options, csv, message)) {
-        PrintReadFailure(page, message);
-        return 1;
-    }
+    if (const int status = ReadOnePage(source, read.page, [&](const PageText& text, std::string& message) {
+            return ExtractCsv(text, options, csv, message);
+        }))
+        return status;
     std::string out;
     if (json) {
         Grid grid;

@@ -74,26 +74,17 @@ std::string ProposalText(const ReadProposal& pp, const PageReading& given) {
 int InspectCommand(const Args& args) {
     PageReadArgs read;
     if (!ParsePageReadArgs(args, read)) return Usage();
-    const std::string& page = read.page;
     PageReading given;
     given.cellBreak = read.cellBreak;
     given.extended = read.extended.value_or(false);
     const bool readingFixed = read.extended.has_value(), breakFixed = read.cellBreak.has_value();
 
-    read.pageOptions.markStyleHidden = given.extended;
     PageSource source(read.pageOptions);
-    std::string message;
-    if (!source.Start({page}, message)) {
-        PrintError(message);
-        return 2;
-    }
-    PageText text;
     ReadProposal pp;
-    if (!source.Read(page, text, message) ||
-        !ProposeOnPage(source, page, text, given, readingFixed, breakFixed, pp, message)) {
-        PrintReadFailure(page, message);
-        return 1;
-    }
+    if (const int status = ReadOnePage(source, read.page, [&](const PageText& text, std::string& message) {
+            return ProposeOnPage(source, read.page, text, given, readingFixed, breakFixed, pp, message);
+        }))
+        return status;
     const std::string out = Cp932ToUtf8(ProposalText(pp, given));
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0) return 1;

@@ -105,6 +105,7 @@ bool ParsePageReadArgs(const Args& args, PageReadArgs& out, const std::function<
             return false;
         }
     }
+    out.pageOptions.markStyleHidden = out.extended.value_or(false);
     return havePage;
 }
 
@@ -209,6 +210,21 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
     text = PageText();
     message = kMsgCannotParse;
     return false;
+}
+
+int ReadOnePage(PageSource& source, const std::string& page,
+                const std::function<bool(const PageText& text, std::string& message)>& use) {
+    std::string message;
+    if (!source.Start({page}, message)) {
+        PrintError(message);
+        return 2;
+    }
+    PageText text;
+    if (!source.Read(page, text, message) || !use(text, message)) {
+        PrintReadFailure(page, message);
+        return 1;
+    }
+    return 0;
 }
 
 bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& message) {

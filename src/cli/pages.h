@@ -44,9 +44,10 @@ struct PageReadArgs {
     PageOptions pageOptions;
 };
 
-// Reads PAGE, --cell-break, --reading and the page options; ownFlag, when
-// given, takes the command's own flags (true for one it knows). False on a
-// missing or second PAGE, an unknown option or a bad value.
+// Reads PAGE, --cell-break, --reading and the page options (the extended
+// reading marks the hidden elements with --render); ownFlag, when given, takes
+// the command's own flags (true for one it knows). False on a missing or
+// second PAGE, an unknown option or a bad value.
 bool ParsePageReadArgs(const Args& args, PageReadArgs& out,
                        const std::function<bool(const std::string&)>& ownFlag = nullptr);
 
@@ -120,5 +121,12 @@ private:
     std::unique_ptr<Fetcher> fetcher_;
     std::unique_ptr<Renderer> renderer_;
 };
+
+// The one page of extract and inspect: source started, the page read, then
+// taken by use (false with a message when it cannot be). 0, or the exit
+// status after the message: 2 when the source cannot start, 1 when the page
+// cannot be read or used (PrintReadFailure).
+int ReadOnePage(PageSource& source, const std::string& page,
+                const std::function<bool(const PageText& text, std::string& message)>& use);
 
 }  // namespace tessellan::cli
