@@ -5,12 +5,12 @@
 
 using namespace tessellan;
 using tessellan::test::DesignationFixture;
+using tessellan::test::kNotProcessable;
 using tessellan::test::Rows;
 
 namespace {
 
 const char kSwitchView[] = "CSVビューに切り替えてください";
-const char kNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
 
 }  // namespace
 

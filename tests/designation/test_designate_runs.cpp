@@ -7,12 +7,12 @@
 
 using namespace tessellan;
 using tessellan::test::DesignationFixture;
+using tessellan::test::kNotProcessable;
 using tessellan::test::Rows;
 
 namespace {
 
 const char kBadRange[] = "選択領域が不正です";
-const char kNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
 
 // A race table: a header row with 馬番 in column 1 and the index title in
 // column 3, then one row per horse.
