@@ -88,6 +88,7 @@ bool ParsePageReadArgs(const Args& args, PageReadArgs& out, const std::function<
         if (const int taken = ParsePageOption(args, i, out.pageOptions)) {
             if (taken < 0) return false;
         } else if (ownFlag && ownFlag(a)) {
+            // the command's own flag, taken
         } else if (a == "--cell-break") {
             if (i + 1 >= args.size()) return false;
             out.cellBreak = Utf8ToCp932(args[++i]);
