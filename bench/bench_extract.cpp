@@ -27,6 +27,7 @@
 #include "table/gumbo/parse_arena.h"
 #include "table/html_document.h"
 #include "table/html_tree.h"
+#include "table/myhtml/myhtml_tree.h"
 #include "table/page_charset.h"
 #include "text/cp932.h"
 

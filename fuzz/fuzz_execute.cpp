@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordingSink sink;
     FixedSelection noSelection;
     DesignationContext ctx(rec, grid, noSelection, sink);
-    ctx.m_nViewMode = 2;
+    ctx.m_nViewMode = kModeCsvList;
     UpdateProject(ctx, nullptr);
 
     RunContext doc;
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<std::string, kIndexCount> indexCsv;
     std::array<int, kIndexCount> enable{};
     int ready = 0;
-    ExecuteEnv env{rec, grid, 2, 0, indexCsv, enable, ready, sink};
+    ExecuteEnv env{rec, grid, kModeCsvList, 0, indexCsv, enable, ready, sink};
     RunExecute(doc, env);
     EmptyFolder(OutFolder());
     return 0;

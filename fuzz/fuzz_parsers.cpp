@@ -14,6 +14,7 @@
 #include "table/extract.h"
 #include "table/gumbo/gumbo_tree.h"
 #include "table/html_tree.h"
+#include "table/myhtml/myhtml_tree.h"
 #include "table/page_charset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -18,6 +18,7 @@
 #include "cli/pages.h"
 #include "cli/proposal_page.h"
 #include "output/execute.h"
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "designation/cell_follow.h"
 #include "designation/designation.h"
@@ -134,11 +135,19 @@ struct Options {
     bool autoPropose = false;
 };
 
-bool ParseMode(const std::string& v, const char* one, const char* two, int& out) {
-    if (v == one) out = 1;
-    else if (v == two) out = 2;
-    else return false;
-    return true;
+// A mode option's value: one of two words, each naming a mode of the record.
+struct ModeWord {
+    const char* word;
+    int mode;
+};
+bool ParseMode(const std::string& v, ModeWord a, ModeWord b, int& out) {
+    for (const ModeWord& w : {a, b}) {
+        if (v == w.word) {
+            out = w.mode;
+            return true;
+        }
+    }
+    return false;
 }
 
 // False on any malformed argument.
@@ -167,13 +176,13 @@ bool ParseOptions(const Args& args, Options& o) {
         int slot = 0;
         std::string value;
         if (a == "--races") {
-            if (!ParseMode(v, "single", "multi", mode)) return false;
+            if (!ParseMode(v, {"single", kSingle}, {"multi", kMultiple}, mode)) return false;
             o.raceMode = mode;
         } else if (a == "--courses") {
-            if (!ParseMode(v, "single", "multi", mode)) return false;
+            if (!ParseMode(v, {"single", kSingle}, {"multi", kMultiple}, mode)) return false;
             o.courseMode = mode;
         } else if (a == "--reading") {
-            if (!ParseMode(v, "classic", "extended", mode)) return false;
+            if (!ParseMode(v, {"classic", kReadingClassic}, {"extended", kReadingExtended}, mode)) return false;
             o.readingMode = mode;
         } else if (a == "--kai-nichi") {
             if (v != "on" && v != "off") return false;
@@ -209,7 +218,7 @@ bool ParseOptions(const Args& args, Options& o) {
                 if (!ParseMulti(value, multi)) return false;
                 ix.multi = multi;
             } else if (a == "--value-type") {
-                if (!ParseMode(value, "number", "symbol", mode)) return false;
+                if (!ParseMode(value, {"number", kValueNumber}, {"symbol", kValueSymbol}, mode)) return false;
                 ix.valueType = mode;
             } else if (a == "--out-folder") {
                 ix.folder = Utf8ToCp932(value);
@@ -369,7 +378,7 @@ int DesignateCommand(const Args& args) {
     Grid grid;
     FixedSelection selection;
     DesignationContext ctx(rec, grid, selection, sink);
-    ctx.m_nViewMode = 2;
+    ctx.m_nViewMode = kModeCsvList;
     LoadControlsFromProject(ctx);
 
     // Radio buttons and check boxes write the record at once.
@@ -378,7 +387,7 @@ int DesignateCommand(const Args& args) {
     if (o.readingMode) rec.m_nReadingMode = *o.readingMode;  // the page below is read with it
     if (o.kaiNichi) OnCheckKaiNichi(ctx, *o.kaiNichi);
     if (o.cellBreak) {
-        rec.m_nCellBreakMode = o.cellBreakOff ? 1 : 2;
+        rec.m_nCellBreakMode = o.cellBreakOff ? kCellBreakKeep : kCellBreakReplace;
         if (!o.cellBreakOff) {
             ctx.m_strComboCellBreak = *o.cellBreak;
             rec.m_strCellBreakChar = *o.cellBreak;  // the page below is extracted with it
@@ -386,7 +395,9 @@ int DesignateCommand(const Args& args) {
     }
 
     // The CSV list of the page.
-    FillGridFromCsv(grid, ExtractCsv(page, ExtractOptionsOf(rec)));
+    std::string csv;
+    if (!ExtractCsv(page, ExtractOptionsOf(rec), csv, message)) return readFailed();
+    FillGridFromCsv(grid, csv);
 
     // The designation buttons, each pressed with its cells selected; every one
     // runs, as separate presses would, whatever the ones before did.
@@ -423,8 +434,8 @@ int DesignateCommand(const Args& args) {
         if (!ix.HasOutputSettings()) continue;
         rec.m_nOutSetIndex = slot;
         if (ix.idFormat) rec.m_nIdFormat[slot] = *ix.idFormat;
-        if (ix.dayTemplate) rec.m_nOutputMode[slot] = 1;
-        if (ix.singleName) rec.m_nOutputMode[slot] = 2;
+        if (ix.dayTemplate) rec.m_nOutputMode[slot] = kOutputPerDay;
+        if (ix.singleName) rec.m_nOutputMode[slot] = kOutputSingle;
         if (ix.folder) rec.m_strOutFolder[slot] = *ix.folder;
         if (ix.dayTemplate) rec.m_strOutDayTemplate[slot] = *ix.dayTemplate;
         if (ix.singleName) rec.m_strOutSingleName[slot] = *ix.singleName;
@@ -437,7 +448,7 @@ int DesignateCommand(const Args& args) {
     if (!ok) return 1;
     rec.m_strDocType = "tsp";
     if (!WriteFileReplacing(o.project, SaveProjectBytes(rec))) {
-        sink.Show("指定したファイルに誤りがあります");
+        sink.Show(kMsgBadFile);
         return 1;
     }
     return 0;

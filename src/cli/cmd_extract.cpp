@@ -6,7 +6,6 @@
 #include "cli/pages.h"
 #include "table/csv_grid.h"
 #include "table/extract.h"
-#include "text/cp932.h"
 
 namespace tessellan::cli {
 
@@ -36,50 +35,27 @@ std::string GridJson(const Grid& grid) {
 }  // namespace
 
 int ExtractCommand(const Args& args) {
-    std::string page;
-    bool havePage = false;
     bool json = false;
+    PageReadArgs read;
+    auto jsonFlag = [&json](const std::string& a) {
+        if (a != "--json") return false;
+        json = true;
+        return true;
+    };
+    if (!ParsePageReadArgs(args, read, jsonFlag)) return Usage();
     ExtractOptions options;
-    PageOptions pageOptions;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (const int taken = ParsePageOption(args, i, pageOptions)) {
-            if (taken < 0) return Usage();
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--cell-break") {
-            if (i + 1 >= args.size()) return Usage();
-            options.cellBreakMode = 2;
-            options.cellBreakChar = Utf8ToCp932(args[++i]);
-        } else if (a == "--reading") {
-            if (i + 1 >= args.size()) return Usage();
-            const std::string& v = args[++i];
-            if (v != "classic" && v != "extended") return Usage();
-            options.extended = v == "extended";
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage();
-        } else if (!havePage) {
-            page = a;
-            havePage = true;
-        } else {
-            return Usage();
-        }
+    if (read.cellBreak) {
+        options.cellBreakMode = kCellBreakReplace;
+        options.cellBreakChar = *read.cellBreak;
     }
-    if (!havePage) return Usage();
+    options.extended = read.extended.value_or(false);
 
-    pageOptions.markStyleHidden = options.extended;
-    PageSource source(pageOptions);
-    std::string message;
-    if (!source.Start({page}, message)) {
-        PrintError(message);
-        return 2;
-    }
-    PageText text;
-    if (!source.Read(page, text, message)) {
-        PrintReadFailure(page, message);
-        return 1;
-    }
-    std::string csv = ExtractCsv(text, options);
+    PageSource source(read.pageOptions);
+    std::string csv;
+    if (const int status = ReadOnePage(source, read.page, [&](const PageText& text, std::string& message) {
+            return ExtractCsv(text, options, csv, message);
+        }))
+        return status;
     std::string out;
     if (json) {
         Grid grid;

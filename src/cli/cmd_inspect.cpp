@@ -72,51 +72,19 @@ std::string ProposalText(const ReadProposal& pp, const PageReading& given) {
 }  // namespace
 
 int InspectCommand(const Args& args) {
-    std::string page;
-    bool havePage = false;
+    PageReadArgs read;
+    if (!ParsePageReadArgs(args, read)) return Usage();
     PageReading given;
-    bool readingFixed = false, breakFixed = false;
-    PageOptions pageOptions;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (const int taken = ParsePageOption(args, i, pageOptions)) {
-            if (taken < 0) return Usage();
-        } else if (a == "--cell-break") {
-            if (i + 1 >= args.size()) return Usage();
-            const std::string& v = args[++i];
-            given.cellBreak = Utf8ToCp932(v);
-            breakFixed = true;
-        } else if (a == "--reading") {
-            if (i + 1 >= args.size()) return Usage();
-            const std::string& v = args[++i];
-            if (v != "classic" && v != "extended") return Usage();
-            given.extended = v == "extended";
-            readingFixed = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage();
-        } else if (!havePage) {
-            page = a;
-            havePage = true;
-        } else {
-            return Usage();
-        }
-    }
-    if (!havePage) return Usage();
+    given.cellBreak = read.cellBreak;
+    given.extended = read.extended.value_or(false);
+    const bool readingFixed = read.extended.has_value(), breakFixed = read.cellBreak.has_value();
 
-    pageOptions.markStyleHidden = given.extended;
-    PageSource source(pageOptions);
-    std::string message;
-    if (!source.Start({page}, message)) {
-        PrintError(message);
-        return 2;
-    }
-    PageText text;
+    PageSource source(read.pageOptions);
     ReadProposal pp;
-    if (!source.Read(page, text, message) ||
-        !ProposeOnPage(source, page, text, given, readingFixed, breakFixed, pp, message)) {
-        PrintReadFailure(page, message);
-        return 1;
-    }
+    if (const int status = ReadOnePage(source, read.page, [&](const PageText& text, std::string& message) {
+            return ProposeOnPage(source, read.page, text, given, readingFixed, breakFixed, pp, message);
+        }))
+        return status;
     const std::string out = Cp932ToUtf8(ProposalText(pp, given));
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0) return 1;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "text/cp932.h"
 
@@ -41,7 +42,7 @@ int ProjectCommand(const Args& args) {
         ProjectRecord rec;
         rec.m_strDocType = "tsp";
         if (!WriteFileReplacing(path, SaveProjectBytes(rec))) {
-            PrintError("指定したファイルに誤りがあります");
+            PrintError(kMsgBadFile);
             return 1;
         }
         return 0;

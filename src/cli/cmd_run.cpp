@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/pages.h"
 #include "output/execute.h"
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "designation/designation.h"
 #include "designation/selection.h"
@@ -250,7 +251,7 @@ int RunCommand(const Args& args) {
     }
     for (const std::string& list : lists) {
         if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20)) {
-            PrefixedSink(list, progress).Show("指定したファイルに誤りがあります");
+            PrefixedSink(list, progress).Show(kMsgBadFile);
             return 1;
         }
     }
@@ -290,7 +291,9 @@ int RunCommand(const Args& args) {
         PrefixedSink sink(page, progress);
         writer.SetSink(sink);
         PageText text;
-        if (!source.Read(page, text, message)) {
+        std::string csv;
+        std::string title;
+        if (!source.Read(page, text, message) || !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
             sink.Show(message);
             allOk = false;
             ++pagesFailed;
@@ -298,12 +301,11 @@ int RunCommand(const Args& args) {
         }
         ++pagesRead;
         Grid grid;
-        std::string title;
-        FillGridFromCsv(grid, ExtractCsv(text, ExtractOptionsOf(rec), &title));
+        FillGridFromCsv(grid, csv);
 
         FixedSelection noSelection;
         DesignationContext ctx(rec, grid, noSelection, sink);
-        ctx.m_nViewMode = 2;
+        ctx.m_nViewMode = kModeCsvList;
         ctx.m_strPageTitle = title;
         const bool updated = UpdateProject(ctx, nullptr);
         // Where the page had moved, what was found where: a note, not a failure.
@@ -318,8 +320,8 @@ int RunCommand(const Args& args) {
             ++pagesFailed;
             continue;
         }
-        ExecuteEnv env{rec,  grid,          2,      0, outputs.indexCsv, outputs.enableIndexView, outputs.indexOutputReady,
-                       sink};
+        ExecuteEnv env{rec, grid, kModeCsvList, 0, outputs.indexCsv, outputs.enableIndexView,
+                       outputs.indexOutputReady, sink};
         env.page.title = title;
         env.writer = &writer;
         if (!RunExecute(doc, env)) {

@@ -5,6 +5,7 @@
 #include "cli/fetch_module.h"
 #include "cli/module.h"
 #include "table/page_charset.h"
+#include "text/ascii.h"
 
 namespace tessellan::cli {
 
@@ -115,9 +116,7 @@ std::string HostOf(const std::string& address) {
     } else {
         host = host.substr(0, host.find(':'));
     }
-    for (char& ch : host)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return host;
+    return AsciiLowerCase(host);
 }
 
 }  // namespace tessellan::cli

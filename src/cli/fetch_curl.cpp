@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/fetch_module.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -101,10 +102,7 @@ std::string LowerTrimmed(const char* data, std::size_t size) {
     const char* blanks = " \t\r\n";
     const std::size_t first = s.find_first_not_of(blanks);
     if (first == std::string::npos) return "";
-    s = s.substr(first, s.find_last_not_of(blanks) - first + 1);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
+    return tessellan::AsciiLowerCase(s.substr(first, s.find_last_not_of(blanks) - first + 1));
 }
 
 // Notes the Content-Encoding of each answer (a redirect's answer comes first).

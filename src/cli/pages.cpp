@@ -12,7 +12,9 @@
 
 #include "cli/fetch.h"
 #include "cli/render.h"
+#include "project/messages.h"
 #include "project/project_file.h"
+#include "text/ascii.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -34,16 +36,6 @@ bool ParseNumber(const std::string& s, double& out) {
     errno = 0;
     out = std::strtod(s.c_str(), &end);
     return errno == 0 && end && *end == '\0' && std::isfinite(out);
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-    for (std::size_t i = 0; prefix[i]; ++i) {
-        if (i >= s.size()) return false;
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 // Whether the address space left allows parsing a page of pageBytes. The
@@ -87,6 +79,35 @@ int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options) {
         options.maxMegabytes = static_cast<long long>(v);
     }
     return 1;
+}
+
+bool ParsePageReadArgs(const Args& args, PageReadArgs& out, const std::function<bool(const std::string&)>& ownFlag) {
+    bool havePage = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (const int taken = ParsePageOption(args, i, out.pageOptions)) {
+            if (taken < 0) return false;
+        } else if (ownFlag && ownFlag(a)) {
+            // the command's own flag, taken
+        } else if (a == "--cell-break") {
+            if (i + 1 >= args.size()) return false;
+            out.cellBreak = Utf8ToCp932(args[++i]);
+        } else if (a == "--reading") {
+            if (i + 1 >= args.size()) return false;
+            const std::string& v = args[++i];
+            if (v != "classic" && v != "extended") return false;
+            out.extended = v == "extended";
+        } else if (a.size() > 1 && a[0] == '-') {
+            return false;
+        } else if (!havePage) {
+            out.page = a;
+            havePage = true;
+        } else {
+            return false;
+        }
+    }
+    out.pageOptions.markStyleHidden = out.extended.value_or(false);
+    return havePage;
 }
 
 bool IsAddress(const std::string& page) {
@@ -175,9 +196,13 @@ bool PageSource::Start(const std::vector<std::string>& pages, std::string& messa
     return true;
 }
 
-std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std::string* title) {
-    if (page.fromBrowser) return ExtractCsvFromUtf16(page.html, options, title);
-    return ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title);
+bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
+                std::string* title) {
+    bool parserFailed = false;
+    csv = page.fromBrowser ? ExtractCsvFromUtf16(page.html, options, title, &parserFailed)
+                           : ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title, &parserFailed);
+    if (parserFailed) message = kMsgCannotParse;
+    return !parserFailed;
 }
 
 bool PageSource::Read(const std::string& page, PageText& text, std::string& message) {
@@ -186,6 +211,21 @@ bool PageSource::Read(const std::string& page, PageText& text, std::string& mess
     text = PageText();
     message = kMsgCannotParse;
     return false;
+}
+
+int ReadOnePage(PageSource& source, const std::string& page,
+                const std::function<bool(const PageText& text, std::string& message)>& use) {
+    std::string message;
+    if (!source.Start({page}, message)) {
+        PrintError(message);
+        return 2;
+    }
+    PageText text;
+    if (!source.Read(page, text, message) || !use(text, message)) {
+        PrintReadFailure(page, message);
+        return 1;
+    }
+    return 0;
 }
 
 bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& message) {
@@ -205,7 +245,7 @@ bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& 
         bool tooLarge = false;
         const long long maxBytes = options_.maxMegabytes * 1024 * 1024;
         if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge)) return true;
-        message = tooLarge ? TooLargeMessage(maxBytes) : "指定したファイルに誤りがあります";
+        message = tooLarge ? TooLargeMessage(maxBytes) : kMsgBadFile;
         return false;
     }
     if (!Start({page}, message)) return false;

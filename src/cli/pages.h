@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,21 @@ extern const char kPageOptionsUsage[];
 // Reads the page option at args[i], advancing i past its value. 1 when it was
 // one, 0 when args[i] is not a page option, -1 when its value is missing or bad.
 int ParsePageOption(const Args& args, std::size_t& i, PageOptions& options);
+
+// The arguments of a command that reads one page as asked: extract and inspect.
+struct PageReadArgs {
+    std::string page;
+    std::optional<std::string> cellBreak;  // --cell-break CHAR, code page 932
+    std::optional<bool> extended;          // --reading classic|extended
+    PageOptions pageOptions;
+};
+
+// Reads PAGE, --cell-break, --reading and the page options (the extended
+// reading marks the hidden elements with --render); ownFlag, when given, takes
+// the command's own flags (true for one it knows). False on a missing or
+// second PAGE, an unknown option or a bad value.
+bool ParsePageReadArgs(const Args& args, PageReadArgs& out,
+                       const std::function<bool(const std::string&)>& ownFlag = nullptr);
 
 // True for an http:// or https:// address (any letter case).
 bool IsAddress(const std::string& page);
@@ -73,9 +90,11 @@ struct PageText {
     std::u16string html;
 };
 
-// The page's CSV text, extracted as the window extracts it; title, when given,
-// receives the page's title.
-std::string ExtractCsv(const PageText& page, const ExtractOptions& options, std::string* title = nullptr);
+// The page's CSV text into csv, extracted as the window extracts it; title,
+// when given, receives the page's title. False, with kMsgCannotParse, when
+// the parser could not read the page.
+bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
+                std::string* title = nullptr);
 
 // Reads pages as the command's options say, keeping one HTTP session and one
 // browser for every page of the run.
@@ -102,5 +121,12 @@ private:
     std::unique_ptr<Fetcher> fetcher_;
     std::unique_ptr<Renderer> renderer_;
 };
+
+// The one page of extract and inspect: source started, the page read, then
+// taken by use (false with a message when it cannot be). 0, or the exit
+// status after the message: 2 when the source cannot start, 1 when the page
+// cannot be read or used (PrintReadFailure).
+int ReadOnePage(PageSource& source, const std::string& page,
+                const std::function<bool(const PageText& text, std::string& message)>& use);
 
 }  // namespace tessellan::cli

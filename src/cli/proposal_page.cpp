@@ -21,8 +21,7 @@ bool ProposeOnPage(PageSource& source, const std::string& page, const PageText& 
             }
             from = &other;
         }
-        csv = ExtractCsv(*from, ExtractOptionsOfReading(reading), &title);
-        return true;
+        return ExtractCsv(*from, ExtractOptionsOfReading(reading), csv, message, &title);
     };
     return ProposeOverReadings(given, readingFixed, breakFixed, extract, out);
 }

@@ -22,7 +22,7 @@ constexpr long long kColumnWeight = 64;
 std::vector<std::string_view> Chars(std::string_view s) {
     std::vector<std::string_view> out;
     for (std::size_t pos = 0; pos < s.size() && out.size() < kShapeChars; pos += CharLen(s, pos))
-        out.push_back(s.substr(pos, CharLen(s, pos)));
+        out.push_back(CharAt(s, pos));
     return out;
 }
 
@@ -100,7 +100,7 @@ bool IsHorseNumber(const std::string& t) {
 bool ReadsAsDate(const std::string& t) {
     if (!HasDigit(t)) return false;
     for (std::size_t pos = 0; pos < t.size(); pos += CharLen(t, pos)) {
-        std::string_view c = std::string_view(t).substr(pos, CharLen(t, pos));
+        std::string_view c = CharAt(t, pos);
         if (c == "/" || c == "年" || c == "月") return HasDigit(std::string_view(t).substr(pos));
     }
     return false;
@@ -130,7 +130,6 @@ extern const char kMsgKaiNotFound[] = "回次のセルが見つかりません";
 extern const char kMsgNichiNotFound[] = "日次のセルが見つかりません";
 extern const char kMsgRaceNotFound[] = "レース番号のセルが見つかりません";
 extern const char kMsgHorseNotFound[] = "馬番のセルが見つかりません";
-extern const char kMsgSwitchView[] = "CSVビューに切り替えてください";
 
 // What the page's title says of the race, as a test of a cell: the cell holds
 // the title's date, its one racecourse, or its race number. Null when the

@@ -68,8 +68,6 @@ extern const char kMsgKaiNotFound[];
 extern const char kMsgNichiNotFound[];
 extern const char kMsgRaceNotFound[];
 extern const char kMsgHorseNotFound[];
-// The message of every designation outside the CSV list.
-extern const char kMsgSwitchView[];
 
 struct CellSearch {
     CellPos expected;        // where the designation expects the cell on this page

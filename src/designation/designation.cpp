@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "project/messages.h"
 #include "readings/cell_readings.h"
 #include "readings/racecourse.h"
 #include "designation/cell_follow.h"
@@ -17,17 +18,12 @@ const char kMsgNotProcessable[] = "本ソフトウェアで処理できるフォ
 const char kMsgBadRange[] = "選択領域が不正です";
 const char kMsgUpdateFailed[] =
     "指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します";
-
-// The full-width digits of the index numbers in messages.
-const char* const kFullWidthDigits[kIndexCount] = {"１", "２", "３", "４", "５"};
+const char kMsgTickKaiNichi[] = "回次日次使用のチェックボタンをチェックして下さい";
+// A racecourse block beyond the third, found by the racecourse or the day-number scan.
+const char kMsgCourseBlocks[] = "競馬場検出エラーしました";
 
 // Most cells a horse-number designation reads.
 constexpr int kMaxHorseCells = 18;
-
-// The character of s that starts at pos.
-std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
-
-bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
 
 // The racecourse pattern of a cell text: the name found and every digit removed.
 std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
@@ -42,13 +38,44 @@ bool Fail(DesignationContext& ctx, const std::string& message) {
 }
 
 bool ViewIsCsvList(DesignationContext& ctx) {
-    if (ctx.m_nViewMode == 2) return true;
-    return Fail(ctx, kMsgSwitchView);
+    if (ctx.m_nViewMode == kModeCsvList) return true;
+    return Fail(ctx, kMsgSwitchToCsvView);
 }
 
 bool Interactive(const DesignationContext& ctx) { return ctx.m_bUpdating == 0; }
 
-bool HasSelection(const DesignationContext& ctx) { return ctx.selection.GetSelectedCount() > 0; }
+// The opening of an interactive designation: the cell the selection was
+// started on. False, after noSelection, when nothing is selected.
+bool PickCell(DesignationContext& ctx, const char* noSelection, CellPos& cell) {
+    if (ctx.selection.GetSelectedCount() <= 0) return Fail(ctx, noSelection);
+    cell = ctx.selection.GetPressCell();
+    return true;
+}
+
+// A run of cells an interactive designation takes: from the cell the selection
+// was started on to the one it ended on, down a column or along a row.
+struct PickedRun {
+    int dir;           // kDownColumn or kAlongRow
+    int row, col;      // the run's first cell
+    long long length;  // in cells
+};
+
+// The run selected. False, after the message, when nothing is selected or the
+// two cells share neither a column nor a row.
+bool PickRun(DesignationContext& ctx, const char* noSelection, PickedRun& run) {
+    CellPos press;
+    if (!PickCell(ctx, noSelection, press)) return false;
+    const CellPos release = ctx.selection.GetReleaseCell();
+    if (press.col == release.col)
+        run = {kDownColumn, std::min(press.row, release.row), press.col,
+               std::llabs(static_cast<long long>(release.row) - press.row) + 1};
+    else if (press.row == release.row)
+        run = {kAlongRow, press.row, std::min(press.col, release.col),
+               std::llabs(static_cast<long long>(release.col) - press.col) + 1};
+    else
+        return Fail(ctx, kMsgBadRange);
+    return true;
+}
 
 // The text of a cell; "" outside the grid. Positions come from project files
 // too, so they are added to in 64 bits and may lie anywhere.
@@ -206,8 +233,7 @@ bool DesignateDate(DesignationContext& ctx) {
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nDateRow, rec.m_nDateCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "年月日のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "年月日のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate, nullptr,
                              TitleDate(ctx.m_strPageTitle), kMsgDateNotFound))
@@ -321,8 +347,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nCourseRow[0], rec.m_nCourseCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "競馬場のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "競馬場のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr, nullptr,
                              TitleCourse(ctx.m_strPageTitle), kMsgCourseNotFound))
@@ -344,7 +369,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
 
     if (rec.m_nCourseMode != kMultiple) return true;
     const bool needLabel = rec.m_strCourseLabel == "競馬場";
-    return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, "競馬場検出エラーしました",
+    return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, kMsgCourseBlocks,
                            [&](long long row) {
                                const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
                                const char* other = FindCourseName(u);
@@ -357,13 +382,12 @@ bool DesignateRacecourse(DesignationContext& ctx) {
 
 bool DesignateKai(DesignationContext& ctx) {
     if (!ViewIsCsvList(ctx)) return false;
-    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, "回次日次使用のチェックボタンをチェックして下さい");
+    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, kMsgTickKaiNichi);
     ProjectRecord& rec = ctx.rec;
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nKaiRow[0], rec.m_nKaiCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "回次のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "回次のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Kai, cell, rec.m_strKaiText, ReadsAsKai, HoldsKai, nullptr, nullptr,
                              kMsgKaiNotFound))
@@ -394,13 +418,12 @@ bool DesignateKai(DesignationContext& ctx) {
 
 bool DesignateNichi(DesignationContext& ctx) {
     if (!ViewIsCsvList(ctx)) return false;
-    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, "回次日次使用のチェックボタンをチェックして下さい");
+    if (!ctx.m_bCheckKaiNichi) return Fail(ctx, kMsgTickKaiNichi);
     ProjectRecord& rec = ctx.rec;
     const bool interactive = Interactive(ctx);
     CellPos cell{rec.m_nNichiRow[0], rec.m_nNichiCol};
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "日次のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "日次のセルを選択して下さい", cell)) return false;
     } else {
         if (!LocateForUpdate(ctx, FollowRole::Nichi, cell, rec.m_strNichiText, ReadsAsNichi, HoldsNichi, nullptr,
                              nullptr, kMsgNichiNotFound))
@@ -421,7 +444,7 @@ bool DesignateNichi(DesignationContext& ctx) {
     if (rec.m_nCourseMode != kMultiple) return true;
     ctx.m_strNichiPattern = NormaliseKaiNichiText(t);
     // A fourth block is reported as a racecourse detection error.
-    return ScanFurtherRows(ctx, rec.m_nNichiRow[0], rec.m_nNichiRow, rec.m_nNichiCount, "競馬場検出エラーしました",
+    return ScanFurtherRows(ctx, rec.m_nNichiRow[0], rec.m_nNichiRow, rec.m_nNichiCount, kMsgCourseBlocks,
                            [&](long long row) {
                                const std::string& u = Cell(ctx, row, rec.m_nNichiCol);
                                return NormaliseKaiNichiText(u) == ctx.m_strNichiPattern &&
@@ -456,8 +479,7 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
                findHeader(r, c, [&](const std::string& u) { return ContainsHorseHeader(u, breakText); });
     };
     if (interactive) {
-        if (!HasSelection(ctx)) return Fail(ctx, "レース番号のセルを選択して下さい");
-        cell = ctx.selection.GetPressCell();
+        if (!PickCell(ctx, "レース番号のセルを選択して下さい", cell)) return false;
     } else {
         // Several races need their header beside the race cell: a cell found
         // elsewhere must have it too. (The offsets are set below from the cell
@@ -515,34 +537,20 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     ProjectRecord& rec = ctx.rec;
     long long n = 0;
     if (Interactive(ctx)) {
-        if (!HasSelection(ctx)) return Fail(ctx, "馬番のセルを選択して下さい");
-        CellPos press = ctx.selection.GetPressCell();
-        CellPos release = ctx.selection.GetReleaseCell();
-        int dir, row, col;
-        if (press.col == release.col) {
-            dir = kDownColumn;
-            n = std::llabs(static_cast<long long>(release.row) - press.row) + 1;
-            row = std::min(press.row, release.row);
-            col = press.col;
-        } else if (press.row == release.row) {
-            dir = kAlongRow;
-            n = std::llabs(static_cast<long long>(release.col) - press.col) + 1;
-            row = press.row;
-            col = std::min(press.col, release.col);
-        } else {
-            return Fail(ctx, kMsgBadRange);
-        }
+        PickedRun run;
+        if (!PickRun(ctx, "馬番のセルを選択して下さい", run)) return false;
+        n = run.length;
         // No race has more than 18 horses: a longer run is refused, not cut.
         // (A single race split over two tables repeats its header once inside
         // the run.)
         bool headerInside = false;
-        if (dir == kDownColumn && rec.m_nRaceMode != kMultiple)
+        if (run.dir == kDownColumn && rec.m_nRaceMode != kMultiple)
             for (long long k = 1; k + 1 < n && !headerInside; ++k)
-                headerInside = ContainsHorseHeader(Cell(ctx, row + k, col), CellBreakText(rec));
+                headerInside = ContainsHorseHeader(Cell(ctx, run.row + k, run.col), CellBreakText(rec));
         if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
-        rec.m_nHorseDir = dir;
-        rec.m_nHorseCol = col;
-        rec.m_nHorseRow = row;
+        rec.m_nHorseDir = run.dir;
+        rec.m_nHorseCol = run.col;
+        rec.m_nHorseRow = run.row;
     }
 
     const bool down = rec.m_nHorseDir == kDownColumn;
@@ -661,20 +669,11 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     if (!ViewIsCsvList(ctx)) return false;
     ProjectRecord& rec = ctx.rec;
     if (Interactive(ctx)) {
-        if (!HasSelection(ctx)) return Fail(ctx, "指数のセルを選択して下さい");
-        CellPos press = ctx.selection.GetPressCell();
-        CellPos release = ctx.selection.GetReleaseCell();
-        if (press.col == release.col) {
-            rec.m_nIndexDir[slot] = kDownColumn;
-            rec.m_nIndexCol[slot] = press.col;
-            rec.m_nIndexRow[slot] = std::min(press.row, release.row);
-        } else if (press.row == release.row) {
-            rec.m_nIndexDir[slot] = kAlongRow;
-            rec.m_nIndexCol[slot] = std::min(press.col, release.col);
-            rec.m_nIndexRow[slot] = press.row;
-        } else {
-            return Fail(ctx, kMsgBadRange);
-        }
+        PickedRun run;
+        if (!PickRun(ctx, "指数のセルを選択して下さい", run)) return false;
+        rec.m_nIndexDir[slot] = run.dir;
+        rec.m_nIndexCol[slot] = run.col;
+        rec.m_nIndexRow[slot] = run.row;
     }
 
     const bool down = rec.m_nIndexDir[slot] == kDownColumn;
@@ -695,7 +694,7 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     };
     const std::string breakText = CellBreakText(rec);
     auto holdsLabel = [&](const std::string& u) { return ContainsHeaderLabel(u, label, breakText); };
-    const std::string notFound = Format("指数%sのセルが見つかりません", kFullWidthDigits[slot]);
+    const std::string notFound = std::string(kIndexNames[slot]) + "のセルが見つかりません";
     CellPos head{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
     bool headerFound = false;
     // A run designated by hand, or never designated (no label yet), takes the
@@ -765,7 +764,7 @@ void LoadControlsFromProject(DesignationContext& ctx) {
 }
 
 bool UpdateProject(DesignationContext& ctx, const std::function<void()>& showCsvList) {
-    if (ctx.m_nViewMode != 2 && showCsvList) showCsvList();
+    if (ctx.m_nViewMode != kModeCsvList && showCsvList) showCsvList();
     // Each page is followed from the positions the user designated.
     RestoreDesignatedCells(ctx.rec);
     ctx.m_strFollowNote.clear();
@@ -826,13 +825,13 @@ namespace {
 
 std::string FollowedLine(const FollowedCell& f, bool forWindow) {
     static const char* const kWindowNames[] = {"日付セル", "競馬場セル", "回次セル", "日次セル", "レース番号セル",
-                                               "馬番見出し", "指数%s見出し"};
+                                               "馬番見出し", "%s見出し"};
     static const char* const kBatchNames[] = {"date", "course", "kai", "nichi", "race", "horse header",
                                               "index %d header"};
     const int role = static_cast<int>(f.role);
     const int slot = std::clamp(f.slot, 0, kIndexCount - 1);
     const std::string name = !forWindow ? Format(kBatchNames[role], slot + 1)
-                                        : Format(kWindowNames[role], kFullWidthDigits[slot]);
+                                        : Format(kWindowNames[role], kIndexNames[slot]);
     return name + Format(" %d,%d → %d,%d", f.fromRow, f.fromCol, f.toRow, f.toCol);
 }
 
@@ -884,11 +883,8 @@ void OnCheckIndexMulti(DesignationContext& ctx, int slot, bool checked) {
 }
 
 std::string CheckIndexMessage(int slot) {
-    static const char* const kMessages[kIndexCount] = {
-        "指数１のチェックボタンをチェックして下さい", "指数２のチェックボタンをチェックして下さい",
-        "指数３のチェックボタンをチェックして下さい", "指数４のチェックボタンをチェックして下さい",
-        "指数５のチェックボタンをチェックして下さい"};
-    return (slot >= 0 && slot < kIndexCount) ? kMessages[slot] : "";
+    if (slot < 0 || slot >= kIndexCount) return "";
+    return std::string(kIndexNames[slot]) + "のチェックボタンをチェックして下さい";
 }
 
 bool OnDesignateIndexButton(DesignationContext& ctx, int slot) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "readings/cell_readings.h"
+#include "project/frame_state.h"
 #include "project/message_sink.h"
 #include "project/project_record.h"
 #include "designation/selection.h"
@@ -42,11 +43,11 @@ struct DesignationContext {
     const Selection& selection;
     MessageSink& sink;
 
-    // The main frame's view mode: 1 browser, 2 CSV list, 3 index output. The
-    // designations work only while it is 2. Whoever owns the context keeps it
+    // The main frame's view mode (frame_state.h). The designations work only
+    // while it is kModeCsvList. Whoever owns the context keeps it
     // in step with the frame (the showCsvList callback of UpdateProject sets it
     // to what the frame shows after switching).
-    int m_nViewMode = 2;
+    int m_nViewMode = kModeCsvList;
 
     // The page's title (code page 932): where a designated cell stands in a row
     // of tabs (dates, racecourses, race numbers), the title tells an update

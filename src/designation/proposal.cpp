@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "project/messages.h"
 #include "readings/cell_readings.h"
 #include "designation/cell_follow.h"
 #include "table/csv_grid.h"
@@ -367,8 +368,8 @@ bool BetterProposal(const Proposal& a, const Proposal& b) {
 }
 
 bool ProposeInDialog(DesignationContext& ctx, const PageExtractor& extract, ReadProposal& out) {
-    if (ctx.m_nViewMode != 2) {
-        ctx.sink.Show(kMsgSwitchView);
+    if (ctx.m_nViewMode != kModeCsvList) {
+        ctx.sink.Show(kMsgSwitchToCsvView);
         return false;
     }
     out = ReadProposal();

@@ -11,11 +11,12 @@
 #include <unistd.h>
 #endif
 
+#include "project/frame_state.h"
+#include "project/messages.h"
 #include "text/cp932.h"
 
 namespace tessellan {
 
-const char kMsgSwitchToCsvView[] = "CSVビューに切り替えてください";
 const char kMsgBadFileOrFolder[] = "指定したファイルまたはフォルダに誤りがあります";
 const char kMsgReviewIndexFmt[] = "指数番号[%d]のプロジェクト設定またはHTMLを見直して下さい";
 
@@ -259,7 +260,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         }
         ReadRaceNumber(doc, rec, env.grid, race);
 
-        if (rec.m_nIndexValueMode[slot] != 1) continue;
+        if (rec.m_nIndexValueMode[slot] != kValueModeOnly) continue;
 
         if (!blockEntered && (perBlock || rec.m_nCourseMode == kMultiple)) {
             leftOut += (leftOut.empty() ? "" : "、") + Format("%dR", IntValue(doc.m_strIdRace));
@@ -285,7 +286,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         // The race's lines for the file, and what the view shows of them.
         std::string lines;
         std::string viewLines;
-        if (format % 2 == 1) {
+        if (OneLinePerRace(format)) {
             lines = id + ",";
             for (int n = 1; n <= horses; ++n) lines += doc.m_strHorseValue[n - 1] + (n < horses ? "," : "");
             lines += "\n";
@@ -319,7 +320,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
 
 bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
     doc.m_indexResult.fill(IndexRunResult());
-    if (env.viewMode != 2) {
+    if (env.viewMode != kModeCsvList) {
         env.sink.Show(kMsgSwitchToCsvView);
         return false;
     }

@@ -49,7 +49,7 @@ std::unique_ptr<IndexWriter> NewFileAppender();
 struct ExecuteEnv {
     ProjectRecord& rec;
     const GridReader& grid;
-    int viewMode;     // the frame's m_nViewMode; Execute runs only in 2 (CSV list)
+    int viewMode;     // the frame's m_nViewMode; Execute runs only in kModeCsvList
     int pageChanged;  // the frame's m_bPageChanged
     std::array<std::string, kIndexCount>& indexCsv;  // the frame's m_strIndexCsv
     std::array<int, kIndexCount>& enableIndexView;   // the frame's m_bEnableIndexView
@@ -82,7 +82,6 @@ bool FilesPerBlock(const ProjectRecord& rec, int slot);
 std::string ExecuteSummary(const RunContext& doc);
 
 // Messages.
-extern const char kMsgSwitchToCsvView[];    // "CSVビューに切り替えてください"
 extern const char kMsgBadFileOrFolder[];    // "指定したファイルまたはフォルダに誤りがあります"
 extern const char kMsgReviewIndexFmt[];     // "指数番号[%d]の...見直して下さい"
 

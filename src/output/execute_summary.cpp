@@ -1,5 +1,6 @@
 // The status-bar text that tells, after Execute, what each index wrote where.
 #include "output/execute.h"
+#include "project/messages.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -28,7 +29,6 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 std::string ExecuteSummary(const RunContext& doc) {
-    static const char* const kIndexNames[kIndexCount] = {"指数１", "指数２", "指数３", "指数４", "指数５"};
     std::string out;
     for (int slot = 0; slot < kIndexCount; ++slot) {
         const IndexRunResult& r = doc.m_indexResult[slot];

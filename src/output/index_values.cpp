@@ -50,7 +50,7 @@ std::string CleanValue(std::string_view value, int valueType) {
     std::size_t n = 0;
     while (n < value.size() && std::string_view("-0123456789. ").find(value[n]) != std::string_view::npos) ++n;
     if (!value.empty() && n == value.size()) return std::string(value);
-    if (valueType != 1) return std::string(value);
+    if (valueType != kValueNumber) return std::string(value);
     std::string_view prefix = value.substr(0, n);
     if (prefix.empty() || prefix == "-" || prefix == ".") return "0";
     return std::string(prefix);

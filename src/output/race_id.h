@@ -73,4 +73,8 @@ std::vector<RaceStep> RaceWalk(const ProjectRecord& rec);
 // number of formats 2, 4 and 6); "" for any other format.
 std::string BuildRaceId(const RunContext& doc, int format);
 
+// Formats 1, 3 and 5 write a race on one line (its identifier, then every
+// horse's value); formats 2, 4 and 6 write one line per horse.
+inline bool OneLinePerRace(int format) { return format % 2 == 1; }
+
 }  // namespace tessellan

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "text/cp932.h"
 
@@ -10,7 +11,6 @@ namespace tessellan {
 
 namespace {
 const char kMsgCsvCannotOpen[] = "CSVファイルをオープンできません!";
-const char kMsgBadTarget[] = "指定したファイルに誤りがあります";
 
 // A native path's extension as a document type, in code page 932.
 std::string DocTypeOf(const std::string& nativePath, bool afterLastDot = false) {
@@ -99,7 +99,7 @@ bool ReadCsvFileText(const std::string& nativePath, std::string& text) {
 bool SaveProjectDocument(const std::string& nativePath, ProjectRecord& project, MessageSink& sink) {
     project.m_strDocType = "tsp";
     if (!WriteFileReplacing(nativePath, SaveProjectBytes(project))) {
-        sink.Show(kMsgBadTarget);
+        sink.Show(kMsgBadFile);
         return false;
     }
     return true;
@@ -129,7 +129,7 @@ bool WriteSaveAsOther(const std::string& nativePath, std::string_view text, Proj
                       MessageSink& sink) {
     std::FILE* f = std::fopen(nativePath.c_str(), "wb");
     if (!f) {
-        sink.Show(kMsgBadTarget);
+        sink.Show(kMsgBadFile);
         return false;
     }
     project.m_strDocType = DocTypeOf(nativePath, /*afterLastDot=*/true);
@@ -141,7 +141,7 @@ bool WriteSaveAsOther(const std::string& nativePath, std::string_view text, Proj
     }
     bool ok = std::fwrite(crlf.data(), 1, crlf.size(), f) == crlf.size();
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) sink.Show(kMsgBadTarget);
+    if (!ok) sink.Show(kMsgBadFile);
     return ok;
 }
 

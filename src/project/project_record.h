@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "table/extract.h"
+
 namespace tessellan {
 
 constexpr int kIndexCount = 5;
@@ -17,14 +19,14 @@ constexpr int kMaxBlocks = 3;
 // Record modes.
 constexpr int kSingle = 1;    // m_nRaceMode, m_nCourseMode: one race / one racecourse
 constexpr int kMultiple = 2;  // several races / several racecourses
-constexpr int kCellBreakKeep = 1;     // m_nCellBreakMode: in-cell line breaks left alone
-constexpr int kCellBreakReplace = 2;  // replaced by m_strCellBreakChar
+// m_nCellBreakMode holds the extraction's kCellBreakKeep or kCellBreakReplace (table/extract.h).
 constexpr int kDownColumn = 1;  // m_nHorseDir, m_nIndexDir: the run goes down a column
 constexpr int kAlongRow = 2;    // along a row
 constexpr int kOutputPerDay = 1;  // m_nOutputMode: files named by the per-day template
 constexpr int kOutputSingle = 2;  // one named file
 constexpr int kValueNumber = 1;  // m_nIndexValueType
 constexpr int kValueSymbol = 2;
+constexpr int kValueModeOnly = 1;  // m_nIndexValueMode: the one mode; Execute writes no races of another
 constexpr int kReadingClassic = 1;   // m_nReadingMode: the page is read by the classic rules
 constexpr int kReadingExtended = 2;  // and by the extended reading
 
@@ -55,16 +57,16 @@ constexpr IntArray<N> Filled(int v) {
 }
 
 struct ProjectRecord {
-    // Index value settings (only value 1 has a meaning).
-    IntArray<kIndexCount> m_nIndexValueMode = Filled<kIndexCount>(1);
-    IntArray<kIndexCount> m_nIndexValueSubMode = Filled<kIndexCount>(1);
+    // Index value settings (only kValueModeOnly has a meaning).
+    IntArray<kIndexCount> m_nIndexValueMode = Filled<kIndexCount>(kValueModeOnly);
+    IntArray<kIndexCount> m_nIndexValueSubMode = Filled<kIndexCount>(kValueModeOnly);
 
-    // Race layout: 1 single, 2 several.
-    int m_nRaceMode = 1;
-    int m_nCourseMode = 1;
+    // Race layout: kSingle or kMultiple.
+    int m_nRaceMode = kSingle;
+    int m_nCourseMode = kSingle;
 
-    // Output mode per index: 1 one file per race day, 2 one file for everything.
-    IntArray<kIndexCount> m_nOutputMode = Filled<kIndexCount>(1);
+    // Output mode per index: kOutputPerDay one file per race day, kOutputSingle one file for everything.
+    IntArray<kIndexCount> m_nOutputMode = Filled<kIndexCount>(kOutputPerDay);
 
     // Kind of the current document ("htm", "html", "csv", "tsp", ...).
     std::string m_strDocType = "htm";
@@ -96,7 +98,7 @@ struct ProjectRecord {
     // Horse numbers.
     int m_nHorseCol = 0;
     int m_nHorseRow = 1;
-    int m_nHorseDir = 1;
+    int m_nHorseDir = kDownColumn;
     std::string m_strHorseLabel;
     int m_nHorseHeadCol = 0;
     IntArray<kMaxRaces> m_nHorseHeadRow = Filled<kMaxRaces>(1);
@@ -107,7 +109,7 @@ struct ProjectRecord {
     IntArray<kIndexCount> m_bIndexDesignated{};
     IntArray<kIndexCount> m_nIndexCol{};
     IntArray<kIndexCount> m_nIndexRow = Filled<kIndexCount>(1);
-    IntArray<kIndexCount> m_nIndexDir = Filled<kIndexCount>(1);
+    IntArray<kIndexCount> m_nIndexDir = Filled<kIndexCount>(kDownColumn);
     StrArray<kIndexCount> m_strIndexLabel;
     IntArray<kIndexCount> m_nIndexHeadCol{};
     std::array<IntArray<kMaxRaces>, kIndexCount> m_nIndexHeadRow = {
@@ -124,7 +126,7 @@ struct ProjectRecord {
     StrArray<kIndexCount> m_strOutSingleName;
 
     // In-cell line breaks and multi-number cells.
-    int m_nCellBreakMode = 1;
+    int m_nCellBreakMode = kCellBreakKeep;
     std::string m_strCellBreakChar = "-";
     int m_bHorseMulti = 0;
     IntArray<kIndexCount> m_bIndexMulti{};
@@ -154,8 +156,8 @@ struct ProjectRecord {
     int m_nKaiCount = 1;
     int m_nNichiCount = 1;
 
-    // Index value types: 1 numbers, 2 symbols.
-    IntArray<kIndexCount> m_nIndexValueType = Filled<kIndexCount>(1);
+    // Index value types: kValueNumber or kValueSymbol.
+    IntArray<kIndexCount> m_nIndexValueType = Filled<kIndexCount>(kValueNumber);
 
     // Options of our own, stored in the project file's extension block (written
     // only when one differs from its default).

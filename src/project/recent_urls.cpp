@@ -1,5 +1,6 @@
 #include "project/recent_urls.h"
 
+#include "text/ascii.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -9,10 +10,10 @@ const char* const kRecentUrlNone = "（なし）";
 namespace {
 
 // One character as a comparable code: double-byte characters as lead*256+trail,
-// letters folded to their capital form.
+// letters folded to one case.
 unsigned FoldedChar(std::string_view s, std::size_t pos, std::size_t len) {
+    if (len == 1) return static_cast<unsigned char>(AsciiLower(s[pos]));
     const unsigned char b0 = static_cast<unsigned char>(s[pos]);
-    if (len == 1) return (b0 >= 'a' && b0 <= 'z') ? b0 - ('a' - 'A') : b0;
     unsigned code = b0 * 256u + static_cast<unsigned char>(s[pos + 1]);
     if (code >= 0x8281 && code <= 0x829A) code -= 0x21;  // ａ..ｚ to Ａ..Ｚ
     return code;

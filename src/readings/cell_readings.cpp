@@ -7,11 +7,6 @@ namespace tessellan {
 
 namespace {
 
-// The character of s that starts at pos.
-std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
-
-bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
-
 bool IsSpaceChar(std::string_view c) { return c == " " || c == "　"; }
 
 // The letters that mark a race number by the classic rule, and the other markers.

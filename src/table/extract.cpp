@@ -202,7 +202,7 @@ private:
             }
         }
         std::string text = Text(e);
-        if (options_.cellBreakMode == 2) text = ReplaceAll(text, "\r\n", options_.cellBreakChar);
+        if (options_.cellBreakMode == kCellBreakReplace) text = ReplaceAll(text, "\r\n", options_.cellBreakChar);
         if (Marked(row_, col_)) {
             ++col_;
             while (Marked(row_, col_)) ++col_;
@@ -280,27 +280,33 @@ std::string_view WithoutBom(std::string_view utf8) {
     return utf8;
 }
 
+std::string ExtractCsvFromDocument(const HtmlDocument& doc, const ExtractOptions& options, std::string* title,
+                                   bool* parserFailed) {
+    if (title) *title = Utf8ToCp932(doc.Title());
+    if (parserFailed) *parserFailed = doc.ParserFailed();
+    return ExtractTablesToCsv(doc, options);
+}
+
 }  // namespace
 
 std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options) {
     return Extractor(doc, options).Run();
 }
 
-std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options, std::string* title) {
-    HtmlDocument doc(WithoutBom(html));
-    if (title) *title = Utf8ToCp932(doc.Title());
-    return ExtractTablesToCsv(doc, options);
+std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options, std::string* title,
+                               bool* parserFailed) {
+    return ExtractCsvFromDocument(HtmlDocument(WithoutBom(html)), options, title, parserFailed);
 }
 
-std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options, std::string* title) {
-    return ExtractCsvFromUtf8(Utf16ToUtf8(html), options, title);
+std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options, std::string* title,
+                                bool* parserFailed) {
+    return ExtractCsvFromUtf8(Utf16ToUtf8(html), options, title, parserFailed);
 }
 
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
-                                    std::string_view transportLabel, std::string* title) {
-    HtmlDocument doc(DecodePageToUtf8(bytes, transportLabel));
-    if (title) *title = Utf8ToCp932(doc.Title());
-    return ExtractTablesToCsv(doc, options);
+                                    std::string_view transportLabel, std::string* title, bool* parserFailed) {
+    return ExtractCsvFromDocument(HtmlDocument(DecodePageToUtf8(bytes, transportLabel)), options, title,
+                                  parserFailed);
 }
 
 }  // namespace tessellan

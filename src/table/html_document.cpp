@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "table/myhtml/myhtml_tree.h"
+#include "text/ascii.h"
+
 namespace tessellan {
 
 namespace {
@@ -38,7 +41,7 @@ bool HidesElement(std::string_view style) {
     std::string compact;
     for (char c : style) {
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
-        compact += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        compact += AsciiLower(c);
     }
     for (std::size_t at = compact.find("display:none"); at != std::string::npos;
          at = compact.find("display:none", at + 1)) {

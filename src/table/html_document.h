@@ -76,6 +76,10 @@ public:
     // The text of the page's first TITLE element, white space collapsed, UTF-8.
     std::string Title() const;
 
+    // Whether the parser could not read the page (out of memory): the
+    // document is then empty.
+    bool ParserFailed() const { return tree_.parserFailed; }
+
 private:
     struct Element {
         std::uint32_t node;  // in tree_.nodes

@@ -51,6 +51,9 @@ struct HtmlTree {
     // The parser closed elements early to bound the depth of the tree (only
     // on pages nested hundreds of elements deep).
     bool nestingCapped = false;
+    // The parser could not be set up or gave up (out of memory): the tree is
+    // empty, not the page's.
+    bool parserFailed = false;
 
     std::string_view Text(const Node& n) const { return {chars.data() + n.first, n.count}; }
     // An attribute of an element by name (lower case); nullopt when absent.
@@ -116,15 +119,10 @@ private:
 
 // The text as the parsers are given it: every line end (CR LF or CR) as LF, as
 // a browser's input stream reads it, and as U+FFFD every invalid UTF-8
-// sequence, control character (but white space and NUL) and noncharacter.
+// sequence, control character (but white space and NUL) and noncharacter;
+// then the markup MyHTML misreads mended (MendForMyHtml, myhtml/myhtml_tree.h),
+// so that either parser builds the tree the tokenizer's rules build.
 // The result views utf8 or storage.
 std::string_view ParserInput(std::string_view utf8, std::string& storage);
-
-// The tree of UTF-8 text as MyHTML parses it. Every tokensPerRound tokens
-// the parts of MyHTML's tree it is done with are moved into the result and
-// their memory is given back to the parser, so a page of any length is parsed
-// in about the memory of its deepest open part (0: never; tests use 1).
-constexpr std::size_t kMyHtmlTokensPerRound = 1024;
-HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound = kMyHtmlTokensPerRound);
 
 }  // namespace tessellan

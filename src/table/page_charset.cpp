@@ -2,11 +2,11 @@
 
 #include <uchardet/uchardet.h>
 
-#include <cctype>
 #include <cerrno>
 #include <vector>
 #include <iconv.h>
 
+#include "text/ascii.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -16,14 +16,10 @@ namespace {
 const char kUtf8[] = "UTF-8";
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view word) {
-    if (pos > s.size() || s.size() - pos < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (Lower(s[pos + i]) != word[i]) return false;
-    return true;
+    return pos <= s.size() && tessellan::StartsWithNoCase(s.substr(pos), word);
 }
 
 bool IsAsciiOnly(std::string_view s) {
@@ -146,7 +142,7 @@ bool GetAttribute(std::string_view s, std::size_t& pos, std::string& name, std::
             break;
         }
         if (c == '/' || c == '>') return true;
-        name += Lower(c);
+        name += AsciiLower(c);
     }
     while (pos < s.size() && IsSpace(s[pos])) ++pos;
     if (pos >= s.size()) return false;
@@ -158,14 +154,14 @@ bool GetAttribute(std::string_view s, std::size_t& pos, std::string& name, std::
                 ++pos;
                 return true;
             }
-            value += Lower(s[pos]);
+            value += AsciiLower(s[pos]);
         }
         return false;
     }
     if (c == '>') return true;
     for (; pos < s.size(); ++pos) {
         if (IsSpace(s[pos]) || s[pos] == '>') return true;
-        value += Lower(s[pos]);
+        value += AsciiLower(s[pos]);
     }
     return false;
 }
@@ -204,7 +200,7 @@ std::string CharsetFromLabel(std::string_view label) {
     while (!label.empty() && IsSpace(label.front())) label.remove_prefix(1);
     while (!label.empty() && IsSpace(label.back())) label.remove_suffix(1);
     std::string l;
-    for (char c : label) l += Lower(c);
+    for (char c : label) l += AsciiLower(c);
     if (l.empty()) return "";
     struct Alias {
         const char* label;
@@ -225,7 +221,7 @@ std::string CharsetFromLabel(std::string_view label) {
     };
     for (const auto& a : kAliases) {
         std::string al;
-        for (const char* p = a.label; *p; ++p) al += Lower(*p);
+        for (const char* p = a.label; *p; ++p) al += AsciiLower(*p);
         if (l == al) return a.name;
     }
     // Any other label the converter knows stands for itself.
@@ -279,8 +275,8 @@ std::string PrescanMetaCharset(std::string_view bytes) {
             return charset;
         }
         if (s[pos] == '<' && pos + 1 < s.size() &&
-            (std::isalpha(static_cast<unsigned char>(s[pos + 1])) ||
-             (s[pos + 1] == '/' && pos + 2 < s.size() && std::isalpha(static_cast<unsigned char>(s[pos + 2]))))) {
+            (IsAsciiAlpha(s[pos + 1]) ||
+             (s[pos + 1] == '/' && pos + 2 < s.size() && IsAsciiAlpha(s[pos + 2])))) {
             while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>') ++pos;
             while (GetAttribute(s, pos, name, value)) {
             }

@@ -23,6 +23,12 @@ inline std::size_t CharLen(std::string_view s, std::size_t pos) {
 // ASCII digits only; full-width digits are ordinary characters.
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The character of s that starts at pos.
+inline std::string_view CharAt(std::string_view s, std::size_t pos) { return s.substr(pos, CharLen(s, pos)); }
+
+// Whether a character (as CharAt gives it) is an ASCII digit.
+inline bool IsDigitChar(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
+
 // First occurrence of needle at or after from (a character boundary) that starts
 // on a character boundary; npos when none. An empty needle is found at from.
 std::size_t FindText(std::string_view hay, std::string_view needle, std::size_t from = 0);

@@ -67,8 +67,8 @@ const char kTwoCoursePage[] =
 ProjectRecord TwoCourseProject() {
     ProjectRecord rec;
     rec.m_strDocType = "tsp";
-    rec.m_nRaceMode = 2;
-    rec.m_nCourseMode = 2;
+    rec.m_nRaceMode = kMultiple;
+    rec.m_nCourseMode = kMultiple;
     rec.m_nDateRow = 1;
     rec.m_nCourseRow[0] = 2;
     rec.m_strCourseLabel = "無";
@@ -78,7 +78,7 @@ ProjectRecord TwoCourseProject() {
     rec.m_nRaceRow[0] = 3;
     rec.m_strRaceLabel = "R";
     rec.m_nHorseRow = 5;
-    rec.m_nHorseDir = 1;
+    rec.m_nHorseDir = kDownColumn;
     for (int slot = 0; slot < 2; ++slot) {
         rec.m_bIndexEnabled[slot] = 1;
         rec.m_bIndexDesignated[slot] = 1;
@@ -87,10 +87,10 @@ ProjectRecord TwoCourseProject() {
         rec.m_strOutFolder[slot] = "C:\\TARGET\\指数";
     }
     rec.m_strOutDayTemplate[0] = "%Y3%M1%D1_%P2.csv";
-    rec.m_nOutputMode[1] = 2;
+    rec.m_nOutputMode[1] = kOutputSingle;
     rec.m_strOutSingleName[1] = "印.csv";
     rec.m_nIdFormat[1] = 4;
-    rec.m_nIndexValueType[1] = 2;
+    rec.m_nIndexValueType[1] = kValueSymbol;
     return rec;
 }
 

@@ -16,6 +16,9 @@ namespace tessellan::test {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// What a designation says where a stored label cannot find its further rows.
+inline constexpr char kNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
+
 // Row 0 is the header row ("列 0", "列 1", ...); rows[i] becomes grid row i + 1.
 inline void FillGrid(Grid& grid, const Rows& rows) {
     std::size_t cols = 1;

@@ -5,12 +5,12 @@
 
 using namespace tessellan;
 using tessellan::test::DesignationFixture;
+using tessellan::test::kNotProcessable;
 using tessellan::test::Rows;
 
 namespace {
 
 const char kSwitchView[] = "CSVビューに切り替えてください";
-const char kNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
 
 }  // namespace
 
@@ -21,7 +21,7 @@ TEST(DesignationRules, EveryRoutineRefusesOutsideTheCsvList) {
     const Routine routines[] = {
         DesignateDate, DesignateRacecourse, DesignateKai, DesignateNichi, DesignateRaceNumber, DesignateHorseNumbers,
         [](DesignationContext& c) { return DesignateIndex(c, 0); }};
-    for (int mode : {1, 3}) {
+    for (int mode : {kModeBrowser, kModeIndexOut}) {
         for (Routine routine : routines) {
             DesignationFixture f({{"2010/1/5", "東京", "11R"}});
             f.Press(1, 0);
@@ -191,7 +191,7 @@ TEST(DesignateRacecourse, SeveralRacecoursesFindTheRowsOfTheSameShape) {
                           {"1回中山2日"},     // another pattern
                           {"1回京都2日目"},
                           {"大井1回2日目"}});  // no name of the table
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.Press(1, 0);
     ASSERT_TRUE(DesignateRacecourse(f.ctx));
     EXPECT_EQ(f.rec.m_nCourseCount, 3);
@@ -199,14 +199,14 @@ TEST(DesignateRacecourse, SeveralRacecoursesFindTheRowsOfTheSameShape) {
     EXPECT_EQ(f.rec.m_nCourseRow[2], 5);
 
     // Back to one racecourse: no row is examined and the count is 1 again.
-    f.rec.m_nCourseMode = 1;
+    f.rec.m_nCourseMode = kSingle;
     ASSERT_TRUE(DesignateRacecourse(f.ctx));
     EXPECT_EQ(f.rec.m_nCourseCount, 1);
 }
 
 TEST(DesignateRacecourse, AFourthBlockIsADetectionErrorKeepingTheFirstThree) {
     DesignationFixture f({{"2回東京1日"}, {"2回中山1日"}, {"2回京都1日"}, {"2回阪神1日"}});
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.Press(1, 0);
     EXPECT_FALSE(DesignateRacecourse(f.ctx));
     EXPECT_EQ(f.Message(), "競馬場検出エラーしました");
@@ -219,7 +219,7 @@ TEST(DesignateRacecourse, AFourthBlockIsADetectionErrorKeepingTheFirstThree) {
 
 TEST(DesignateRacecourse, TheLabelMakesTheScanStricter) {
     DesignationFixture f({{"東京競馬場"}, {"中山"}, {"中山競馬場"}});
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.Press(1, 0);
     ASSERT_TRUE(DesignateRacecourse(f.ctx));
     EXPECT_EQ(f.ctx.m_strCoursePattern, "競馬場");
@@ -229,7 +229,7 @@ TEST(DesignateRacecourse, TheLabelMakesTheScanStricter) {
 
 TEST(DesignateRacecourse, UpdateModeKeepsLabelAndPositionAndRedoesTheRest) {
     DesignationFixture f({{"東京競馬場"}, {"2回京都3日"}, {"2回阪神3日"}});
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.rec.m_nCourseRow = {2, 7, 7};
     f.rec.m_nCourseCol = 0;
     f.rec.m_strCourseLabel = "無";
@@ -361,7 +361,7 @@ TEST(DesignateRaceNumber, SeveralRacesFindEveryRaceRowWithItsHeader) {
                           {"3R", "馬名"},   // no header next to it
                           {"結果", "馬番"},  // no letter R
                           {"第4Ｒ", "馬番"}});
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Press(1, 0);
     ASSERT_TRUE(DesignateRaceNumber(f.ctx));
     EXPECT_EQ(f.rec.m_nRaceCount, 3);
@@ -373,7 +373,7 @@ TEST(DesignateRaceNumber, TheThirtySeventhRaceRowIsADetectionError) {
     tessellan::test::Rows rows;
     for (int i = 1; i <= 37; ++i) rows.push_back({Format("%dR", i), "馬番"});
     DesignationFixture f(rows);
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Press(1, 0);
     EXPECT_FALSE(DesignateRaceNumber(f.ctx));
     EXPECT_EQ(f.Message(), "レース番号検出エラーしました");
@@ -390,7 +390,7 @@ TEST(DesignateRaceNumber, TheThirtySeventhRaceRowIsADetectionError) {
 TEST(DesignateRaceNumber, AClearedLabelFailsASeveralRaceUpdate) {
     DesignationFixture f({{"1R", "馬番"}, {"", ""}});
     ClearProject(f.rec);
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.rec.m_nRaceCol = 0;
     f.rec.m_nRaceRow[0] = 1;
     f.UpdateMode();
@@ -502,7 +502,7 @@ TEST(DesignateKai, BothNeedTheKaiNichiBox) {
 TEST(DesignateKai, SeveralRacecoursesFindTheOtherBlocks) {
     DesignationFixture f({{"3回東京5日"}, {"東京11R"}, {"3回中山5日"}, {"2回京都8日"}, {"第3回東京5日"}});
     f.ctx.m_bCheckKaiNichi = true;
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.Press(1, 0);
     ASSERT_TRUE(DesignateKai(f.ctx));
     ASSERT_TRUE(DesignateNichi(f.ctx));
@@ -519,7 +519,7 @@ TEST(DesignateKai, SeveralRacecoursesFindTheOtherBlocks) {
 TEST(DesignateKai, AFourthBlockIsReportedByEachRoutine) {
     DesignationFixture f({{"1回札幌1日"}, {"1回函館1日"}, {"1回福島1日"}, {"1回新潟1日"}});
     f.ctx.m_bCheckKaiNichi = true;
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.Press(1, 0);
     EXPECT_FALSE(DesignateKai(f.ctx));
     EXPECT_EQ(f.rec.m_nKaiCount, 3);

@@ -7,12 +7,12 @@
 
 using namespace tessellan;
 using tessellan::test::DesignationFixture;
+using tessellan::test::kNotProcessable;
 using tessellan::test::Rows;
 
 namespace {
 
 const char kBadRange[] = "選択領域が不正です";
-const char kNotProcessable[] = "本ソフトウェアで処理できるフォーマットではありません";
 
 // A race table: a header row with 馬番 in column 1 and the index title in
 // column 3, then one row per horse.
@@ -114,7 +114,7 @@ TEST(DesignateHorseNumbers, HeaderSearchReachesThreeCellsBack) {
 
 TEST(DesignateHorseNumbers, BadSelectionsStoreNothing) {
     DesignationFixture f(RaceBlock(20));
-    f.rec.m_nHorseDir = 2;
+    f.rec.m_nHorseDir = kAlongRow;
     f.rec.m_nHorseRow = 9;
     ProjectRecord before = f.rec;
 
@@ -150,7 +150,7 @@ TEST(DesignateHorseNumbers, ACellWithoutDigitKeepsOnlyTheNewRun) {
 
 TEST(DesignateHorseNumbers, UpdateModeReadsUntilTheFirstCellWithoutDigit) {
     DesignationFixture f(Concat({RaceBlock(12), {{""}}}));
-    f.rec.m_nHorseDir = 1;
+    f.rec.m_nHorseDir = kDownColumn;
     f.rec.m_nHorseCol = 1;
     f.rec.m_nHorseRow = 2;
     f.UpdateMode();
@@ -177,7 +177,7 @@ TEST(DesignateHorseNumbers, UpdateModeReadsUntilTheFirstCellWithoutDigit) {
 
 TEST(DesignateHorseNumbers, SeveralRacesFindEveryHeaderRow) {
     DesignationFixture f(Concat({RaceBlock(3, "1R"), RaceBlock(2, "2R"), {{"", "馬番/枠"}}, RaceBlock(4, "3R")}));
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Drag(2, 1, 4, 1);
     ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
     EXPECT_EQ(f.rec.m_nHorseHeadCount, 4);  // any text containing 馬番 counts
@@ -187,19 +187,19 @@ TEST(DesignateHorseNumbers, SeveralRacesFindEveryHeaderRow) {
     EXPECT_EQ(f.rec.m_nHorseHeadRow[3], 9);
 
     // Several racecourses scan as well.
-    f.rec.m_nRaceMode = 1;
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nRaceMode = kSingle;
+    f.rec.m_nCourseMode = kMultiple;
     ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
     EXPECT_EQ(f.rec.m_nHorseHeadCount, 4);
 
-    f.rec.m_nCourseMode = 1;
+    f.rec.m_nCourseMode = kSingle;
     ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
     EXPECT_EQ(f.rec.m_nHorseHeadCount, 1);
 }
 
 TEST(DesignateHorseNumbers, NoHeaderFailsASeveralRaceScan) {
     DesignationFixture f({{"1"}, {"2"}, {"x"}});
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Drag(1, 0, 2, 0);
     EXPECT_FALSE(DesignateHorseNumbers(f.ctx));
     EXPECT_EQ(f.Message(), kNotProcessable);
@@ -211,7 +211,7 @@ TEST(DesignateHorseNumbers, TheThirtySeventhHeaderIsADetectionError) {
     Rows rows;
     for (int race = 1; race <= 37; ++race) rows = Concat({rows, RaceBlock(1, Format("%dR", race))});
     DesignationFixture f(rows);
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Press(2, 1);
     EXPECT_FALSE(DesignateHorseNumbers(f.ctx));
     EXPECT_EQ(f.Message(), "馬番検出エラーしました");
@@ -254,7 +254,7 @@ TEST(DesignateIndex, ARowRunFindsItsHeaderToTheLeftAndScansItsColumn) {
                           {"x", "", "", ""},
                           {"指数", "", "60", "61"},
                           {"指数 ", "", "", ""}});
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Drag(2, 3, 2, 2);
     ASSERT_TRUE(DesignateIndex(f.ctx, 4));
     EXPECT_EQ(f.rec.m_nIndexDir[4], 2);
@@ -269,7 +269,7 @@ TEST(DesignateIndex, ARowRunFindsItsHeaderToTheLeftAndScansItsColumn) {
 
 TEST(DesignateIndex, SeveralRacesFindTheRepeatedHeader) {
     DesignationFixture f(Concat({RaceBlock(3, "1R"), RaceBlock(2, "2R"), {{"", "", "", "指数AB"}}, RaceBlock(2, "3R")}));
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.Drag(2, 3, 4, 3);
     ASSERT_TRUE(DesignateIndex(f.ctx, 1));
     EXPECT_EQ(f.rec.m_strIndexLabel[1], "指数A");
@@ -281,13 +281,13 @@ TEST(DesignateIndex, SeveralRacesFindTheRepeatedHeader) {
 
 TEST(DesignateIndex, NoHeaderFailsASeveralRaceScan) {
     DesignationFixture f({{"", "", "", "", ""}, {"", "", "", "", "51"}, {"", "", "", "", "52"}});
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Drag(2, 4, 3, 4);  // row 1 above is empty, the grid's header row 0 is within reach
     ASSERT_TRUE(DesignateIndex(f.ctx, 0));
     EXPECT_EQ(f.rec.m_strIndexLabel[0], "列 4");
 
     DesignationFixture g({{"", ""}, {"", ""}, {"", ""}, {"", "51"}, {"", "52"}});
-    g.rec.m_nRaceMode = 2;
+    g.rec.m_nRaceMode = kMultiple;
     g.Drag(4, 1, 5, 1);
     EXPECT_FALSE(DesignateIndex(g.ctx, 0));
     EXPECT_EQ(g.Message(), kNotProcessable);
@@ -327,7 +327,7 @@ TEST(DesignateIndex, TheThirtySeventhHeaderIsADetectionError) {
     Rows rows;
     for (int race = 1; race <= 37; ++race) rows = Concat({rows, RaceBlock(1, Format("%dR", race))});
     DesignationFixture f(rows);
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.Press(2, 3);
     EXPECT_FALSE(DesignateIndex(f.ctx, 3));
     EXPECT_EQ(f.Message(), "指数検出エラーしました");
@@ -339,7 +339,7 @@ TEST(DesignateIndex, TheThirtySeventhHeaderIsADetectionError) {
 // cells as empty and never walk outside the grid.
 TEST(DesignateRuns, StrayStoredPositionsReadAsEmptyCells) {
     DesignationFixture f(RaceBlock(3));
-    f.rec.m_nRaceMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
     f.rec.m_nHorseRow = INT_MAX;
     f.rec.m_nHorseCol = INT_MIN;
     f.rec.m_nIndexRow[0] = INT_MIN;
@@ -348,7 +348,7 @@ TEST(DesignateRuns, StrayStoredPositionsReadAsEmptyCells) {
     f.rec.m_nRaceRow[0] = INT_MAX;
     f.rec.m_nRaceCol = INT_MAX;
     f.rec.m_nCourseRow[0] = INT_MIN;
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nCourseMode = kMultiple;
     f.UpdateMode();
     EXPECT_TRUE(DesignateHorseNumbers(f.ctx));
     EXPECT_EQ(f.ctx.m_strEditHorseFrom + "-" + f.ctx.m_strEditHorseTo, "0-1");

@@ -32,8 +32,8 @@ Rows TwoCoursePage() {
 
 // Designates everything on TwoCoursePage by hand, as a user would.
 void DesignateAll(DesignationFixture& f) {
-    f.rec.m_nRaceMode = 2;
-    f.rec.m_nCourseMode = 2;
+    f.rec.m_nRaceMode = kMultiple;
+    f.rec.m_nCourseMode = kMultiple;
     OnCheckKaiNichi(f.ctx, true);
     OnCheckIndex(f.ctx, 0, true);
     OnCheckIndex(f.ctx, 1, true);
@@ -70,12 +70,12 @@ TEST(UpdateProject, ReappliesEveryDesignationToANewPage) {
     next[1][0] = "3回東京10日";
     next[10][0] = "2回京都12日";
     tessellan::test::FillGrid(f.grid, next);
-    f.ctx.m_nViewMode = 1;
+    f.ctx.m_nViewMode = kModeBrowser;
     int shown = 0;
     ProjectRecord designated = f.rec;
     EXPECT_TRUE(UpdateProject(f.ctx, [&] {
         ++shown;
-        f.ctx.m_nViewMode = 2;
+        f.ctx.m_nViewMode = kModeCsvList;
     }));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(f.sink.messages.empty());
@@ -262,7 +262,7 @@ TEST(UpdateProject, ExecuteRunsOnlyAfterASuccessfulUpdate) {
 
 TEST(UpdateProject, OutsideTheCsvListWithoutSwitchingFailsAtTheDate) {
     DesignationFixture f(TwoCoursePage());
-    f.ctx.m_nViewMode = 3;
+    f.ctx.m_nViewMode = kModeIndexOut;
     EXPECT_FALSE(UpdateProject(f.ctx, [] {}));
     ASSERT_EQ(f.sink.messages.size(), 2u);
     EXPECT_EQ(f.sink.messages[0], "CSVビューに切り替えてください");

@@ -6,6 +6,7 @@
 
 #include "../cli/cli_run.h"
 #include "output/execute.h"
+#include "project/frame_state.h"
 #include "output_fixture.h"
 #include "../size_limit.h"
 
@@ -64,7 +65,7 @@ ProjectRecord RaceRecord(const std::string& folder) {
     rec.m_strNichiSep = "日";
     rec.m_nHorseCol = 0;
     rec.m_nHorseRow = 5;
-    rec.m_nHorseDir = 1;
+    rec.m_nHorseDir = kDownColumn;
     rec.m_strHorseLabel = "馬番";
     rec.m_nHorseHeadCol = 0;
     rec.m_nHorseHeadRow[0] = 4;
@@ -81,8 +82,8 @@ ProjectRecord RaceRecord(const std::string& folder) {
         rec.m_nIndexHeadRow[i][2] = 15;
         rec.m_strOutFolder[i] = folder;
     }
-    rec.m_nIndexValueType[1] = 2;
-    rec.m_nIndexValueType[2] = 2;
+    rec.m_nIndexValueType[1] = kValueSymbol;
+    rec.m_nIndexValueType[2] = kValueSymbol;
     return rec;
 }
 
@@ -95,7 +96,7 @@ struct IndexOutputs {
 
 struct Session {
     explicit Session(const std::string& folder) : rec(RaceRecord(folder)), grid(RaceGrid()) {}
-    bool Execute(int viewMode = 2, int pageChanged = 0) {
+    bool Execute(int viewMode = kModeCsvList, int pageChanged = 0) {
         ExecuteEnv env{rec, grid, viewMode, pageChanged, outputs.m_strIndexCsv, outputs.m_bEnableIndexView,
                        outputs.m_bIndexOutputReady, sink};
         return RunExecute(doc, env);
@@ -144,7 +145,7 @@ TEST_F(ExecuteTest, FormatSixFileLinesAndViewText) {
     Session run(dir);
     run.rec.m_bIndexDesignated[2] = 1;
     run.rec.m_nIdFormat[2] = 6;
-    run.rec.m_nOutputMode[2] = 2;
+    run.rec.m_nOutputMode[2] = kOutputSingle;
     run.rec.m_strOutSingleName[2] = "sym.csv";
     ASSERT_TRUE(run.Execute());
     EXPECT_EQ(ReadFile(Path("sym.csv")),
@@ -178,7 +179,7 @@ TEST_F(ExecuteTest, FailingIndexLeavesTheOthersComplete) {
     Session run(dir);
     for (int i = 0; i < 3; ++i) {
         run.rec.m_bIndexDesignated[i] = 1;
-        run.rec.m_nOutputMode[i] = 2;
+        run.rec.m_nOutputMode[i] = kOutputSingle;
         run.rec.m_strOutSingleName[i] = "index" + std::to_string(i + 1) + ".csv";
     }
     // The third race's header of index 2 no longer carries its label.
@@ -209,7 +210,7 @@ TEST_F(ExecuteTest, ResultsTellWhatEachIndexWroteWhere) {
     Session run(dir);
     for (int i = 0; i < 3; ++i) run.rec.m_bIndexDesignated[i] = 1;
     run.rec.m_strOutDayTemplate[0] = "%Y3%M1%D1_%P2.csv";
-    run.rec.m_nOutputMode[1] = 2;
+    run.rec.m_nOutputMode[1] = kOutputSingle;
     run.rec.m_strOutSingleName[1] = "index2.csv";
     run.rec.m_strOutFolder[2] = dir + "/missing";
     EXPECT_FALSE(run.Execute());
@@ -228,7 +229,7 @@ TEST_F(ExecuteTest, ResultsTellWhatEachIndexWroteWhere) {
               "指数３: 失敗 指定したファイルまたはフォルダに誤りがあります");
 
     // A run that does not start leaves no result of the run before.
-    EXPECT_FALSE(run.Execute(1));
+    EXPECT_FALSE(run.Execute(kModeBrowser));
     EXPECT_EQ(ExecuteSummary(run.doc), "");
 }
 
@@ -245,7 +246,7 @@ TEST_F(ExecuteTest, FilesPerRacecourse) {
     // Blocks whose names expand alike append to the same file.
     Session same(dir);
     same.rec.m_bIndexDesignated[0] = 1;
-    same.rec.m_nOutputMode[0] = 2;
+    same.rec.m_nOutputMode[0] = kOutputSingle;
     same.rec.m_strOutSingleName[0] = "all%K3.csv";
     same.rec.m_strKaiSep = "回";
     same.grid.SetItemText(13, 0, "2回中京5日");
@@ -269,7 +270,7 @@ TEST_F(ExecuteTest, RacesAboveTheFirstRacecourseOfSeveral) {
     // indexes name the races they leave out, write the others, and the run
     // reports that not all was written.
     run.rec.m_bIndexDesignated[1] = 1;
-    run.rec.m_nOutputMode[1] = 2;
+    run.rec.m_nOutputMode[1] = kOutputSingle;
     run.rec.m_strOutSingleName[1] = "two.csv";
     EXPECT_FALSE(run.Execute());
     EXPECT_EQ(run.sink.messages,
@@ -360,7 +361,7 @@ TEST_F(ExecuteTest, TwoIndexesIntoOneFileInIndexOrder) {
 TEST_F(ExecuteTest, NothingRunsOutsideTheCsvList) {
     Session run(dir);
     run.rec.m_bIndexDesignated[0] = 1;
-    EXPECT_FALSE(run.Execute(1));
+    EXPECT_FALSE(run.Execute(kModeBrowser));
     EXPECT_EQ(run.sink.messages, std::vector<std::string>{"CSVビューに切り替えてください"});
     EXPECT_FALSE(Exists(Path("FileName240526.csv")));
     EXPECT_EQ(run.outputs.m_bIndexOutputReady, 0);
@@ -377,7 +378,7 @@ TEST_F(ExecuteTest, NoIndexDesignatedAndPageChanged) {
 
     Session changed(dir);
     changed.rec.m_bIndexDesignated[0] = 1;
-    EXPECT_TRUE(changed.Execute(2, 1));
+    EXPECT_TRUE(changed.Execute(kModeCsvList, 1));
     EXPECT_EQ(changed.outputs.m_bEnableIndexView[0], 0);
     EXPECT_EQ(changed.outputs.m_bIndexOutputReady, 1);
 }
@@ -398,7 +399,7 @@ TEST_F(ExecuteTest, RaceWithoutHorses) {
     run.rec.m_bIndexDesignated[0] = 1;
     run.rec.m_bIndexDesignated[1] = 1;
     run.rec.m_nIdFormat[1] = 2;
-    run.rec.m_nOutputMode[1] = 2;
+    run.rec.m_nOutputMode[1] = kOutputSingle;
     run.rec.m_strOutSingleName[1] = "b.csv";
     run.rec.m_nRaceCount = 1;
     run.grid.SetItemText(5, 0, "取消");
@@ -436,7 +437,7 @@ TEST_F(ExecuteTest, BadTemplatesFoldersAndFormats) {
          {"指定したファイルまたはフォルダに誤りがあります"}},
         {"empty single name",
          [](ProjectRecord& r, const std::string&) {
-             r.m_nOutputMode[0] = 2;
+             r.m_nOutputMode[0] = kOutputSingle;
              r.m_strOutSingleName[0] = "";
          },
          {"指定したファイルまたはフォルダに誤りがあります"}},
@@ -524,7 +525,7 @@ TEST_F(ExecuteTest, FullDiskLeavesNoHalfWrittenRace) {
             run.rec.m_bIndexDesignated[c.slot] = 1;
             run.rec.m_nIdFormat[c.slot] = c.format;
             if (c.format == 6) {
-                run.rec.m_nOutputMode[c.slot] = 2;
+                run.rec.m_nOutputMode[c.slot] = kOutputSingle;
                 run.rec.m_strOutSingleName[c.slot] = c.file;
             }
             if (run.Execute()) return 1;

@@ -21,7 +21,7 @@ ProjectRecord ColumnRecord() {
     ProjectRecord rec;
     rec.m_nHorseCol = 0;
     rec.m_nHorseRow = 2;
-    rec.m_nHorseDir = 1;
+    rec.m_nHorseDir = kDownColumn;
     rec.m_strHorseLabel = "馬番";
     rec.m_nHorseHeadCol = 0;
     rec.m_nHorseHeadRow[0] = 1;
@@ -208,7 +208,7 @@ TEST(IndexValues, WalkAlongARow) {
         {"指数", "50", "20", "10", "x"},
     });
     ProjectRecord rec;
-    rec.m_nHorseDir = 2;
+    rec.m_nHorseDir = kAlongRow;
     rec.m_strHorseLabel = "馬番";
     rec.m_nHorseHeadCol = 0;
     rec.m_nHorseHeadRow[0] = 1;

@@ -5,6 +5,7 @@
 
 #include "table/extract.h"
 #include "table/html_document.h"
+#include "table/myhtml/myhtml_tree.h"
 
 using namespace tessellan;
 
@@ -130,4 +131,32 @@ TEST(ExtractTablesToCsv, JapaneseTextComesOutInCodePage932) {
               std::string("１着,馬番 ,") + "\x87\x40" + ",?,\n");
     EXPECT_EQ(ExtractCsvFromUtf16(u"\uFEFF<p>中山</p>", {}), "中山\n");
     EXPECT_EQ(ExtractCsvFromUtf8(u8"\uFEFF<p>中山</p>", {}), "中山\n");
+}
+
+// A page the parser could not read (here: MyHTML could not be set up) says so
+// through every way in, instead of reading as a page without tables; the
+// parser is set up again for the next page.
+TEST(ExtractTablesToCsv, PageTheParserCouldNotReadIsReportedNotEmpty) {
+    struct SetupFails {
+        SetupFails() { FailMyHtmlSetupForTests(true); }
+        ~SetupFails() { FailMyHtmlSetupForTests(false); }
+    };
+    const std::string page = "<title>t</title><table><tr><td>1</td></tr></table>";
+    {
+        SetupFails fails;
+        HtmlDocument doc(page);
+        EXPECT_TRUE(doc.ParserFailed());
+        EXPECT_EQ(doc.ElementCount(), 0);
+        bool fromUtf8 = false, fromUtf16 = false, fromBytes = false;
+        EXPECT_EQ(ExtractCsvFromUtf8(page, {}, nullptr, &fromUtf8), "");
+        EXPECT_EQ(ExtractCsvFromUtf16(u"<p>a</p>", {}, nullptr, &fromUtf16), "");
+        EXPECT_EQ(ExtractCsvFromPageBytes(page, {}, {}, nullptr, &fromBytes), "");
+        EXPECT_TRUE(fromUtf8 && fromUtf16 && fromBytes);
+    }
+    bool failed = true;
+    std::string title;
+    EXPECT_EQ(ExtractCsvFromPageBytes(page, {}, {}, &title, &failed), "1,\n");
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(title, "t");
+    EXPECT_FALSE(HtmlDocument(page).ParserFailed());
 }

@@ -14,6 +14,7 @@
 #include "table/gumbo/gumbo_tree.h"
 #include "table/html_document.h"
 #include "table/html_tree.h"
+#include "table/myhtml/myhtml_tree.h"
 #include "table/page_charset.h"
 
 using namespace tessellan;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "table/gumbo/parse_arena.h"
+#include "table/myhtml/myhtml_tree.h"
+#include "text/ascii.h"
 
 namespace tessellan {
 
@@ -21,10 +23,7 @@ HtmlTag TagOf(const GumboNode* n) {
     // A tag gumbo does not know: its name as written, in lower case.
     GumboStringPiece name = e.original_tag;
     gumbo_tag_from_original_text(&name);
-    std::string lower(name.data ? name.data : "", name.length);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return TagFromName(lower);
+    return TagFromName(AsciiLowerCase({name.data ? name.data : "", name.length}));
 }
 
 }  // namespace
@@ -114,14 +113,6 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
 
 namespace {
 
-bool IsTagNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 }  // namespace
 
@@ -146,13 +137,13 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
         }
         const bool endTag = at + 1 < utf8.size() && utf8[at + 1] == '/';
         const std::size_t nameStart = at + (endTag ? 2 : 1);
-        if (nameStart >= utf8.size() || !IsTagNameStart(utf8[nameStart])) {
+        if (nameStart >= utf8.size() || !IsAsciiAlpha(utf8[nameStart])) {
             ++at;
             continue;
         }
         std::size_t nameEnd = nameStart;
         while (nameEnd < utf8.size() && !std::strchr(" \t\n\f\r/>", utf8[nameEnd])) ++nameEnd;
-        const std::string name = LowerAscii(utf8.substr(nameStart, nameEnd - nameStart));
+        const std::string name = AsciiLowerCase(utf8.substr(nameStart, nameEnd - nameStart));
         const std::size_t end = tagEnd(nameEnd);
         const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
         if (!endTag) {
@@ -162,7 +153,7 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
                 std::size_t pos = end;
                 for (;;) {
                     pos = utf8.find("</", pos);
-                    if (pos == std::string_view::npos || LowerAscii(utf8.substr(pos, close.size())) == close) break;
+                    if (pos == std::string_view::npos || AsciiLowerCase(utf8.substr(pos, close.size())) == close) break;
                     pos += 2;
                 }
                 at = pos == std::string_view::npos ? utf8.size() : pos;

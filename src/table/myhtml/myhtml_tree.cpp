@@ -1,7 +1,37 @@
 // The page's tree from MyHTML, parsed in its single-threaded mode and walked
 // once into an HtmlTree.
-// The parser's own headers rather than its public one: bounding the depth
-// reads the parser's open elements.
+//
+// Beyond MyHTML's public interface (myhtml/api.h) this file relies on its
+// internals, as the packaged version the build checks for (CMakeLists.txt)
+// lays them out; a new version of MyHTML is checked against this list first:
+// - the headers myhtml/myhtml.h and myhtml/tree.h, for the structures below;
+// - the tree (myhtml_tree_t): document, node_html, node_head, node_body,
+//   node_form; the lists open_elements, active_formatting and other_elements
+//   (myhtml_tree_list_t: list, length); token (the token pools attr_obj and
+//   nodes_obj), tree_obj (the node pool) and token_last_done;
+// - the node (myhtml_tree_node_t): tag_id, ns, token, data, parent, child,
+//   last_child, prev, next;
+// - the token (myhtml_token_node_t): type, tag_id, str (mycore_string_t:
+//   data, length), attr_first and each attribute's next;
+// - two internal functions, myhtml_tree_current_node and
+//   myhtml_tree_open_elements_pop, and mycore's mcobject_async_free, which
+//   gives a node, token or attribute back to its pool.
+//
+// Why parts of the tree may be freed while MyHTML still parses (Compact):
+// in the single-threaded mode the tokenizer and the tree builder run on this
+// thread, one token at a time, and the callback before each token runs when
+// every token before it has been built. The tree builder reaches the tree
+// only through the document, the root, head, body and form elements, the
+// open elements, the formatting elements it may reopen or move and its list
+// of other elements, and through these their ancestors. Every other element
+// is finished: its subtree is copied into the result and its descendants are
+// freed, the element itself staying in place, childless, with node->data
+// naming the copy (data is the user's, never read by MyHTML). Text nodes,
+// which the builder may still add to, stay (a long one's text is moved out,
+// TakeOutText). An end tag's token is referred to by no node once built (but
+// the last one done, which "</br>" turns into an element's), so it is freed
+// at the next round. Texts stay in MyHTML's text pool until the tree is
+// cleaned.
 #include <myhtml/myhtml.h>
 #include <myhtml/tree.h>
 
@@ -12,7 +42,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "table/html_tree.h"
+#include "table/myhtml/myhtml_tree.h"
 
 namespace tessellan {
 
@@ -31,6 +61,8 @@ struct ThreadParser {
     std::unique_ptr<myhtml_tree_t, MyHtmlFree> tree;
     bool used = false;
 };
+
+thread_local bool failSetupForTests = false;
 
 ThreadParser& Parser() {
     thread_local ThreadParser p;
@@ -328,6 +360,8 @@ void Compact(myhtml_tree_t* tree, ParseState& state) {
 
 }  // namespace
 
+void FailMyHtmlSetupForTests(bool on) { failSetupForTests = on; }
+
 HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     // The fragments' nodes of the last page, kept for the next unless large.
     thread_local std::vector<HtmlTree::Node> storage;
@@ -337,13 +371,21 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
         }
     } trim;
     HtmlTreeBuilder builder(utf8.size(), storage);
+    // A page MyHTML could not read is an empty tree that says so, never an
+    // empty page.
+    auto failed = [&builder] {
+        builder.Finish();  // hands the fragments' storage back
+        HtmlTree empty;
+        empty.parserFailed = true;
+        return empty;
+    };
     ThreadParser& p = Parser();
-    if (!p.parser) return builder.Finish();
+    if (!p.parser || failSetupForTests) return failed();
     if (p.tree && p.used) myhtml_tree_clean(p.tree.get());
     if (!p.tree) {
         p.tree.reset(myhtml_tree_create());
         if (p.tree && myhtml_tree_init(p.tree.get(), p.parser.get()) != MyHTML_STATUS_OK) p.tree.reset();
-        if (!p.tree) return builder.Finish();
+        if (!p.tree) return failed();
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
@@ -360,7 +402,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     myhtml_encoding_set(tree, MyENCODING_UTF_8);
     mystatus_t status = myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size());
     release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
-    if (status != MyHTML_STATUS_OK) return builder.Finish();
+    if (status != MyHTML_STATUS_OK) return failed();
 
     Walk(tree, myhtml_tree_get_document(tree), false, builder, state.taken);
     HtmlTree result = builder.Finish();

@@ -1,0 +1,44 @@
+// MyHTML, the parser that reads the pages: its tree as an HtmlTree, and the
+// markup it misreads, mended before it parses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "table/html_tree.h"
+
+namespace tessellan {
+
+// The tree of UTF-8 text as MyHTML parses it. Every tokensPerRound tokens
+// the parts of MyHTML's tree it is done with are moved into the result and
+// their memory is given back to the parser, so a page of any length is parsed
+// in about the memory of its deepest open part (0: never; tests use 1).
+// When MyHTML cannot be set up or gives up, the tree is empty and says so
+// (HtmlTree::parserFailed).
+constexpr std::size_t kMyHtmlTokensPerRound = 1024;
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound = kMyHtmlTokensPerRound);
+
+// Tests only: while on, the calling thread's parser acts as if MyHTML could
+// not be set up.
+void FailMyHtmlSetupForTests(bool on);
+
+// Whether MendForMyHtml may change the text: an empty end tag, a bogus
+// comment opened by "<!", a NUL, or a '<' after the last '>'.
+bool MyHtmlMisreads(std::string_view utf8);
+
+// The text with the markup MyHTML misreads mended, where the tokenizer's
+// rules (which gumbo and browsers follow) read it otherwise:
+// - "</>" is dropped, where MyHTML emits it as text, and "<!x>" is a comment,
+//   where MyHTML may read the markup after it as text: either becomes an
+//   empty comment, as invisible, and read right;
+// - a tag cut off by the end of the text is dropped, where MyHTML emits its
+//   name as text or builds the element: it goes;
+// - a '<' as the very last character is text, where MyHTML drops it with the
+//   text before it, and so is a '<' before a NUL: either becomes "&lt;";
+// - a NUL in markup is dropped by the tree builder (U+FFFD in SVG and MathML),
+//   where MyHTML loses text around it: it goes (or becomes U+FFFD); in a tag
+//   it reads as U+FFFD, where MyHTML misreads the tag: it becomes U+FFFD.
+std::string MendForMyHtml(std::string_view utf8);
+
+}  // namespace tessellan
