@@ -9,6 +9,8 @@
 #include "GridCtrl.h"
 #include "MainFrame.h"
 #include "ProjectSettingsHost.h"
+#include "QtText.h"
+#include "project/messages.h"
 
 CCsvListView::CCsvListView(CMainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
     m_pProjectSettings = std::make_unique<ViewProjectSettings>(frame, *this);
@@ -69,16 +71,17 @@ void CCsvListView::ShowMarkLegend(std::uint32_t roles) {
     static const struct {
         std::uint32_t role;
         const char16_t* name;
-    } kNames[] = {{kRoleDate, u"日付"},         {kRoleRacecourse, u"競馬場"},  {kRoleKai, u"回次"},
-                  {kRoleNichi, u"日次"},        {kRoleRace, u"レース番号"}, {kRoleHorse, u"馬番"},
-                  {kRoleIndex1, u"指数１"},      {kRoleIndex1 << 1, u"指数２"}, {kRoleIndex1 << 2, u"指数３"},
-                  {kRoleIndex1 << 3, u"指数４"}, {kRoleIndex1 << 4, u"指数５"}};
+    } kNames[] = {{kRoleDate, u"日付"},  {kRoleRacecourse, u"競馬場"},  {kRoleKai, u"回次"},
+                  {kRoleNichi, u"日次"}, {kRoleRace, u"レース番号"}, {kRoleHorse, u"馬番"}};
+    const auto mark = [](std::uint32_t role, const QString& name) {
+        return QStringLiteral(" <span style=\"background-color:%1\">&nbsp;%2&nbsp;</span>")
+            .arg(CGridModel::RoleColor(role).name(), name);
+    };
     QString html = QStringLiteral("使用セル:");
-    for (const auto& n : kNames) {
-        if (!(roles & n.role)) continue;
-        html += QStringLiteral(" <span style=\"background-color:%1\">&nbsp;%2&nbsp;</span>")
-                    .arg(CGridModel::RoleColor(n.role).name(), QString::fromUtf16(n.name));
-    }
+    for (const auto& n : kNames)
+        if (roles & n.role) html += mark(n.role, QString::fromUtf16(n.name));
+    for (int i = 0; i < kIndexCount; ++i)
+        if (roles & (kRoleIndex1 << i)) html += mark(kRoleIndex1 << i, ToQ(kIndexNames[i]));
     m_pLegend->setText(html);
     m_pLegend->setVisible(roles != 0);
 }

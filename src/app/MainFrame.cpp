@@ -42,6 +42,7 @@
 #include "ProjectSettingsHost.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
+#include "project/messages.h"
 #include "project/recent_urls.h"
 #include "table/csv_grid.h"
 #include "project/extract_options.h"
@@ -151,10 +152,7 @@ void CMainFrame::CreateMenus() {
                                 QStringLiteral("プロジェクトが使うセルを色で示す"));
     marks->setCheckable(true);
     marks->setChecked(StoredSettings().value(kCellMarksKey, true).toBool());
-    const QString indexTexts[kIndexCount] = {QStringLiteral("指数１出力"), QStringLiteral("指数２出力"),
-                                             QStringLiteral("指数３出力"), QStringLiteral("指数４出力"),
-                                             QStringLiteral("指数５出力")};
-    for (int n = 1; n <= kIndexCount; ++n) AddCommand(cmd::ViewIndex1 + n - 1, indexTexts[n - 1]);
+    for (int i = 0; i < kIndexCount; ++i) AddCommand(cmd::ViewIndex1 + i, ToQ(kIndexNames[i]) + QStringLiteral("出力"));
 
     // Execute is enabled once the project settings are confirmed or a project opened.
     AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"))->setEnabled(false);
@@ -607,8 +605,11 @@ void CMainFrame::ExtractTablesToCsv() {
     // The extended reading leaves out what the page's style sheets hide.
     m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended);
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
-    m_state.m_strCsvText = ExtractCsvFromUtf16(source, options);
+    bool parserFailed = false;
+    m_state.m_strCsvText = ExtractCsvFromUtf16(source, options, nullptr, &parserFailed);
     m_extractedWith = options;
+    // An empty list would pass for a page without tables.
+    if (parserFailed) Messages().Show(kMsgBadFile);
 }
 
 void CMainFrame::ReExtractIfReadingChanged() {
@@ -629,8 +630,9 @@ bool CMainFrame::ExtractPageWith(const ExtractOptions& options, std::string& csv
     QString html;
     if (!m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended)) return false;
     const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
-    csv = ExtractCsvFromUtf16(source, options);
-    return true;
+    bool parserFailed = false;
+    csv = ExtractCsvFromUtf16(source, options, nullptr, &parserFailed);
+    return !parserFailed;
 }
 
 void CMainFrame::OnViewCsvList() {

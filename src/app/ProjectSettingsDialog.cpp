@@ -20,6 +20,7 @@
 #include "DialogLayout.h"
 #include "OutputFileDialog.h"
 #include "output/execute.h"
+#include "project/messages.h"
 
 using namespace tessellan;
 
@@ -229,26 +230,21 @@ private:
         // The five index rows.
         Label(QStringLiteral("指数"), 7, 98, 30);
         Label(QStringLiteral("セル内に複数の数値がある場合の指定"), 262, 98, 150);
-        const char16_t* checkTexts[] = {u"指数１", u"指数２", u"指数３", u"指数４", u"指数５"};
-        const char16_t* designateTexts[] = {u"指数１指定", u"指数２指定", u"指数３指定", u"指数４指定", u"指数５指定"};
-        const char16_t* outputTexts[] = {u"指数１の出力ファイル指定", u"指数２の出力ファイル指定",
-                                         u"指数３の出力ファイル指定", u"指数４の出力ファイル指定",
-                                         u"指数５の出力ファイル指定"};
         for (int i = 0; i < kIndexCount; ++i) {
             IndexRow& row = m_index[i];
             const int y = 112 + i * 18;
-            row.check = PlaceControl(new QCheckBox(QString::fromUtf16(checkTexts[i]), this), ids::IndexCheck[i], 7, y + 2, 36, 10);
+            row.check = PlaceControl(new QCheckBox(ToQ(kIndexNames[i]), this), ids::IndexCheck[i], 7, y + 2, 36, 10);
             connect(row.check, &QCheckBox::clicked, this, [this, i](bool on) {
                 Ctx().m_bCheckIndex[i] = on;
                 OnCheckIndex(Ctx(), i, on);
             });
-            connect(Button(ids::IndexDesignate[i], QString::fromUtf16(designateTexts[i]), 45, y, 46), &QPushButton::clicked,
+            connect(Button(ids::IndexDesignate[i], ToQ(kIndexNames[i]) + QStringLiteral("指定"), 45, y, 46), &QPushButton::clicked,
                     this, [this, i] {
                         m_owner.SyncViewMode();
                         OnDesignateIndexButton(Ctx(), i);
                         ShowDisplayValues();
                     });
-            connect(Button(ids::IndexOutput[i], QString::fromUtf16(outputTexts[i]), 93, y, 96), &QPushButton::clicked, this,
+            connect(Button(ids::IndexOutput[i], ToQ(kIndexNames[i]) + QStringLiteral("の出力ファイル指定"), 93, y, 96), &QPushButton::clicked, this,
                     [this, i] { OnOutputButton(i); });
             auto* type = new QButtonGroup(this);
             row.number = Radio(ids::IndexNumber[i], QStringLiteral("数値"), type, 193, y + 2, 30);

@@ -14,6 +14,7 @@
 #include "BrowserView.h"
 #include "QtText.h"
 #include "frame_test.h"
+#include "table/myhtml/myhtml_tree.h"
 
 using namespace tessellan;
 
@@ -93,6 +94,17 @@ private slots:
         grid->setCurrentIndex(grid->IndexOf(4, 1));
         grid->selectionModel()->select(grid->IndexOf(4, 1), QItemSelectionModel::Select);
         SaveScreenshot(frame_.get(), "window_grid.png");
+    }
+
+    // A page the parser could not read says so instead of passing for a page
+    // without tables.
+    void unreadPageIsReported() {
+        FailMyHtmlSetupForTests(true);
+        F().OnViewCsvList();
+        FailMyHtmlSetupForTests(false);
+        QCOMPARE(sink_->messages, std::vector<std::string>{"指定したファイルに誤りがあります"});
+        QVERIFY(F().State().m_strCsvText.empty());
+        sink_->messages.clear();
     }
 
     void csvHtmlCsvExtractsOnceAndKeepsEdits() {
