@@ -4,6 +4,7 @@
 
 #include "cli/fetch_module.h"
 #include "cli/module.h"
+#include "cli/page_messages.h"
 #include "table/page_charset.h"
 #include "text/ascii.h"
 
@@ -80,7 +81,7 @@ bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& 
             return false;
         case kTessellanFetchTimedOut:
             body.clear();
-            message = "no answer within " + std::to_string(limits_.timeoutSeconds) + " s (--timeout)";
+            message = NoAnswerMessage(limits_.timeoutSeconds);
             return false;
         default:
             body.clear();
@@ -89,7 +90,7 @@ bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& 
     }
     if (status < 200 || status > 299) {
         body.clear();
-        message = "HTTP status " + std::to_string(status);
+        message = HttpStatusMessage(status);
         return false;
     }
     if (reply.haveContentType) charsetLabel = CharsetFromContentType(reply.contentType);

@@ -4,6 +4,8 @@
 
 #include "cli/module.h"
 #include "cli/render_module.h"
+#include "project/messages.h"
+#include "text/cp932.h"
 
 namespace tessellan::cli {
 
@@ -34,8 +36,15 @@ public:
         html.clear();
         PageOut out{&html, &message};
         const TessellanRenderSink sink{&out, OnHtml, OnMessage};
-        return api_->read(browser_, page.data(), page.size(), timeoutSeconds, markStyleHidden ? 1 : 0, &sink) ==
-               kTessellanRenderOk;
+        switch (api_->read(browser_, page.data(), page.size(), timeoutSeconds, markStyleHidden ? 1 : 0, &sink)) {
+            case kTessellanRenderOk:
+                return true;
+            case kTessellanRenderBadFile:
+                message = Cp932ToUtf8(kMsgBadFile);
+                return false;
+            default:
+                return false;
+        }
     }
 
 private:

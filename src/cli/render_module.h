@@ -14,6 +14,7 @@ extern "C" {
 enum TessellanRenderOutcome {
     kTessellanRenderOk = 0,      // the document went to the sink's html
     kTessellanRenderFailed = 1,  // the page cannot be had; the sink's message says why
+    kTessellanRenderBadFile = 2,  // the page names no file that can be read (no message: the program words it)
 };
 
 // Where the page goes; user is handed back to every call.

@@ -17,14 +17,12 @@
 
 #include "AppEnvironment.h"
 #include "BrowserPage.h"
+#include "cli/page_messages.h"
 #include "cli/render_module.h"
 
 namespace tessellan::cli {
 
 namespace {
-
-// The batch's words for a page that cannot be read, as UTF-8.
-const char kMsgBadFile[] = u8"指定したファイルに誤りがあります";
 
 // Qt's and the browser's own diagnostics would mix with the batch's messages
 // on standard error; only fatal ones are let through.
@@ -85,9 +83,10 @@ public:
     }
 
     // Loads address (a file path or a web address) and reads its document into
-    // text; false with a message (UTF-8) when the page cannot be had.
-    bool Read(const QString& address, long timeoutSeconds, bool markStyleHidden, QString& text,
-              std::string& message) {
+    // text; Failed with a message (UTF-8) when the page cannot be had, BadFile
+    // when it names no file that can be read.
+    TessellanRenderOutcome Read(const QString& address, long timeoutSeconds, bool markStyleHidden, QString& text,
+                                std::string& message) {
         text.clear();
         // Only web addresses; anything else names a file, as without the
         // browser: no other scheme (file:, data:, view-source:, the browser's
@@ -96,10 +95,8 @@ public:
                          address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
         const QUrl url = web ? browser::AddressToUrl(address) : QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath());
         // A file the batch cannot read is refused as it is without the browser.
-        if (!url.isValid() || (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile())) {
-            message = kMsgBadFile;
-            return false;
-        }
+        if (!url.isValid() || (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()))
+            return kTessellanRenderBadFile;
         // One time-out for the whole page: loading it and handing over its document.
         guard_.SetPage(url);
         const int timeoutMs = static_cast<int>(timeoutSeconds * 1000);
@@ -109,14 +106,14 @@ public:
         QString error;
         switch (page_->Load(url, timeoutMs, status, error)) {
             case browser::HeadlessPage::Outcome::TimedOut:
-                message = "no answer within " + std::to_string(timeoutSeconds) + " s (--timeout)";
-                return false;
+                message = NoAnswerMessage(timeoutSeconds);
+                return kTessellanRenderFailed;
             case browser::HeadlessPage::Outcome::Failed:
-                if (status >= 400) message = "HTTP status " + std::to_string(status);
-                else if (url.isLocalFile()) message = kMsgBadFile;
+                if (status >= 400) message = HttpStatusMessage(status);
+                else if (url.isLocalFile()) return kTessellanRenderBadFile;
                 else if (error.isEmpty()) message = "the browser could not load the page";
                 else message = "the browser could not load the page: " + error.toStdString();
-                return false;
+                return kTessellanRenderFailed;
             case browser::HeadlessPage::Outcome::Loaded:
                 break;
         }
@@ -126,9 +123,9 @@ public:
             page_->Renew();
             message = "the browser did not hand over the document within " + std::to_string(timeoutSeconds) +
                       " s (--timeout)";
-            return false;
+            return kTessellanRenderFailed;
         }
-        return true;
+        return kTessellanRenderOk;
     }
 
 private:
@@ -157,11 +154,12 @@ int Read(void* browser, const char* page, std::size_t pageLength, long timeoutSe
     try {
         QString text;
         const QString address = QString::fromUtf8(page, static_cast<qsizetype>(pageLength));
-        if (static_cast<QtRenderer*>(browser)->Read(address, timeoutSeconds, markStyleHidden != 0, text, message)) {
+        const TessellanRenderOutcome outcome =
+            static_cast<QtRenderer*>(browser)->Read(address, timeoutSeconds, markStyleHidden != 0, text, message);
+        if (outcome == kTessellanRenderOk)
             sink->html(sink->user, reinterpret_cast<const std::uint16_t*>(text.utf16()),
                        static_cast<std::size_t>(text.size()));
-            return kTessellanRenderOk;
-        }
+        if (outcome != kTessellanRenderFailed) return outcome;
     } catch (const std::exception& e) {
         message = std::string("the browser could not read the page: ") + e.what();
     }
