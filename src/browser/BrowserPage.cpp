@@ -10,14 +10,15 @@
 #include <functional>
 #include <memory>
 
-namespace tessellan::browser {
+#include "table/html_document.h"
 
-const char kStyleHiddenAttribute[] = "data-tessellan-hidden";
+namespace tessellan::browser {
 
 namespace {
 
-// Marks the body's elements that computed style hides. It runs in a world of
-// its own, so the page's scripts cannot change what it calls.
+// Marks the body's elements that computed style hides with the attribute %1
+// the document model reads. It runs in a world of its own, so the page's
+// scripts cannot change what it calls.
 const char kMarkStyleHidden[] =
     "(function () {"
     "  var body = document.body;"
@@ -26,7 +27,7 @@ const char kMarkStyleHidden[] =
     "  for (var i = 0; i < all.length; ++i) {"
     "    var s = window.getComputedStyle(all[i]);"
     "    if (s && (s.display === 'none' || s.visibility === 'hidden')) {"
-    "      all[i].setAttribute('data-tessellan-hidden', ''); ++n;"
+    "      all[i].setAttribute('%1', ''); ++n;"
     "    }"
     "  }"
     "  return n;"
@@ -74,7 +75,8 @@ bool SerialiseDocument(QWebEnginePage& page, QString& html, int timeoutMs, bool 
         QVariant marked;
         const bool answered = AwaitAnswer<QVariant>(
             [&page](std::function<void(const QVariant&)> done) {
-                page.runJavaScript(QString::fromLatin1(kMarkStyleHidden), QWebEngineScript::ApplicationWorld, done);
+                page.runJavaScript(QString::fromLatin1(kMarkStyleHidden).arg(QLatin1String(kHiddenMark)),
+                                   QWebEngineScript::ApplicationWorld, done);
             },
             marked, timeoutMs);
         if (!answered) return false;

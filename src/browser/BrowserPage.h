@@ -19,12 +19,9 @@ QUrl AddressToUrl(const QString& address);
 // The page's current document, serialised as the browser holds it now (scripts'
 // changes included). With markStyleHidden, every element of the body that the
 // page's style sheets hide (computed display none or visibility hidden) is first
-// given the attribute data-tessellan-hidden="" in the live document. Waits at
+// given the attribute kHiddenMark (table/html_document.h) in the live document. Waits at
 // most timeoutMs; a page that does not answer in time gives false and an empty text.
 bool SerialiseDocument(QWebEnginePage& page, QString& html, int timeoutMs, bool markStyleHidden);
-
-// The name of the attribute that marks elements hidden by style sheets.
-extern const char kStyleHiddenAttribute[];
 
 // One browser page without a window, loaded with page after page.
 class HeadlessPage {
