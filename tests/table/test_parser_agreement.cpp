@@ -95,8 +95,9 @@ TEST(ParserAgreement, NestedPastTheBound) {
     std::string storage, gumboStorage;
     const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
     ASSERT_TRUE(mine.nestingCapped);
-    EXPECT_FALSE(SameTree(mine, ParseWithGumbo(ParserInput(page, gumboStorage))));
-    EXPECT_TRUE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(page, gumboStorage))));
+    const HtmlTree gumbo = ParseWithGumbo(ParserInput(page, gumboStorage));
+    EXPECT_FALSE(SameTree(mine, gumbo));
+    EXPECT_TRUE(SameTreeAsGumbo(mine, gumbo));
     for (const std::string& other : {"<p>Top</p><div id=a>" + deep, "<p>top</p><div id=b>" + deep,
                                      "<p>top</p><div id=a>" + deep.substr(0, deep.size() / 4) + "x" +
                                          deep.substr(deep.size() / 4)})
