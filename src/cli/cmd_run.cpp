@@ -220,6 +220,7 @@ int RunCommand(const Args& args) {
     bool views = false;
     bool dryRun = false;
     bool dayMode = false;
+    bool haveMaxPages = false;
     int maxPages = 48;
     PageOptions pageOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -241,6 +242,7 @@ int RunCommand(const Args& args) {
             dayMode = true;
         } else if (a == "--max-pages") {
             if (!ParseMaxPages(args, i, maxPages)) return Usage();
+            haveMaxPages = true;
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             return Usage();
         } else if (projectPath.empty()) {
@@ -251,7 +253,7 @@ int RunCommand(const Args& args) {
     }
     if (projectPath.empty() || (pages.empty() && lists.empty())) return Usage();
     // A day starts from one page; --max-pages bounds a day only.
-    if (dayMode ? pages.size() != 1 || !lists.empty() : maxPages != 48) return Usage();
+    if (dayMode ? pages.size() != 1 || !lists.empty() : haveMaxPages) return Usage();
 
     Progress progress;
     ProjectRecord rec;

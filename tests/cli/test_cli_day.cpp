@@ -68,7 +68,7 @@ void ExpectDay(const CliResult& r, const std::string& prefix) {
 
 TEST(CliDay, UsageErrors) {
     for (const char* line : {"run p.tsp a.html b.html --day", "run p.tsp --urls list.txt --day",
-                                    "run p.tsp a.html --max-pages 5", "run p.tsp a.html --day --max-pages 0",
+                                    "run p.tsp a.html --max-pages 48", "run p.tsp a.html --day --max-pages 0",
                                     "run p.tsp a.html --day --max-pages x", "run p.tsp a.html --day --max-pages"}) {
         const CliResult r = RunCli(Words(line));
         EXPECT_EQ(r.status, 2) << line;
