@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <array>
+#include <map>
 
 #include "BrowserPage.h"
 #include "BrowserView.h"
@@ -124,21 +125,8 @@ void CDayRun::Run() {
     int indexOutputReady = 0;
     int races = 0;
 
-    // The first page is read first: its links start the day and its date is the day's.
-    DayPage firstPage = LoadPage(browserPage, first, rec);
-    bool firstPending = true;
-    if (firstPage.ok) {
-        day.AddLinks(first, firstPage.links);
-        ProjectRecord copy = rec;
-        Grid grid;
-        FillGridFromCsv(grid, firstPage.csv);
-        FixedSelection noSelection;
-        RecordingSink silent;
-        DesignationContext ctx(copy, grid, noSelection, silent);
-        ctx.m_nViewMode = kModeCsvList;
-        ctx.m_strPageTitle = firstPage.title;
-        if (UpdateProject(ctx, nullptr)) day.SetDay(RaceDateOf(copy));
-    }
+    // Pages read that wait for earlier ones (DayPages::Defer).
+    std::map<std::string, DayPage> held;
 
     std::string address;
     // Page k of those known, its name, and the races written so far.
@@ -160,12 +148,31 @@ void CDayRun::Run() {
         showProgress();
         dialog.setValue(result_.pages - 1);
         DayPage page;
-        if (firstPending && address == first) {
-            page = std::move(firstPage);
+        if (const auto h = held.find(address); h != held.end()) {
+            page = std::move(h->second);
+            held.erase(h);
             page.links = PageLinks();  // already taken
-            firstPending = false;
         } else {
             page = LoadPage(browserPage, address, rec);
+            // The page's date, as the project reads it, with the project updated silently on a copy.
+            auto dateOf = [&rec, &page](RaceDate& date) {
+                ProjectRecord copy = rec;
+                Grid grid;
+                FillGridFromCsv(grid, page.csv);
+                FixedSelection noSelection;
+                RecordingSink silent;
+                DesignationContext ctx(copy, grid, noSelection, silent);
+                ctx.m_nViewMode = kModeCsvList;
+                ctx.m_strPageTitle = page.title;
+                if (!UpdateProject(ctx, nullptr)) return false;
+                date = RaceDateOf(copy);
+                return true;
+            };
+            if (page.ok && day.Defer(address, page.links, dateOf)) {
+                held[address] = std::move(page);
+                --result_.pages;
+                continue;
+            }
         }
         const std::string name = ShownName(address);
         if (!page.ok) {

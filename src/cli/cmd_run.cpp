@@ -294,12 +294,9 @@ int RunCommand(const Args& args) {
     long long horsesWritten = 0;
     // With --day the pages are those of the day, collected as they are read.
     std::unique_ptr<DayFeed> day;
-    if (dayMode) {
-        day = std::make_unique<DayFeed>(pages.front(), maxPages);
-        day->Start(source, rec);
-    }
+    if (dayMode) day = std::make_unique<DayFeed>(pages.front(), maxPages);
     std::string page;
-    for (std::size_t n = 0; day ? day->Next(page) : n < pages.size(); ++n) {
+    for (std::size_t n = 0; day ? day->Next(source, rec, page) : n < pages.size(); ++n) {
         if (!day) page = pages[n];
         const std::string total = std::to_string(day ? static_cast<std::size_t>(day->Collected()) : pages.size());
         const std::string counter = "[" + std::to_string(n + 1) + "/" + total + "] ";
@@ -314,7 +311,7 @@ int RunCommand(const Args& args) {
         std::string csv;
         std::string title;
         PageLinks links;
-        if (day ? !day->Read(source, page, ExtractOptionsOf(rec), csv, title, links, message)
+        if (day ? !day->Read(csv, title, links, message)
                 : !source.Read(page, text, message) || !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
             sink.Show(message);
             allOk = false;

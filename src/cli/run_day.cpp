@@ -29,38 +29,46 @@ void PrintLeftOut(int leftOut, int maxPages) {
                  maxPages);
 }
 
-void DayFeed::Start(PageSource& source, const ProjectRecord& rec) {
-    PageText text;
-    firstRead_ = true;
-    firstOk_ = source.Read(day_.First(), text, firstMessage_) &&
-               ExtractCsv(text, ExtractOptionsOf(rec), firstCsv_, firstMessage_, &firstTitle_, &firstLinks_);
-    if (!firstOk_) return;
-    day_.AddLinks(day_.First(), firstLinks_);
-
-    ProjectRecord copy = rec;
-    Grid grid;
-    FillGridFromCsv(grid, firstCsv_);
-    FixedSelection noSelection;
-    RecordingSink silent;
-    DesignationContext ctx(copy, grid, noSelection, silent);
-    ctx.m_nViewMode = kModeCsvList;
-    ctx.m_strPageTitle = firstTitle_;
-    // Where the first page cannot be dated, the first page dated is the day's.
-    if (UpdateProject(ctx, nullptr)) day_.SetDay(RaceDateOf(copy));
+bool DayFeed::Next(PageSource& source, const ProjectRecord& rec, std::string& page) {
+    while (day_.Next(page)) {
+        const auto held = held_.find(page);
+        if (held != held_.end()) {
+            current_ = std::move(held->second);
+            held_.erase(held);
+            current_.links = PageLinks();  // already taken
+            return true;
+        }
+        current_ = ReadPage();
+        PageText text;
+        current_.ok = source.Read(page, text, current_.message) &&
+                      ExtractCsv(text, ExtractOptionsOf(rec), current_.csv, current_.message, &current_.title,
+                                 &current_.links);
+        if (!current_.ok) return true;
+        auto dateOf = [&](RaceDate& date) {
+            ProjectRecord copy = rec;
+            Grid grid;
+            FillGridFromCsv(grid, current_.csv);
+            FixedSelection noSelection;
+            RecordingSink silent;
+            DesignationContext ctx(copy, grid, noSelection, silent);
+            ctx.m_nViewMode = kModeCsvList;
+            ctx.m_strPageTitle = current_.title;
+            if (!UpdateProject(ctx, nullptr)) return false;
+            date = RaceDateOf(copy);
+            return true;
+        };
+        if (!day_.Defer(page, current_.links, dateOf)) return true;
+        held_[page] = std::move(current_);
+    }
+    return false;
 }
 
-bool DayFeed::Read(PageSource& source, const std::string& page, const ExtractOptions& options, std::string& csv,
-                   std::string& title, PageLinks& links, std::string& message) {
-    if (firstRead_ && page == day_.First()) {
-        firstRead_ = false;
-        csv = std::move(firstCsv_);
-        title = std::move(firstTitle_);
-        links = PageLinks();  // already taken
-        message = firstMessage_;
-        return firstOk_;
-    }
-    PageText text;
-    return source.Read(page, text, message) && ExtractCsv(text, options, csv, message, &title, &links);
+bool DayFeed::Read(std::string& csv, std::string& title, PageLinks& links, std::string& message) {
+    csv = std::move(current_.csv);
+    title = std::move(current_.title);
+    links = std::move(current_.links);
+    message = current_.message;
+    return current_.ok;
 }
 
 bool DayFeed::OfDay(const std::string& page, const ProjectRecord& rec, const PageLinks& links) {

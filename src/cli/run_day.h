@@ -1,9 +1,10 @@
 // run --day: the pages of a race day, from one page (readings/day_pages.h), as
-// the batch reads them. The first page is read ahead: its links start the day
-// and its date, as the project reads it, is the day's; what was read is kept
-// for its turn in race order, so that no page is read twice.
+// the batch reads them. The first page's links start the day and its date, as
+// the project reads it, is the day's; a page that waits for earlier pages is
+// kept as read until its turn in race order, so that no page is read twice.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "cli/pages.h"
@@ -23,32 +24,32 @@ class DayFeed {
 public:
     DayFeed(const std::string& first, int maxPages) : day_(first, maxPages) {}
 
-    // Reads the first page, takes its links, and reads its date with the
-    // project updated on a copy of rec (silently: its messages come at its turn).
-    void Start(PageSource& source, const ProjectRecord& rec);
-
-    // The next page in race order; false at the end.
-    bool Next(std::string& page) { return day_.Next(page); }
+    // The next page to run, read: a page whose links bring earlier pages waits
+    // for them, kept as read (DayPages::Defer; its date is read with the
+    // project updated silently on a copy of rec). False at the end.
+    bool Next(PageSource& source, const ProjectRecord& rec, std::string& page);
     // The pages collected so far.
     int Collected() const { return day_.Collected(); }
     int LeftOut() const { return day_.LeftOut(); }
 
-    // The page's CSV text, title and links (the first page as read ahead);
-    // false with a message as PageSource::Read and ExtractCsv give it.
-    bool Read(PageSource& source, const std::string& page, const ExtractOptions& options, std::string& csv,
-              std::string& title, PageLinks& links, std::string& message);
+    // What Next read of its page: its CSV text, title and links; false with a
+    // message as PageSource::Read and ExtractCsv give it.
+    bool Read(std::string& csv, std::string& title, PageLinks& links, std::string& message);
 
     // After the project was updated on page: whether the page is of the day.
     // Its links then join the day; a page of another day leads nowhere.
     bool OfDay(const std::string& page, const ProjectRecord& rec, const PageLinks& links);
 
 private:
+    struct ReadPage {
+        bool ok = false;
+        std::string csv, title, message;
+        PageLinks links;
+    };
     DayPages day_;
-    // The first page as read ahead, until its turn.
-    bool firstRead_ = false;
-    bool firstOk_ = false;
-    std::string firstCsv_, firstTitle_, firstMessage_;
-    PageLinks firstLinks_;
+    ReadPage current_;
+    // Pages read that wait for earlier ones.
+    std::map<std::string, ReadPage> held_;
 };
 
 }  // namespace tessellan::cli

@@ -281,7 +281,34 @@ bool DayPages::Next(std::string& page) {
     if (waiting_.empty()) return false;
     page = *waiting_.begin();
     waiting_.erase(waiting_.begin());
-    ++given_;
+    if (!deferred_.count(page)) ++given_;
+    return true;
+}
+
+bool DayPages::Defer(const std::string& page, const PageLinks& links, const std::function<bool(RaceDate&)>& dateOf) {
+    if (deferred_.count(page)) return false;
+    RaceDate date;
+    if (page == first_ && !firstSeen_) {
+        firstSeen_ = true;
+        if (dateOf(date)) SetDay(date);
+        AddLinks(page, links);
+    } else {
+        // Only a page whose links bring earlier pages is dated here.
+        const std::string from = page == first_ ? firstResolved_ : page;
+        bool earlier = false;
+        for (const std::string& href : links.hrefs) {
+            const std::string link = ResolveLink(from, links.base, href);
+            if (!link.empty() && !collected_.count(link) && IsSiblingPage(from, link) && RaceOrderLess(link, from)) {
+                earlier = true;
+                break;
+            }
+        }
+        if (!earlier || !dateOf(date) || !IsOfDay(date)) return false;
+        AddLinks(page, links);
+    }
+    if (waiting_.empty() || !RaceOrderLess(*waiting_.begin(), page)) return false;
+    deferred_.insert(page);
+    waiting_.insert(page);
     return true;
 }
 

@@ -6,6 +6,7 @@
 // with them.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,10 +48,13 @@ struct RaceDate {
 };
 RaceDate RaceDateOf(const ProjectRecord& rec);
 
-// The pages of a day, collected while they are run. The first page is run at
-// its place in race order like the others, so its caller reads it first,
-// gives its links and its date (DayOf), and keeps what it read until Next
-// gives it again.
+// The pages of a day, collected while they are run, each read once. A caller
+// takes the next page (Next), reads it and asks Defer whether it is to wait:
+// where its links bring pages that come before it in race order (the first
+// page, a racecourse reached by its tab on the same race), those run first
+// and Next gives it again after them; the caller keeps what it read until
+// then. After the project was updated on a page, IsOfDay tells whether it is
+// of the day, and its links join the day (AddLinks).
 class DayPages {
 public:
     // first: the page the day starts from, as given; maxPages: the most pages
@@ -62,6 +66,14 @@ public:
     // The page to run next: the first in race order of the pages collected
     // and not run yet. False when every page collected has been run.
     bool Next(std::string& page);
+
+    // Whether page, just read, waits for pages its links bring that come
+    // before it. dateOf reads the page's date as the project would (false
+    // when it cannot); it is asked only for the first page (whose date is the
+    // day's and whose links are always followed) and for a page whose links
+    // bring earlier pages (followed only when it is of the day). A page that
+    // waits is given by Next again, once; it is not asked about again.
+    bool Defer(const std::string& page, const PageLinks& links, const std::function<bool(RaceDate&)>& dateOf);
 
     // A page's links: those of its form join the day, up to the bound; those
     // beyond it are only counted. Links of a page of another day, or of a page
@@ -89,6 +101,8 @@ private:
     int maxPages_;
     std::set<std::string> collected_;
     std::set<std::string, ByRace> waiting_;
+    std::set<std::string> deferred_;
+    bool firstSeen_ = false;
     std::set<std::string> leftOut_;
     int given_ = 0;
     bool haveDay_ = false;

@@ -2,6 +2,8 @@
 // menus and date tabs, race order, siblings of siblings, the bound.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "readings/day_pages.h"
 #include "table/html_document.h"
 
@@ -115,31 +117,62 @@ PageLinks Links(std::vector<std::string> hrefs) { return PageLinks{"", std::move
 }  // namespace
 
 // From the third race of one racecourse: its navigation row and the tab of a
-// second racecourse, whose page brings that racecourse's races; menus and date
-// tabs lead nowhere; every page once, in race order among the pages known when
-// it is run (the tab's race was known before the races it led to).
+// second racecourse on the same race, whose page brings that racecourse's
+// races; menus and date tabs lead nowhere. A page whose links bring earlier
+// races waits for them, so every page runs once, in race order; a page of
+// another day leads nowhere.
 TEST(DayPages, SiblingsOfSiblingsInRaceOrder) {
     const std::string site = "https://a.invalid/race/result.html?race_id=";
+    const std::map<std::string, std::vector<std::string>> links = {
+        {"202505010103", {"result.html?race_id=202505010101", "result.html?race_id=202505010102",
+                          "result.html?race_id=202505010103", "?race_id=202508010103", "/top/",
+                          "list.html?date=20250405", "result.html?race_id=202505010103#odds"}},
+        {"202505010101", {"?race_id=202505010102", "?race_id=202505010103"}},
+        {"202508010103", {"?race_id=202508010101", "?race_id=202508010102", "?race_id=202508010103",
+                          "?race_id=202505010101", "?race_id=202507010101"}},
+        // The tab of a third racecourse leads to the next day, whose races come earlier by number.
+        {"202507010101", {"?race_id=202507010100", "?race_id=202507010102"}},
+    };
+    const std::map<std::string, int> days = {{"202507010101", 6}};
     DayPages day(site + "202505010103", 48);
-    std::string page;
-    ASSERT_TRUE(day.Next(page));
-    EXPECT_EQ(page, site + "202505010103");
-    day.AddLinks(page, Links({"result.html?race_id=202505010101", "result.html?race_id=202505010102",
-                              "result.html?race_id=202505010103", "?race_id=202508010103", "/top/",
-                              "list.html?date=20250405", "result.html?race_id=202505010103#odds"}));
-    EXPECT_EQ(day.Collected(), 4);
     std::vector<std::string> run;
+    std::vector<std::string> dated;
+    std::string page;
     while (day.Next(page)) {
-        run.push_back(page.substr(site.size()));
-        if (page == site + "202508010103")
-            day.AddLinks(page, Links({"result.html?race_id=202508010101", "result.html?race_id=202508010102",
-                                      "result.html?race_id=202508010103", "result.html?race_id=202505010101"}));
+        const std::string id = page.substr(site.size());
+        const auto it = links.find(id);
+        const PageLinks pageLinks = Links(it == links.end() ? std::vector<std::string>{} : it->second);
+        auto dateOf = [&](RaceDate& date) {
+            dated.push_back(id);
+            date = RaceDate{2025, 4, days.count(id) ? days.at(id) : 5};
+            return true;
+        };
+        if (day.Defer(page, pageLinks, dateOf)) continue;
+        run.push_back(id);
+        const int d = days.count(id) ? days.at(id) : 5;
+        if (day.IsOfDay(RaceDate{2025, 4, d})) day.AddLinks(page, pageLinks);
     }
-    EXPECT_EQ(run, (std::vector<std::string>{"202505010101", "202505010102", "202508010103", "202508010101",
-                                             "202508010102"}));
-    EXPECT_EQ(day.Collected(), 6);
-    EXPECT_EQ(day.Given(), 6);
+    EXPECT_EQ(run, (std::vector<std::string>{"202505010101", "202505010102", "202505010103", "202507010101",
+                                             "202508010101", "202508010102", "202508010103"}));
+    // Dated ahead: the first page, the page that brought earlier races, and
+    // the next day's page (whose earlier race is not taken).
+    EXPECT_EQ(dated, (std::vector<std::string>{"202505010103", "202508010103", "202507010101"}));
+    EXPECT_EQ(day.Collected(), 7);
+    EXPECT_EQ(day.Given(), 7);
     EXPECT_EQ(day.LeftOut(), 0);
+
+    // A first page that comes first waits for nothing.
+    DayPages one("day/race_05_01.html", 48);
+    ASSERT_TRUE(one.Next(page));
+    auto dated5 = [](RaceDate& date) {
+        date = RaceDate{2025, 4, 5};
+        return true;
+    };
+    EXPECT_FALSE(one.Defer(page, Links({"race_05_02.html"}), dated5));
+    EXPECT_TRUE(one.IsOfDay(RaceDate{2025, 4, 5}));
+    EXPECT_FALSE(one.IsOfDay(RaceDate{2025, 4, 6}));
+    ASSERT_TRUE(one.Next(page));
+    EXPECT_EQ(page, "day/race_05_02.html");
 }
 
 TEST(DayPages, BoundAndDay) {
