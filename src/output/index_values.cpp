@@ -5,6 +5,7 @@
 #include "output/index_values.h"
 #include "readings/cell_readings.h"
 #include "text/cp932.h"
+#include "text/number_text.h"
 
 namespace tessellan {
 
@@ -46,11 +47,15 @@ std::string ChoosePiece(std::string_view text, std::string_view delim, int ordin
     }
 }
 
-std::string CleanValue(std::string_view value, int valueType) {
+std::string CleanValue(std::string_view text, int valueType) {
+    if (valueType != kValueNumber) return std::string(text);
+    // A number written in full-width characters or with thousands separators
+    // is the number it means.
+    const std::string ascii = AsciiNumberText(text);
+    const std::string_view value = ascii;
     std::size_t n = 0;
     while (n < value.size() && std::string_view("-0123456789. ").find(value[n]) != std::string_view::npos) ++n;
     if (!value.empty() && n == value.size()) return std::string(value);
-    if (valueType != kValueNumber) return std::string(value);
     std::string_view prefix = value.substr(0, n);
     if (prefix.empty() || prefix == "-" || prefix == ".") return "0";
     return std::string(prefix);
