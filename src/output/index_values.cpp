@@ -153,11 +153,18 @@ bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& g
     }
     int highest = 0;
     for (const RaceHorse& h : horses) {
-        std::string value = CellAt(grid, h.valueRow, h.valueCol);
-        if (rec.m_bIndexMulti[slot] == 1 && ContainsText(value, rec.m_strIndexDelim[slot]))
-            value = ChoosePiece(value, rec.m_strIndexDelim[slot], rec.m_nIndexOrdinal[slot]);
-        doc.m_strHorseValue[h.number - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
         if (h.number > highest) highest = h.number;
+        std::string value = CellAt(grid, h.valueRow, h.valueCol);
+        if (rec.m_bIndexMulti[slot] == 1) {
+            const std::string& delim = rec.m_strIndexDelim[slot];
+            // A cell with fewer pieces than the designated cells has lost a
+            // line, so its k-th piece is another line's: the value is missing,
+            // as a horse's left out of the table is.
+            const int designated = rec.m_nIndexPieceCount[slot];
+            if (designated > 1 && !value.empty() && CountPieces(value, delim) < designated) continue;
+            if (ContainsText(value, delim)) value = ChoosePiece(value, delim, rec.m_nIndexOrdinal[slot]);
+        }
+        doc.m_strHorseValue[h.number - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
     }
     // The race runs to its highest horse number, so a horse left out of the
     // table (a scratched horse) leaves an empty value and drops no other horse.

@@ -9,28 +9,36 @@ namespace tessellan {
 
 namespace {
 
-// The ASCII form of a full-width character of a number; 0 for any other.
-char AsciiOf(std::string_view c) {
+// The digit of a full-width digit character; -1 for any other.
+int FullWidthDigit(std::string_view c) {
     static const std::string_view kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
     for (int d = 0; d < 10; ++d)
-        if (c == kDigits[d]) return static_cast<char>('0' + d);
-    if (c == "．") return '.';
-    if (c == "－") return '-';  // code page 932 writes the minus sign "−" with the same character
-    if (c == "，") return ',';
-    return 0;
+        if (c == kDigits[d]) return d;
+    return -1;
 }
+
+bool IsDigitOfEitherWidth(std::string_view c) { return IsDigitChar(c) || FullWidthDigit(c) >= 0; }
 
 }  // namespace
 
 std::string AsciiNumberText(std::string_view text) {
+    // The characters, so that a sign, point or comma is read by its neighbours:
+    // only next to digits is it part of a number ("－" alone is a dash).
+    std::vector<std::string_view> chars;
+    for (std::size_t pos = 0; pos < text.size(); pos += CharLen(text, pos)) chars.push_back(CharAt(text, pos));
+    auto digitAt = [&](std::size_t i) { return i < chars.size() && IsDigitOfEitherWidth(chars[i]); };
     std::string ascii;
     ascii.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::string_view c = CharAt(text, pos);
-        const char a = c.size() == 2 ? AsciiOf(c) : 0;
-        if (a) ascii += a;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const std::string_view c = chars[i];
+        const bool before = i > 0 && digitAt(i - 1);
+        const bool after = digitAt(i + 1);
+        if (const int d = FullWidthDigit(c); d >= 0) ascii += static_cast<char>('0' + d);
+        // code page 932 writes the minus sign "−" with this character too
+        else if (c == "－" && (after || (i + 1 < chars.size() && chars[i + 1] == "．" && digitAt(i + 2)))) ascii += '-';
+        else if (c == "．" && (before || after)) ascii += '.';
+        else if (c == "，" && before && after) ascii += ',';
         else ascii.append(c);
-        pos += c.size();
     }
 
     // Runs of digit groups joined by single commas; a run that is a number

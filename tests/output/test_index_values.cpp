@@ -76,6 +76,13 @@ TEST(IndexValues, NumericValuesAsThePageMeansThem) {
         {"４８２（＋４）", "482"},
         {"－３．５", "-3.5"},
         {"１２，３４５", "12345"},
+        {"－．５", "-.5"},
+        {"１８．３－２８．２", "18.3-28.2"},
+        // a dash or point standing alone is no number: as today
+        {"－", "0"},
+        {"．", "0"},
+        {"－Ａ", "0"},
+        {"，１", "0"},
         // thousands separators
         {"1,068.3", "1068.3"},
         {"12,345", "12345"},
@@ -249,6 +256,38 @@ TEST(IndexValues, SeveralNumbersInACell) {
     ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
     EXPECT_EQ(doc.m_strHorseValue[0], "52");
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// A cell with fewer pieces than the designated cells has lost a line: its
+// horse's value is missing (empty, as a horse left out of the table), never
+// another line's number. Without a count (older projects) nothing changes.
+TEST(IndexValues, ACellMissingALineHasNoValue) {
+    const std::vector<std::pair<std::string, std::string>> horses = {
+        {"1", "436(+20)/18.3/5人気"}, {"2", "188.3/15人気"}, {"3", "7.2"}, {"4", ""}, {"5", "470(0)/1,068.3/16人気/取消"}};
+    const struct {
+        int designated;
+        std::vector<std::string> values;
+    } cases[] = {
+        {3, {"18.3", "", "", "0", "1068.3"}},
+        {0, {"18.3", "15", "7.2", "0", "1068.3"}},
+        {2, {"18.3", "15", "", "0", "1068.3"}},
+    };
+    for (const auto& c : cases) {
+        Rows rows;
+        AddRace(rows, horses);
+        Grid g = outtest::MakeGrid(rows);
+        ProjectRecord rec = ColumnRecord();
+        rec.m_bIndexMulti[0] = 1;
+        rec.m_strIndexDelim[0] = "/";
+        rec.m_nIndexOrdinal[0] = 2;
+        rec.m_nIndexPieceCount[0] = c.designated;
+        RunContext doc;
+        RecordingSink sink;
+        ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink)) << c.designated;
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(doc.m_nHorseCount[0], 5) << c.designated;
+        EXPECT_EQ(Values(doc, 5), c.values) << c.designated;
+    }
 }
 
 TEST(IndexValues, WalkAlongARow) {
