@@ -384,6 +384,9 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     if (!r.ok || !IndexesStayInside(fresh) || !NamesHoldNoNul(fresh)) return ProjectLoad::Invalid;
     ResetExtensionMembers(fresh);
     if (!ReadExtensionBlock(r, fresh)) return ProjectLoad::Invalid;
+    // What an update followed belongs to the project it followed: the next
+    // update would put the loaded positions back to that project's.
+    fresh.m_followed.clear();
     rec = std::move(fresh);
     return ProjectLoad::Loaded;
 }

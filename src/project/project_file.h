@@ -142,7 +142,8 @@ enum class ProjectLoad {
 };
 
 // All or nothing: rec is replaced only when the bytes are a whole, valid project.
-// m_strKai and m_strNichi are not stored and keep their values.
+// m_strKai and m_strNichi are not stored and keep their values; nothing is
+// followed in a loaded project (m_followed is emptied).
 ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec);
 
 // Reads a whole file into bytes; false when it cannot be opened or read. What

@@ -195,6 +195,22 @@ TEST(ProjectFile, PieceCountsOnlyWhereCounted) {
     }
 }
 
+// A project opened after another was run on a page that had moved keeps
+// none of what that update followed: its next update starts from its own
+// designated cells.
+TEST(ProjectFile, ALoadedProjectHasFollowedNothing) {
+    ProjectRecord earlier = EveryMemberChanged();
+    earlier.m_followed.push_back({FollowRole::Date, 0, 6, 3, 7, 3});
+    ProjectRecord other = SavedDefaults();
+    other.m_nDateRow = 2;
+    other.m_nDateCol = 1;
+    ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(other), earlier), ProjectLoad::Loaded);
+    EXPECT_TRUE(earlier.m_followed.empty());
+    RestoreDesignatedCells(earlier);
+    EXPECT_EQ(earlier.m_nDateRow, 2);
+    EXPECT_EQ(earlier.m_nDateCol, 1);
+}
+
 TEST(ProjectFile, StringPrefixesByLength) {
     struct Case { std::size_t len; std::string prefix; };
     const Case cases[] = {
