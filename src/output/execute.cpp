@@ -324,6 +324,9 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
         env.sink.Show(kMsgSwitchToCsvView);
         return false;
     }
+    // Every race's racecourse, meeting and day come from this page: a project
+    // without 回次日次 writes 0 for them whatever an earlier run read.
+    ForgetRaceValues(doc);
     PrepareDateStrings(doc, env.rec, env.grid, env.page);
     bool allWritten = true;
     for (int slot = 0; slot < kIndexCount; ++slot) {
