@@ -125,9 +125,12 @@ bool MayCloseEarly(myhtml_tree_node_t* node) {
 // Closes the current element, a formatting one with its entry in the list of
 // active formatting elements: the elements opened after it become its
 // siblings, and their text stays where it was in the page.
-void CloseEarly(myhtml_tree_t* tree, myhtml_tree_node_t* node) {
+// Returns whether it was a formatting element.
+bool CloseEarly(myhtml_tree_t* tree, myhtml_tree_node_t* node) {
     myhtml_tree_open_elements_pop(tree);
-    if (IsFormatting(node->tag_id)) myhtml_tree_active_formatting_remove(tree, node);
+    if (!IsFormatting(node->tag_id)) return false;
+    myhtml_tree_active_formatting_remove(tree, node);
+    return true;
 }
 
 // A node whose subtree went into a fragment keeps its place in MyHTML's tree,
@@ -145,6 +148,7 @@ struct ParseState {
     std::size_t tokens = 0;
     std::size_t textTokens = 0;
     bool capped = false;
+    bool formattingCapped = false;
     bool skipped = false;  // a round was skipped: the page was nested too deep
     // End tags the tree has built since the last round: no node refers to them.
     std::vector<myhtml_token_node_t*> endTags;
@@ -226,7 +230,7 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
         myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
         if (current && MayCloseEarly(current)) {
-            CloseEarly(tree, current);
+            if (CloseEarly(tree, current)) state.formattingCapped = true;
             state.capped = true;
         }
     }
@@ -431,7 +435,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, 0, false, false, {}, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
@@ -449,6 +453,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     Walk(tree, myhtml_tree_get_document(tree), false, builder, state.taken);
     HtmlTree result = builder.Finish();
     result.nestingCapped = state.capped;
+    result.formattingCapped = state.formattingCapped;
     return result;
 }
 
