@@ -1,7 +1,10 @@
 // Time and peak memory of the reading paths on hostile input: a 50 MB page,
-// pages nested 100,000 levels deep, text broken up by tags the parser drops
-// (table rows outside any table, unknown end tags), a CSV text of 10 million empty fields, a
-// project file claiming a 4 GB text and an image saved as a page. Each case
+// pages nested 100,000 levels deep, unclosed formatting tags, text broken up
+// by tags the parser drops (table rows outside any table, unknown end tags,
+// text moved out of many tables), lines broken by BR, rows padded to a far
+// wider row, many horse tables for the proposal, a CSV text of 10 million
+// empty fields, a project file claiming a 4 GB text and an image saved as a
+// page. Each case
 // builds its input in memory and runs once. The peak memory counter is the
 // process's own, so run one case per process for figures of a single case:
 //   build/hostile_input --benchmark_filter=Csv10M
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "designation/proposal.h"
 #include "project/project_file.h"
 #include "table/csv_grid.h"
 #include "table/extract.h"
@@ -82,6 +86,62 @@ void BM_UnknownEndTags512KB(benchmark::State& state) { PageOf(state, "1</x>", 51
 
 void BM_UnknownEndTagsInTable8MB(benchmark::State& state) { PageOf(state, "<table>" + Repeat("1</x>", 1000) + "</table>", 8u << 20); }
 
+void BM_UnclosedFormatting1MB(benchmark::State& state) { PageOf(state, "<b>", 1u << 20); }
+
+void BM_UnclosedFormatting4MB(benchmark::State& state) { PageOf(state, "<b>", 4u << 20); }
+
+void BM_TextOutOfTables4MB(benchmark::State& state) {
+    PageOf(state, "<table>" + Repeat("1</x>", 1000) + "</table>", 4u << 20);
+}
+
+void BM_TextOutOfTables16MB(benchmark::State& state) {
+    PageOf(state, "<table>" + Repeat("1</x>", 1000) + "</table>", 16u << 20);
+}
+
+void BM_LinesBrokenByBr8MB(benchmark::State& state) { PageOf(state, "1<br>", 8u << 20); }
+
+// A page through the proposal, as inspect reads it: extracted, into the grid,
+// proposed.
+void Proposed(benchmark::State& state, const std::string& page) {
+    std::size_t out = 0;
+    for (auto _ : state) {
+        bool tooLarge = false;
+        const std::string csv = ExtractCsvFromPageBytes(page, ExtractOptions{}, {}, nullptr, &tooLarge);
+        Grid grid;
+        FillGridFromCsv(grid, csv);
+        out = csv.size() + ProposeDesignation(grid, "", "").alternatives.size();
+        if (tooLarge) state.SkipWithError("refused: too large");
+    }
+    Report(state, page.size(), out);
+}
+
+// Ten cells spanning 1,000 columns each, then one-cell rows: every row is
+// padded to 9,001 fields.
+void BM_PaddedRows2k(benchmark::State& state) {
+    Proposed(state, "<table><tr>" + Repeat("<td colspan=1000>x</td>", 10) + "</tr>" +
+                        Repeat("<tr><td>1</td></tr>", 2000) + "</table>");
+}
+
+// 8,000 cells in one row, then 8,000 one-cell rows: 64 million fields, refused.
+void BM_PaddedRows8kBy8k(benchmark::State& state) {
+    const std::string page = "<table><tr>" + Repeat("<td>1", 8000) + Repeat("<tr><td>2", 8000) + "</table>";
+    bool tooLarge = false;
+    for (auto _ : state) ExtractCsvFromPageBytes(page, ExtractOptions{}, {}, nullptr, &tooLarge);
+    if (!tooLarge) state.SkipWithError("read, not refused");
+    Report(state, page.size(), 0);
+}
+
+// 16,000 small horse tables, each with a race cell two rows above its header
+// (not beside it: one race, every table paired with every race cell).
+void BM_HorseTables16k(benchmark::State& state) {
+    std::string page = "<html><head><meta charset=\"utf-8\"></head><body>";
+    for (int i = 0; i < 16000; ++i)
+        page += "<table><tr><td>" + std::to_string(i % 12 + 1) +
+                u8"R</td></tr><tr><td></td></tr><tr><th>馬番</th><th>馬名</th></tr><tr><td>1</td><td>アルファ</td></tr>"
+                u8"<tr><td>2</td><td>ベータ</td></tr></table>\n";
+    Proposed(state, page);
+}
+
 // A CSV text into the grid and back.
 void CsvRoundTrip(benchmark::State& state, const std::string& csv) {
     std::size_t out = 0;
@@ -139,6 +199,14 @@ BENCHMARK(BM_RowsOutsideTable8MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsOutsideTable50MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnknownEndTags512KB)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnknownEndTagsInTable8MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedFormatting1MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedFormatting4MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOutOfTables4MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOutOfTables16MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesBrokenByBr8MB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaddedRows2k)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaddedRows8kBy8k)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HorseTables16k)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv10MEmptyFields)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv10MEmptyRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectClaiming4GB)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -309,64 +310,73 @@ int RunCommand(const Args& args) {
         showProgress();
         PrefixedSink sink(page, progress);
         writer.SetSink(sink);
-        PageText text;
-        std::string csv;
-        std::string title;
-        PageLinks links;
-        if (day ? !day->Read(csv, title, links, message)
-                : !source.Read(page, text, message) || !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
-            sink.Show(message);
-            allOk = false;
-            ++pagesFailed;
-            continue;
-        }
-        ++pagesRead;
-        Grid grid;
-        FillGridFromCsv(grid, csv);
+        // The page read, extracted, its grid filled, the project updated on it
+        // and executed; false when any of it failed.
+        auto runPage = [&] {
+            PageText text;
+            std::string csv;
+            std::string title;
+            PageLinks links;
+            if (day ? !day->Read(csv, title, links, message)
+                    : !source.Read(page, text, message) ||
+                          !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
+                sink.Show(message);
+                return false;
+            }
+            ++pagesRead;
+            Grid grid;
+            FillGridFromCsv(grid, csv);
+            std::string().swap(csv);
 
-        FixedSelection noSelection;
-        DesignationContext ctx(rec, grid, noSelection, sink);
-        ctx.m_nViewMode = kModeCsvList;
-        ctx.m_strPageTitle = title;
-        const bool updated = UpdateProject(ctx, nullptr);
-        // Where the page had moved, what was found where: a note, not a failure.
-        const std::vector<std::string> followed = FollowedNotes(rec);
-        if (!followed.empty()) {
-            std::string note = "followed: ";
-            for (std::size_t i = 0; i < followed.size(); ++i) note += (i ? "; " : "") + followed[i];
-            sink.Show(note);
+            FixedSelection noSelection;
+            DesignationContext ctx(rec, grid, noSelection, sink);
+            ctx.m_nViewMode = kModeCsvList;
+            ctx.m_strPageTitle = title;
+            const bool updated = UpdateProject(ctx, nullptr);
+            // Where the page had moved, what was found where: a note, not a failure.
+            const std::vector<std::string> followed = FollowedNotes(rec);
+            if (!followed.empty()) {
+                std::string note = "followed: ";
+                for (std::size_t i = 0; i < followed.size(); ++i) note += (i ? "; " : "") + followed[i];
+                sink.Show(note);
+            }
+            if (!updated) return false;
+            // A page of another day is left out: a note, not a failure.
+            if (day && !day->OfDay(page, rec, links)) {
+                sink.Show(kMsgOtherDay);
+                return true;
+            }
+            ExecuteEnv env{rec, grid, kModeCsvList, 0, outputs.indexCsv, outputs.enableIndexView,
+                           outputs.indexOutputReady, sink};
+            env.page.title = title;
+            env.writer = &writer;
+            const bool executed = RunExecute(doc, env);
+            // The page's races and horses: those of the index that wrote the most
+            // (an index may stop midway or leave races out).
+            const IndexRunResult* most = nullptr;
+            for (const IndexRunResult& r : doc.m_indexResult)
+                if (!most || r.races > most->races) most = &r;
+            racesWritten += most->races;
+            horsesWritten += most->horses;
+            showProgress();
+            if (dryRun && day) PrintDayPage(page);
+            if (dryRun) PrintAppended(writer.TakeAppended());
+            if (views) PrintViews(rec, outputs);
+            return executed;
+        };
+        // Running out of memory on one page is that page's failure: the run
+        // goes on with the next.
+        bool ok = false;
+        try {
+            ok = runPage();
+        } catch (const std::bad_alloc&) {
+            sink.Show(kMsgCannotParse);
         }
-        if (!updated) {
+        if (!ok) {
             allOk = false;
             ++pagesFailed;
-            continue;
         }
-        // A page of another day is left out: a note, not a failure.
-        if (day && !day->OfDay(page, rec, links)) {
-            sink.Show(kMsgOtherDay);
-            continue;
-        }
-        ExecuteEnv env{rec, grid, kModeCsvList, 0, outputs.indexCsv, outputs.enableIndexView,
-                       outputs.indexOutputReady, sink};
-        env.page.title = title;
-        env.writer = &writer;
-        if (!RunExecute(doc, env)) {
-            allOk = false;
-            ++pagesFailed;
-        }
-        // The page's races and horses: those of the index that wrote the most
-        // (an index may stop midway or leave races out).
-        const IndexRunResult* most = nullptr;
-        for (const IndexRunResult& r : doc.m_indexResult)
-            if (!most || r.races > most->races) most = &r;
-        racesWritten += most->races;
-        horsesWritten += most->horses;
-        showProgress();
-        if (dryRun && day) PrintDayPage(page);
-        if (dryRun) PrintAppended(writer.TakeAppended());
-        if (views) PrintViews(rec, outputs);
     }
-
     // The closing summary: always, on standard error.
     progress.Wipe();
     if (day && day->LeftOut() > 0) PrintLeftOut(day->LeftOut(), maxPages);

@@ -1,12 +1,15 @@
 #include "cli/pages.h"
 
-#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -14,6 +17,7 @@
 #include "cli/render.h"
 #include "project/messages.h"
 #include "project/project_file.h"
+#include "table/html_document.h"
 #include "text/ascii.h"
 #include "text/cp932.h"
 
@@ -38,21 +42,122 @@ bool ParseNumber(const std::string& s, double& out) {
     return errno == 0 && end && *end == '\0' && std::isfinite(out);
 }
 
-// Whether the address space left allows parsing a page of pageBytes. The
-// parser does not survive running out of memory (it crashes), so a page it
-// could not finish within the process's memory limit (ulimit -v) is refused
-// before it is parsed: the reading of any page takes less than 80 times its
-// size beyond the program's own 128 MB. The room is only reserved, never
-// touched, and given back at once.
-bool RoomToParse(std::size_t pageBytes) {
-    constexpr std::size_t kBase = 128u << 20;
-    constexpr std::size_t kPerByte = 80;
-    if (pageBytes > (SIZE_MAX - kBase) / kPerByte) return false;
-    const std::size_t room = kBase + kPerByte * pageBytes;
-    void* p = ::mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) return false;
-    ::munmap(p, room);
+// The page's CSV text as the core extracts it, in this process.
+bool ExtractHere(const PageText& page, const ExtractOptions& options, std::string& csv, std::string* title,
+                 PageLinks* links) {
+    bool parserFailed = false;
+    csv = page.fromBrowser
+              ? ExtractCsvFromUtf16(page.html, options, title, &parserFailed, links)
+              : ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title, &parserFailed, links);
+    return !parserFailed;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
     return true;
+}
+
+bool WriteText(int fd, const std::string& text) {
+    const std::uint64_t size = text.size();
+    return WriteAll(fd, reinterpret_cast<const char*>(&size), sizeof size) && WriteAll(fd, text.data(), text.size());
+}
+
+// Takes a text written by WriteText from bytes at pos.
+bool TakeText(const std::string& bytes, std::size_t& pos, std::string& text) {
+    std::uint64_t size = 0;
+    if (bytes.size() - pos < sizeof size) return false;
+    std::memcpy(&size, bytes.data() + pos, sizeof size);
+    pos += sizeof size;
+    if (bytes.size() - pos < size) return false;
+    text.assign(bytes, pos, static_cast<std::size_t>(size));
+    pos += static_cast<std::size_t>(size);
+    return true;
+}
+
+// Extracts the page in a child process, which hands back the CSV text, the
+// title and, when asked for, the page's links through a pipe. The parser does not survive running out of memory
+// (it crashes), and a page may take far more memory to read than its size:
+// in a child, running out of the process's memory limit (ulimit -v) ends the
+// child, not the batch, and the page is reported. Returns 1 when read, 0 when
+// the page could not be read, -1 when no child could be started.
+int ExtractInChild(const PageText& page, const ExtractOptions& options, std::string& csv, std::string* title,
+                   PageLinks* links) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        // A crash of the parser leaves no core file in the user's folder.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        int status = 3;
+        try {
+            std::string text, pageTitle;
+            PageLinks pageLinks;
+            const char read = ExtractHere(page, options, text, &pageTitle, links ? &pageLinks : nullptr) ? 1 : 0;
+            bool written = WriteAll(fds[1], &read, 1) && WriteText(fds[1], pageTitle) && WriteText(fds[1], text);
+            if (written && links) {
+                const std::uint64_t count = pageLinks.hrefs.size();
+                written = WriteText(fds[1], pageLinks.base) &&
+                          WriteAll(fds[1], reinterpret_cast<const char*>(&count), sizeof count);
+                for (std::size_t i = 0; written && i < pageLinks.hrefs.size(); ++i)
+                    written = WriteText(fds[1], pageLinks.hrefs[i]);
+            }
+            status = written ? 0 : 3;
+        } catch (...) {
+        }
+        ::_exit(status);
+    }
+    ::close(fds[1]);
+    std::string bytes;
+    bool complete = true;
+    try {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        complete = false;
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.empty() || bytes[0] != 1) return 0;
+    std::size_t pos = 1;
+    std::string pageTitle;
+    if (!TakeText(bytes, pos, pageTitle)) return 0;
+    if (!TakeText(bytes, pos, csv)) return 0;
+    if (links) {
+        PageLinks pageLinks;
+        std::uint64_t count = 0;
+        if (!TakeText(bytes, pos, pageLinks.base) || bytes.size() - pos < sizeof count) return 0;
+        std::memcpy(&count, bytes.data() + pos, sizeof count);
+        pos += sizeof count;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::string href;
+            if (!TakeText(bytes, pos, href)) return 0;
+            pageLinks.hrefs.push_back(std::move(href));
+        }
+        *links = std::move(pageLinks);
+    }
+    if (title) *title = std::move(pageTitle);
+    return 1;
 }
 
 }  // namespace
@@ -198,20 +303,23 @@ bool PageSource::Start(const std::vector<std::string>& pages, std::string& messa
 
 bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
                 std::string* title, PageLinks* links) {
-    bool parserFailed = false;
-    csv = page.fromBrowser
-              ? ExtractCsvFromUtf16(page.html, options, title, &parserFailed, links)
-              : ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title, &parserFailed, links);
-    if (parserFailed) message = kMsgCannotParse;
-    return !parserFailed;
+    csv.clear();
+    int read = ExtractInChild(page, options, csv, title, links);
+    if (read < 0) {
+        try {
+            read = ExtractHere(page, options, csv, title, links) ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+            read = 0;
+        }
+    }
+    if (read == 1) return true;
+    csv.clear();
+    message = kMsgCannotParse;
+    return false;
 }
 
 bool PageSource::Read(const std::string& page, PageText& text, std::string& message) {
-    if (!ReadPage(page, text, message)) return false;
-    if (RoomToParse(text.fromBrowser ? text.html.size() * 2 : text.bytes.size())) return true;
-    text = PageText();
-    message = kMsgCannotParse;
-    return false;
+    return ReadPage(page, text, message);
 }
 
 int ReadOnePage(PageSource& source, const std::string& page,

@@ -15,7 +15,8 @@
 
 namespace tessellan::cli {
 
-// The message for a page the parser could not read within the memory limit.
+// The message for a page the parser could not read within the memory limit,
+// or whose CSV text would be too large.
 inline constexpr char kMsgCannotParse[] = "page too large or malformed to read";
 
 // The options every command taking a PAGE accepts.
@@ -91,8 +92,11 @@ struct PageText {
 };
 
 // The page's CSV text into csv, extracted as the window extracts it; title,
-// when given, receives the page's title. False, with kMsgCannotParse, when
-// the parser could not read the page. links, when given, receives the page's links.
+// when given, receives the page's title, and links the page's links. The page
+// is read in a child process, so that a page the parser cannot read within the
+// process's memory limit (ulimit -v), or that crashes it, ends that child only.
+// False, with kMsgCannotParse, when the page could not be read so, or its CSV
+// text would be too large (kMaxCsvFields).
 bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
                 std::string* title = nullptr, PageLinks* links = nullptr);
 
@@ -107,8 +111,7 @@ public:
     // cannot.
     bool Start(const std::vector<std::string>& pages, std::string& message);
     // Reads page (a file path or an address); false with a message (code page
-    // 932, shown as "PAGE: message") when the page cannot be had, or when it
-    // could not be parsed within the process's memory limit (kMsgCannotParse).
+    // 932, shown as "PAGE: message") when the page cannot be had.
     bool Read(const std::string& page, PageText& text, std::string& message);
     // Whether pages read from now on are read for the extended reading.
     void SetExtendedReading(bool on) { options_.markStyleHidden = on; }

@@ -72,11 +72,30 @@ int ShapeDistance(std::string_view a, std::string_view b) {
     return prev[cb.size()];
 }
 
+namespace {
+
+// Calls visit(col) for the columns of row whose text reads may accept, in
+// order, until visit returns false: every column where an empty cell reads,
+// else only the cells holding text (a row padded to the widest row of the
+// page is not scanned through its padding).
+template <class Visit>
+void ForEachColumnReading(const GridReader& grid, int row, const CellReads& reads, Visit visit) {
+    const int cols = grid.GetColumnCount();
+    if (reads(std::string())) {
+        for (int col = 0; col < cols; ++col)
+            if (!visit(col)) return;
+        return;
+    }
+    for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1))
+        if (!visit(col)) return;
+}
+
+}  // namespace
+
 bool IsTabRow(const GridReader& grid, int row, const CellReads& reads) {
     int n = 0;
-    for (int col = 0; col < grid.GetColumnCount(); ++col)
-        if (reads(grid.GetItemText(row, col)) && ++n >= 2) return true;
-    return false;
+    ForEachColumnReading(grid, row, reads, [&](int col) { return !(reads(grid.GetItemText(row, col)) && ++n >= 2); });
+    return n >= 2;
 }
 
 // The first racecourse name of the table that text contains; nullptr when none.
@@ -173,7 +192,8 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
     Best best;
     for (int row = 1; row < grid.GetRowCount(); ++row) {
         bool rowChecked = false, tabRow = false;
-        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        const int cols = grid.GetColumnCount();
+        for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1)) {
             const std::string& t = grid.GetItemText(row, col);
             if (t.empty() || !search.reads(t)) continue;
             if (!rowChecked) {
@@ -193,8 +213,9 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
 CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found) {
     Best best;
+    const int cols = grid.GetColumnCount();
     for (int row = 1; row < grid.GetRowCount(); ++row)
-        for (int col = 0; col < grid.GetColumnCount(); ++col)
+        for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1))
             if (isHeader(CellPos{row, col}))
                 best.Offer(std::llabs(static_cast<long long>(row) - expected.row),
                            std::llabs(static_cast<long long>(col) - expected.col), CellPos{row, col});
@@ -204,16 +225,20 @@ CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const
 CellSearchResult FindInRow(const GridReader& grid, int row, int expectedCol, const CellReads& isHeader,
                            CellPos& found) {
     Best best;
-    for (int col = 0; col < grid.GetColumnCount(); ++col)
+    ForEachColumnReading(grid, row, isHeader, [&](int col) {
         if (isHeader(grid.GetItemText(row, col)))
             best.Offer(std::llabs(static_cast<long long>(col) - expectedCol), 0, CellPos{row, col});
+        return true;
+    });
     return best.Result(found);
 }
 
 CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& isTitleValue, CellPos& found) {
     Best best;
-    for (int col = 0; col < grid.GetColumnCount(); ++col)
+    ForEachColumnReading(grid, row, isTitleValue, [&](int col) {
         if (isTitleValue(grid.GetItemText(row, col))) best.Offer(0, 0, CellPos{row, col});
+        return true;
+    });
     return best.Result(found);
 }
 

@@ -86,7 +86,8 @@ enum class CellSearchResult { Found, None, Ambiguous };
 CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, CellPos& found);
 
 // The cell holding a header: the cell nearest the expected one (rows first,
-// then columns) that isHeader accepts. Two equally near: Ambiguous.
+// then columns) that isHeader accepts; a cell without text is no header and
+// is not asked about. Two equally near: Ambiguous.
 CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found);
 

@@ -61,8 +61,9 @@ bool IsHorseHeaderCell(const std::string& text, std::string_view breakText) {
 // rows below the header, then every horse number straight below it (at most 18).
 std::vector<HorseTable> FindHorseTables(const GridReader& grid, std::string_view breakText) {
     std::vector<HorseTable> tables;
+    const int cols = grid.GetColumnCount();
     for (int row = 1; row < grid.GetRowCount(); ++row) {
-        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1)) {
             if (!IsHorseHeaderCell(grid.GetItemText(row, col), breakText)) continue;
             int first = row + 1;
             while (first <= row + kHeaderReach && !IsHorseNumber(grid.GetItemText(first, col))) ++first;
@@ -77,16 +78,26 @@ std::vector<HorseTable> FindHorseTables(const GridReader& grid, std::string_view
 
 bool InRun(const HorseTable& t, int row) { return row >= t.run.press.row && row <= t.run.release.row; }
 
+// Which rows of the grid are horse rows of a table, marked once.
+std::vector<char> HorseRows(const GridReader& grid, const std::vector<HorseTable>& tables) {
+    std::vector<char> rows(static_cast<std::size_t>(std::max(grid.GetRowCount(), 0)), 0);
+    for (const HorseTable& t : tables)
+        for (int row = t.run.press.row; row <= t.run.release.row; ++row)
+            if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) rows[static_cast<std::size_t>(row)] = 1;
+    return rows;
+}
+
 // The cells that read as a part: those outside the horse rows and outside
 // rows of tabs; where there are none, the tabs the page's title names.
-std::vector<CellPos> CellsReading(const GridReader& grid, const std::vector<HorseTable>& tables,
+std::vector<CellPos> CellsReading(const GridReader& grid, const std::vector<char>& horseRows,
                                   const CellReads& reads, const CellReads& titleNames) {
     std::vector<CellPos> plain, tabs;
+    const int cols = grid.GetColumnCount();
     for (int row = 1; row < grid.GetRowCount(); ++row) {
-        if (std::any_of(tables.begin(), tables.end(), [&](const HorseTable& t) { return InRun(t, row); })) continue;
+        if (horseRows[static_cast<std::size_t>(row)]) continue;
         int checked = -1;
         bool tabRow = false;
-        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1)) {
             const std::string& t = grid.GetItemText(row, col);
             if (t.empty() || !reads(t)) continue;
             if (checked != row) {
@@ -125,14 +136,105 @@ bool HeaderBeside(CellPos race, CellPos header) {
 }
 
 // The race cell of a table: the nearest race cell at or above its header,
-// below the table before it.
+// below the table before it (the first of equals). races are in row order:
+// only those in the rows between are looked at.
 std::optional<CellPos> RaceOfTable(const std::vector<CellPos>& races, const HorseTable& table, int fromRow) {
     std::optional<CellPos> best;
-    for (CellPos r : races) {
-        if (r.row > table.header.row || r.row <= fromRow) continue;
-        if (!best || Far(r, table.header) < Far(*best, table.header)) best = r;
-    }
+    auto r = std::upper_bound(races.begin(), races.end(), fromRow, [](int row, CellPos c) { return row < c.row; });
+    for (; r != races.end() && r->row <= table.header.row; ++r)
+        if (!best || Far(*r, table.header) < Far(*best, table.header)) best = *r;
     return best;
+}
+
+// For each head, the least distance (Far) to a point in a row above it, at
+// its row too when inclusive: a sweep down the rows keeping the points passed
+// in two Fenwick trees over their columns, the largest row + 64 * column of
+// those at or left of a column and the largest row - 64 * column of those
+// right of it. LLONG_MAX where no point qualifies.
+std::vector<long long> LeastFarAbove(const std::vector<CellPos>& points, const std::vector<CellPos>& heads,
+                                     bool inclusive) {
+    std::vector<int> cols;
+    for (CellPos p : points) cols.push_back(p.col);
+    std::sort(cols.begin(), cols.end());
+    cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+    const std::size_t n = cols.size();
+    constexpr long long kNone = LLONG_MIN;
+    std::vector<long long> left(n + 1, kNone), right(n + 1, kNone);  // right is indexed from the last column
+    auto raise = [n](std::vector<long long>& tree, std::size_t i, long long v) {
+        for (; i <= n; i += i & (~i + 1)) tree[i] = std::max(tree[i], v);
+    };
+    auto most = [](const std::vector<long long>& tree, std::size_t i) {
+        long long m = kNone;
+        for (; i > 0; i -= i & (~i + 1)) m = std::max(m, tree[i]);
+        return m;
+    };
+    std::vector<std::size_t> byRow(points.size()), headsByRow(heads.size());
+    for (std::size_t i = 0; i < byRow.size(); ++i) byRow[i] = i;
+    for (std::size_t i = 0; i < headsByRow.size(); ++i) headsByRow[i] = i;
+    std::stable_sort(byRow.begin(), byRow.end(), [&](std::size_t a, std::size_t b) { return points[a].row < points[b].row; });
+    std::stable_sort(headsByRow.begin(), headsByRow.end(),
+                     [&](std::size_t a, std::size_t b) { return heads[a].row < heads[b].row; });
+    std::vector<long long> out(heads.size(), LLONG_MAX);
+    std::size_t next = 0;
+    for (std::size_t h : headsByRow) {
+        const CellPos head = heads[h];
+        for (; next < byRow.size(); ++next) {
+            const CellPos p = points[byRow[next]];
+            if (inclusive ? p.row > head.row : p.row >= head.row) break;
+            const std::size_t at = static_cast<std::size_t>(std::lower_bound(cols.begin(), cols.end(), p.col) - cols.begin());
+            raise(left, at + 1, p.row + kColumnWeight * p.col);
+            raise(right, n - at, p.row - kColumnWeight * p.col);
+        }
+        // Columns at or left of the head's, and right of it.
+        const std::size_t upto = static_cast<std::size_t>(std::upper_bound(cols.begin(), cols.end(), head.col) - cols.begin());
+        const long long l = most(left, upto), r = most(right, n - upto);
+        if (l != kNone) out[h] = std::min(out[h], head.row + kColumnWeight * head.col - l);
+        if (r != kNone) out[h] = std::min(out[h], head.row - kColumnWeight * head.col - r);
+    }
+    return out;
+}
+
+// The race cell and table of one race: of every pair, the one with the
+// smallest (rank, distance), the first table and then the first race cell of
+// equals. A race cell's rank is 0 at or above the table's header, else 4,
+// plus its own class (0 to 3, from classOf). Found by rank first, then by a
+// sweep for each table's nearest race cell of that rank, in time growing with
+// (tables + races) log races, not with their product.
+std::optional<std::pair<int, long long>> BestRaceAndTable(const std::vector<CellPos>& races,
+                                                          const std::vector<int>& classOf,
+                                                          const std::vector<HorseTable>& tables, std::size_t& table,
+                                                          std::size_t& race) {
+    if (races.empty() || tables.empty()) return std::nullopt;
+    int lowestHeader = INT_MAX, highestHeader = INT_MIN;
+    for (const HorseTable& t : tables) {
+        lowestHeader = std::min(lowestHeader, t.header.row);
+        highestHeader = std::max(highestHeader, t.header.row);
+    }
+    // The least rank any pair has: a race cell of the class at or above some
+    // header, else below one.
+    int rank = -1;
+    for (int above = 0; above < 2 && rank < 0; ++above)
+        for (int cls = 0; cls < 4 && rank < 0; ++cls)
+            for (std::size_t i = 0; i < races.size() && rank < 0; ++i)
+                if (classOf[i] == cls && (above == 0 ? races[i].row <= highestHeader : races[i].row > lowestHeader))
+                    rank = (above == 0 ? 0 : 4) + cls;
+    const bool above = rank < 4;
+    const int cls = rank % 4;
+    std::vector<CellPos> points, heads;
+    for (std::size_t i = 0; i < races.size(); ++i)
+        if (classOf[i] == cls) points.push_back(races[i]);
+    for (const HorseTable& t : tables) heads.push_back(t.header);
+    if (!above) {  // below a header: the same sweep, upside down
+        for (CellPos& p : points) p.row = -p.row;
+        for (CellPos& h : heads) h.row = -h.row;
+    }
+    const std::vector<long long> least = LeastFarAbove(points, heads, above);
+    table = static_cast<std::size_t>(std::min_element(least.begin(), least.end()) - least.begin());
+    const long long far = least[table];
+    const CellPos header = tables[table].header;
+    for (race = 0; race < races.size(); ++race)
+        if (classOf[race] == cls && (races[race].row <= header.row) == above && Far(races[race], header) == far) break;
+    return std::make_pair(rank, far);
 }
 
 // The course name and every digit removed: the cells of the other racecourse
@@ -161,7 +263,15 @@ std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const Hors
     std::vector<IndexCandidate> out;
     const int first = table.run.press.row, last = table.run.release.row, horseCol = table.run.press.col;
     if (table.run.press.col != table.run.release.col) return out;  // a run along a row has no columns
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+    // The columns with a value on the horse rows: those holding text there.
+    std::vector<int> filled;
+    const int cols = grid.GetColumnCount();
+    for (int row = first; row <= last; ++row)
+        for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1))
+            filled.push_back(col);
+    std::sort(filled.begin(), filled.end());
+    filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
+    for (int col : filled) {
         if (col == horseCol) continue;
         IndexCandidate c;
         c.run = CellRange{CellPos{first, col}, CellPos{last, col}};
@@ -200,7 +310,8 @@ std::vector<int> CandidatesWithHeader(const std::vector<IndexCandidate>& candida
 Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, const std::string& title) {
     Proposal p;
     std::vector<HorseTable> tables = FindHorseTables(grid, breakText);
-    const std::vector<CellPos> races = CellsReading(grid, tables, HoldsRaceNumber, TitleRaceNumber(title));
+    const std::vector<char> horseRows = HorseRows(grid, tables);
+    const std::vector<CellPos> races = CellsReading(grid, horseRows, HoldsRaceNumber, TitleRaceNumber(title));
 
     // Several races: every table has its own race cell with the header beside it.
     std::vector<std::optional<CellPos>> raceOf;
@@ -220,26 +331,28 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         // with the date (the race's heading) rather than standing alone (a
         // "4レース目" in a note nearer the table is not the race's).
         const CellReads titleRace = TitleRaceNumber(title);
-        auto rank = [&](CellPos r, const HorseTable& t) {
+        std::vector<int> classOf;
+        for (CellPos r : races) {
             const std::string& text = grid.GetItemText(r.row, r.col);
             const bool named = !titleRace || titleRace(text);
             const bool heading = ReadsAsDate(text) && HoldsDate(text);
-            return (r.row <= t.header.row ? 0 : 4) + (named ? 0 : 2) + (heading ? 0 : 1);
+            classOf.push_back((named ? 0 : 2) + (heading ? 0 : 1));
+        }
+        auto rank = [&](std::size_t r, const HorseTable& t) {
+            return (races[r].row <= t.header.row ? 0 : 4) + classOf[r];
         };
-        std::optional<std::pair<int, long long>> bestKey;
-        for (const HorseTable& t : tables)
-            for (CellPos r : races) {
-                const auto key = std::make_pair(rank(r, t), Far(r, t.header));
-                if (bestKey && !(key < *bestKey)) continue;
-                bestKey = key;
-                p.race = r;
-                p.horse = t;
-            }
+        std::size_t bestTable = 0, bestRace = 0;
+        const std::optional<std::pair<int, long long>> bestKey =
+            BestRaceAndTable(races, classOf, tables, bestTable, bestRace);
+        if (bestKey) {
+            p.race = races[bestRace];
+            p.horse = tables[bestTable];
+        }
         if (!bestKey && !tables.empty()) p.horse = tables[0];
         if (!bestKey && !races.empty()) p.race = races[0];
-        for (CellPos r : races)
-            if (p.race && !(r == *p.race) && (!p.horse || rank(r, *p.horse) == bestKey->first))
-                p.alternatives.push_back({"race", CellRange{r, r}});
+        for (std::size_t r = 0; r < races.size(); ++r)
+            if (p.race && !(races[r] == *p.race) && (!p.horse || rank(r, *p.horse) == bestKey->first))
+                p.alternatives.push_back({"race", CellRange{races[r], races[r]}});
         if (p.horse) {
             // A race split over two tables shown one below the other: the
             // header repeated once between two runs whose numbers go on.
@@ -264,7 +377,7 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
 
     // The date: a full date before a month and day, then the nearest.
     const std::vector<CellPos> dates = CellsReading(
-        grid, tables, [](const std::string& t) { return ReadsAsDate(t) && HoldsDate(t); }, TitleDate(title));
+        grid, horseRows, [](const std::string& t) { return ReadsAsDate(t) && HoldsDate(t); }, TitleDate(title));
     p.date = Best(
         dates,
         [&](CellPos c) {
@@ -277,7 +390,7 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
     // The racecourse: the date's own cell, else a cell with the meeting and
     // day, else one naming the racecourse, else the nearest.
     auto holdsKaiNichi = [](const std::string& t) { return HoldsKai(t) && HoldsNichi(t); };
-    const std::vector<CellPos> courses = CellsReading(grid, tables, ReadsAsCourse, TitleCourse(title));
+    const std::vector<CellPos> courses = CellsReading(grid, horseRows, ReadsAsCourse, TitleCourse(title));
     p.course = Best(
         courses,
         [&](CellPos c) {
@@ -288,7 +401,7 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         "course", p);
 
     // "N回 … M日": the racecourse's own cell, else the nearest.
-    const std::vector<CellPos> kaiNichi = CellsReading(grid, tables, holdsKaiNichi, nullptr);
+    const std::vector<CellPos> kaiNichi = CellsReading(grid, horseRows, holdsKaiNichi, nullptr);
     const CellPos courseAnchor = p.course ? *p.course : anchor;
     // (Its other cells are the racecourse's alternatives already.)
     p.kai = Best(
@@ -302,7 +415,7 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         const CellReads titleCourse = TitleCourse(title);
         const char* course = p.course ? FindCourseName(grid.GetItemText(p.course->row, p.course->col)) : nullptr;
         const std::vector<CellPos> tabs =
-            CellsReading(grid, tables, holdsKaiNichi, [&](const std::string& t) {
+            CellsReading(grid, horseRows, holdsKaiNichi, [&](const std::string& t) {
                 return (titleCourse && titleCourse(t)) || (course && ContainsText(t, course));
             });
         p.kaiNichiTab = Best(

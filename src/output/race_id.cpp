@@ -55,7 +55,7 @@ int YearOfPage(int month, int day, const GridReader& grid, const PageFacts& page
     const int rows = grid.GetRowCount();
     const int cols = grid.GetColumnCount();
     for (int r = 1; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
+        for (int c = grid.NextFilledColumn(r, 0); c < cols; c = grid.NextFilledColumn(r, c + 1)) {
             const std::string& text = grid.GetItemText(r, c);
             if (!HasDigit(text)) continue;
             std::vector<DateReading> more = DatesWithYear(text);

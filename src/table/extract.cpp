@@ -60,9 +60,11 @@ class Extractor {
 public:
     Extractor(const HtmlDocument& doc, const ExtractOptions& options) : doc_(doc), options_(options) {}
 
-    std::string Run() {
+    // The CSV text; empty with tooLarge set when it would hold more than
+    // kMaxCsvFields fields.
+    std::string Run(bool& tooLarge) {
         const bool extended = options_.extended;
-        for (int e = 0; e < doc_.ElementCount(); ++e) {
+        for (int e = 0; e < doc_.ElementCount() && !tooLarge_; ++e) {
             HtmlKind kind = doc_.Kind(e);
             if (extended && kind != HtmlKind::Cell) {
                 // What a hidden element holds is not read, unless it is part of
@@ -89,6 +91,7 @@ public:
                 case HtmlKind::ListItem: OnListItem(e); break;
                 case HtmlKind::Paragraph:
                     EndPendingRecord();
+                    ++fields_;
                     AppendField(out_, Text(e));
                     out_ += '\n';
                     writtenEnd_ = std::max(writtenEnd_, doc_.End(e));
@@ -99,6 +102,7 @@ public:
                         std::string text = Text(e);
                         if (text.empty()) break;
                         EndPendingRecord();
+                        ++fields_;
                         AppendField(out_, text);
                         out_ += '\n';
                     }
@@ -106,6 +110,8 @@ public:
                 case HtmlKind::Other: break;
             }
         }
+        tooLarge = tooLarge_;
+        if (tooLarge_) return std::string();
         return std::move(out_);
     }
 
@@ -128,6 +134,7 @@ private:
         std::string text = Text(e);
         text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; }),
                    text.end());
+        ++fields_;
         AppendField(out_, text);
         out_ += ',';
         writtenEnd_ = std::max(writtenEnd_, doc_.End(e));
@@ -145,14 +152,20 @@ private:
     }
     void Mark(int row, int col) {
         auto& r = occupied_[static_cast<std::size_t>(row)];
-        if (r.size() <= static_cast<std::size_t>(col)) r.resize(static_cast<std::size_t>(col) + 1, 0);
+        if (r.size() <= static_cast<std::size_t>(col)) {
+            // The marks of a row stand within its record, which the bound on
+            // fields covers: more marks than that make the page too large.
+            marks_ += static_cast<long long>(col) + 1 - static_cast<long long>(r.size());
+            if (marks_ > kMaxCsvFields) {
+                tooLarge_ = true;
+                return;
+            }
+            r.resize(static_cast<std::size_t>(col) + 1, 0);
+        }
         r[static_cast<std::size_t>(col)] = 1;
     }
 
-    void SetWidth(int w) {
-        width_ = w;
-        for (auto& line : lines_) line.resize(static_cast<std::size_t>(w));
-    }
+    void SetWidth(int w) { width_ = w; }
 
     // Moves r past rows without cells; the table closes after its last row.
     void SkipEmptyRows() {
@@ -179,8 +192,7 @@ private:
         lineCount_ = 0;
         occupied_.assign(rows.size(), {});
         if (dirty_) {
-            for (auto& line : lines_)
-                for (auto& s : line) s.clear();
+            for (auto& line : lines_) line.clear();
             dirty_ = false;
         }
         SkipEmptyRows();
@@ -189,6 +201,10 @@ private:
     void OnCell(int e) {
         EndPendingRecord();
         if (doc_.ContainsTable(e)) return;
+        if (col_ >= kMaxCsvFields) {  // a record this wide is past the bound anyway
+            tooLarge_ = true;
+            return;
+        }
         cellEnd_ = doc_.End(e);
         const int rs = doc_.RowSpan(e);
         const int cs = doc_.ColSpan(e);
@@ -198,8 +214,9 @@ private:
             for (int later = row_ + 1; later <= last; ++later) {
                 int col = col_;
                 while (Marked(later, col)) ++col;
-                for (int i = 0; i < cs; ++i) Mark(later, col + i);
+                for (int i = 0; i < cs && !tooLarge_; ++i) Mark(later, col + i);
             }
+            if (tooLarge_) return;
         }
         std::string text = Text(e);
         if (options_.cellBreakMode == kCellBreakReplace) text = ReplaceAll(text, "\r\n", options_.cellBreakChar);
@@ -207,12 +224,22 @@ private:
             ++col_;
             while (Marked(row_, col_)) ++col_;
         }
+        if (col_ >= kMaxCsvFields) {  // a record this wide is past the bound anyway
+            tooLarge_ = true;
+            return;
+        }
         if (col_ >= width_) SetWidth(col_ + 1);
         lineCount_ = std::max(lineCount_, SplitLines(text, col_));
         dirty_ = true;
         ++col_;
         ++taken_;
         if (taken_ == cellCounts_[static_cast<std::size_t>(row_)]) {
+            // Every record of a table is as wide as the widest row met so far.
+            fields_ += static_cast<long long>(lineCount_) * width_;
+            if (fields_ > kMaxCsvFields) {
+                tooLarge_ = true;
+                return;
+            }
             WriteRow();
             ++row_;
             taken_ = 0;
@@ -233,24 +260,37 @@ private:
         for (;;) {
             std::size_t d = FindText(text, "\r", std::min(p, text.size()));
             if (d != std::string::npos) {
-                lines_[static_cast<std::size_t>(n)][static_cast<std::size_t>(col)] = text.substr(p, d - p);
+                Put(n, col, text.substr(p, d - p));
                 p = d + 2;
                 if (++n == kMaxCellLines) return n;
             } else {
-                if (!text.empty()) lines_[static_cast<std::size_t>(n)][static_cast<std::size_t>(col)] = text.substr(std::min(p, text.size()));
+                if (!text.empty()) Put(n, col, text.substr(std::min(p, text.size())));
                 return n + 1;
             }
         }
     }
 
+    // Line buffer entry (line, col); the cells of a row come in column order.
+    void Put(int line, int col, std::string text) {
+        if (text.empty()) return;
+        lines_[static_cast<std::size_t>(line)].push_back({col, std::move(text)});
+    }
+
+    // Each line of the row: a field and its comma for every column up to the
+    // width, empty where the line buffer holds nothing.
     void WriteRow() {
         for (int i = 0; i < lineCount_; ++i) {
-            for (auto& field : lines_[static_cast<std::size_t>(i)]) {
+            auto& line = lines_[static_cast<std::size_t>(i)];
+            int col = 0;
+            for (const auto& [at, field] : line) {
+                out_.append(static_cast<std::size_t>(at - col), ',');
                 AppendField(out_, field);
                 out_ += ',';
-                field.clear();
+                col = at + 1;
             }
+            out_.append(static_cast<std::size_t>(width_ - col), ',');
             out_ += '\n';
+            line.clear();
         }
         dirty_ = false;
     }
@@ -267,7 +307,12 @@ private:
     int rows_ = 0;
     std::vector<int> cellCounts_;
     std::vector<std::vector<char>> occupied_;
-    std::vector<std::vector<std::string>> lines_ = std::vector<std::vector<std::string>>(kMaxCellLines);
+    // The line buffer: per line of the row, its non-empty entries by column.
+    std::vector<std::vector<std::pair<int, std::string>>> lines_ =
+        std::vector<std::vector<std::pair<int, std::string>>>(kMaxCellLines);
+    long long fields_ = 0;  // fields written so far
+    long long marks_ = 0;   // room taken by the marks of row spans
+    bool tooLarge_ = false;
     bool dirty_ = false;
     int row_ = 0;
     int taken_ = 0;
@@ -283,15 +328,20 @@ std::string_view WithoutBom(std::string_view utf8) {
 std::string ExtractCsvFromDocument(const HtmlDocument& doc, const ExtractOptions& options, std::string* title,
                                    bool* parserFailed, PageLinks* links) {
     if (title) *title = Utf8ToCp932(doc.Title());
-    if (parserFailed) *parserFailed = doc.ParserFailed();
     if (links) *links = doc.Links();
-    return ExtractTablesToCsv(doc, options);
+    bool tooLarge = false;
+    std::string csv = ExtractTablesToCsv(doc, options, &tooLarge);
+    if (parserFailed) *parserFailed = doc.ParserFailed() || tooLarge;
+    return csv;
 }
 
 }  // namespace
 
-std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options) {
-    return Extractor(doc, options).Run();
+std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options, bool* tooLarge) {
+    bool large = false;
+    std::string csv = Extractor(doc, options).Run(large);
+    if (tooLarge) *tooLarge = large;
+    return csv;
 }
 
 std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options, std::string* title,

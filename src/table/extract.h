@@ -27,17 +27,25 @@ struct ExtractOptions {
     bool extended = false;
 };
 
+// The most fields a CSV text of a page may hold: a table's records are as
+// wide as the widest row met before them, so a small page can ask for a text
+// of its rows times its widest row.
+constexpr long long kMaxCsvFields = 50'000'000;
+
 // Every innermost table, list, paragraph and heading of the document, in
-// document order, as CSV text in code page 932.
-std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options);
+// document order, as CSV text in code page 932. A text that would hold more
+// than kMaxCsvFields fields is not made: the result is empty and tooLarge,
+// when given, is set.
+std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& options, bool* tooLarge = nullptr);
 
 // Page bytes as read from a file (any charset; detected): the CSV text, code page 932.
 // title, when given, receives the page's title (code page 932). transportLabel
 // is the charset label of a server's response ("" for a file or none).
 // parserFailed, when given, is set to whether the parser could not read the
-// page (HtmlDocument::ParserFailed): the CSV text is then empty, and says
-// nothing of the page. links, when given, receives the page's links from the
-// same reading (HtmlDocument::Links).
+// page (HtmlDocument::ParserFailed) or its text would hold more than
+// kMaxCsvFields fields: the CSV text is then empty, and says nothing of the
+// page. links, when given, receives the page's links from the same reading
+// (HtmlDocument::Links).
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
                                     std::string_view transportLabel = {}, std::string* title = nullptr,
                                     bool* parserFailed = nullptr, PageLinks* links = nullptr);

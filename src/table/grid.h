@@ -16,6 +16,14 @@ public:
     virtual int GetRowCount() const = 0;
     virtual int GetColumnCount() const = 0;
     virtual const std::string& GetItemText(int row, int col) const = 0;
+    // The first column at or after col whose text in row may be other than
+    // empty; GetColumnCount() when there is none. Scans that skip empty cells
+    // go through this, so that they take time in proportion to the cells
+    // that hold text, not to the rows times the widest row.
+    virtual int NextFilledColumn(int /*row*/, int col) const {
+        const int cols = GetColumnCount();
+        return col < 0 ? 0 : col < cols ? col : cols;
+    }
 };
 
 // Draw format flag of a cell that wraps its text at word boundaries.
@@ -26,6 +34,7 @@ public:
     int GetRowCount() const override { return rowCount_; }
     int GetColumnCount() const override { return colCount_; }
     const std::string& GetItemText(int row, int col) const override;
+    int NextFilledColumn(int row, int col) const override;
 
     // Counts: existing cells are kept when a count grows, cells outside are
     // dropped when it shrinks. Negative counts read as 0.
@@ -45,18 +54,36 @@ public:
     void SetColumnWidth(int col, int width);
 
 private:
+    // A cell that differs from an empty one: its column, text and format.
     struct Cell {
+        int col;
         std::string text;
         std::uint32_t format = 0;
     };
+    // A row keeps only its cells that differ from empty ones, in column
+    // order: a row padded to the widest row of the page takes the memory of
+    // its own cells. The empty cells of columns below formatEnd have the
+    // format formatFill (the fill sets every field it reads to the same
+    // format), those beyond it none.
+    struct Row {
+        std::vector<Cell> cells;
+        int formatEnd = 0;
+        std::uint32_t formatFill = 0;
+    };
+    // The index in row.cells of the first cell at or after col.
+    static std::size_t Lower(const Row& row, int col);
+    const Cell* Find(int row, int col) const;
+    // The cell of (row, col), added when absent; null outside the grid.
     Cell* CellAt(int row, int col);
+    std::uint32_t BlankFormat(const Row& row, int col) const {
+        return col < row.formatEnd ? row.formatFill : 0;
+    }
 
     int rowCount_ = 0;
     int colCount_ = 0;
     int fixedRows_ = 0;
     int fixedCols_ = 0;
-    // Each row holds only the cells up to its last one set; the rest read empty.
-    std::vector<std::vector<Cell>> rows_;
+    std::vector<Row> rows_;
     std::vector<int> widths_;
 };
 

@@ -51,6 +51,12 @@ struct HtmlTree {
     // The parser closed elements early to bound the depth of the tree (only
     // on pages nested hundreds of elements deep).
     bool nestingCapped = false;
+    // Among the elements closed early were formatting elements (B, FONT...),
+    // taken off the parser's list of those it re-opens: where a later tag
+    // closes the elements around them, fewer are re-opened than a browser
+    // would, and the tree's shape differs above the bound too; its text does
+    // not.
+    bool formattingCapped = false;
     // The parser could not be set up or gave up (out of memory): the tree is
     // empty, not the page's.
     bool parserFailed = false;

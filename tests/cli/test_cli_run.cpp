@@ -343,8 +343,9 @@ TEST(CliRun, PageBeyondTheMemoryLimit) {
     std::string dir = MakeTempDir();
     WriteFile(dir + "/race.htm", kTwoCoursePage);
     WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    // Lines broken by BR take the parser about a hundred times their size.
     std::string rows;
-    while (rows.size() < (4u << 20)) rows += "<tr><td>1</td><td>2</td></tr>\n";
+    while (rows.size() < (8u << 20)) rows += "1<br>";
     WriteFile(dir + "/rows.htm", rows);
     const CliResult r = RunProgram("sh", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run",
                                           dir + "/p.tsp", dir + "/rows.htm", dir + "/race.htm", "--out-dir", dir});

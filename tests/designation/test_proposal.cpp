@@ -93,6 +93,42 @@ TEST(Proposal, TwoHorseTablesGiveTheNearerOneAndAnAlternative) {
     EXPECT_EQ(Alternatives(p, "horse"), "8,0:9,0");
 }
 
+// One race on a page of several tables: of every table and race cell, the
+// pair with a race cell at or above the header before one below it, then one
+// the title names, then the race's heading, then the nearest (a column away
+// weighs 64 rows), then the first table and the first race cell.
+TEST(Proposal, OneRaceAmongSeveralTablesAndRaceCells) {
+    const struct {
+        const char* name;
+        Rows rows;
+        std::string title;
+        const char* race;
+        const char* horse;
+    } cases[] = {
+        {"above a later table before below an earlier one",
+         {{"馬番"}, {"1"}, {"2"}, {"5R"}, {""}, {"馬番"}, {"1"}, {"2"}}, "", "4,0", "7,0:8,0"},
+        {"a column away weighs more than rows",
+         {{"", "", "", "5R"}, {"6R"}, {"", "", "", "馬番"}, {"", "", "", "1"}, {"", "", "", "2"}}, "", "1,3",
+         "4,3:5,3"},
+        {"the race the title names, however far",
+         {{"", "", "", "5R"}, {"6R"}, {"", "", "", "馬番"}, {"", "", "", "1"}, {"", "", "", "2"}}, "6R", "2,0",
+         "4,3:5,3"},
+        {"equally near: the first table",
+         {{"", "5R", ""}, {"馬番", "", "馬番"}, {"1", "", "1"}, {"2", "", "2"}}, "", "1,1", "3,0:4,0"},
+        {"the heading before a nearer lone number",
+         {{"2024年5月1日 11R"}, {""}, {"11R"}, {"馬番"}, {"1"}}, "", "1,0", "5,0:5,0"},
+        {"only below",
+         {{"馬番"}, {"1"}, {"2"}, {""}, {"", "", "9R"}, {"3R"}}, "", "6,0", "2,0:3,0"},
+    };
+    for (const auto& c : cases) {
+        const Proposal p = Propose(c.rows, "", c.title);
+        EXPECT_EQ(p.raceMode, kSingle) << c.name;
+        EXPECT_EQ(At(p.race), c.race) << c.name;
+        ASSERT_TRUE(p.horse) << c.name;
+        EXPECT_EQ(At(p.horse->run), c.horse) << c.name;
+    }
+}
+
 TEST(Proposal, SeveralRacesAndRacecourses) {
     const Proposal p = Propose({{"2024年5月26日(日)"},
                                 {"3回東京8日"},

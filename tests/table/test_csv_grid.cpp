@@ -129,3 +129,48 @@ TEST(SaveGridToCsvText, ATableRecordSurvivesTheRoundTrip) {
     // The fill adds one trailing empty row; the save writes it as one more record.
     EXPECT_EQ(SaveGridToCsvText(g), csv + ",,\n");
 }
+
+// Rows padded to the widest row keep only the cells that hold text, and read
+// as before: texts, formats, the columns holding text; edits in a gap, a
+// cleared cell and a narrowed grid too.
+TEST(Grid, PaddedRowsReadAsEveryCellWasKept) {
+    std::string csv = std::string(5, ',') + "a," + std::string(3000, ',') + "b,\n";
+    for (int i = 0; i < 50; ++i) csv += "1," + std::string(3005, ',') + "\n";
+    Grid g;
+    FillGridFromCsv(g, csv);
+    ASSERT_EQ(g.GetColumnCount(), 3008);
+    EXPECT_EQ(g.GetItemText(1, 5), "a");
+    EXPECT_EQ(g.GetItemText(1, 3006), "b");
+    EXPECT_EQ(g.GetItemText(1, 3007), "");
+    EXPECT_EQ(g.GetItemText(0, 3007), "列 3007");
+    // Every field the fill read has its format, the cells no field reached none.
+    EXPECT_EQ(g.GetItemFormat(1, 3007), kDrawWordBreak);
+    EXPECT_EQ(g.GetItemFormat(2, 3006), kDrawWordBreak);
+    EXPECT_EQ(g.GetItemFormat(2, 3007), 0u);
+    EXPECT_EQ(g.GetItemFormat(52, 0), 0u);  // the row after the last LF: no field reached it
+    auto filled = [&](int row) {
+        std::vector<int> cols;
+        for (int c = g.NextFilledColumn(row, 0); c < g.GetColumnCount(); c = g.NextFilledColumn(row, c + 1))
+            cols.push_back(c);
+        return cols;
+    };
+    EXPECT_EQ(filled(0).size(), 3008u);
+    EXPECT_EQ(filled(1), (std::vector<int>{5, 3006}));
+    EXPECT_EQ(filled(2), (std::vector<int>{0}));
+    EXPECT_EQ(filled(52), (std::vector<int>{}));
+
+    EXPECT_TRUE(g.SetItemText(1, 100, "x"));
+    EXPECT_TRUE(g.SetItemText(1, 5, ""));
+    EXPECT_EQ(filled(1), (std::vector<int>{100, 3006}));
+    EXPECT_EQ(g.GetItemFormat(1, 100), kDrawWordBreak);
+    EXPECT_TRUE(g.SetItemFormat(1, 200, 0));
+    EXPECT_EQ(g.GetItemFormat(1, 200), 0u);
+    EXPECT_EQ(g.GetItemFormat(1, 201), kDrawWordBreak);
+    EXPECT_FALSE(g.SetItemText(1, 3008, "outside"));
+    g.SetColumnCount(101);
+    EXPECT_EQ(filled(1), (std::vector<int>{100}));
+    g.SetColumnCount(4000);
+    EXPECT_EQ(g.GetItemText(1, 3006), "");
+    EXPECT_EQ(g.GetItemFormat(1, 3006), 0u);
+    EXPECT_EQ(filled(1), (std::vector<int>{100}));
+}

@@ -160,3 +160,37 @@ TEST(ExtractTablesToCsv, PageTheParserCouldNotReadIsReportedNotEmpty) {
     EXPECT_EQ(title, "t");
     EXPECT_FALSE(HtmlDocument(page).ParserFailed());
 }
+
+// Records are padded to the widest row met: a small page can ask for a text
+// of its rows times that width. Past the bound on fields the page is not
+// read; below it the text keeps every padding field.
+TEST(ExtractTablesToCsv, TextPastTheBoundOnFieldsIsNotMade) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    // One row of 8,000 cells over 8,000 rows of one: 64 million fields.
+    const std::string wide = "<title>t</title><table><tr>" + repeat("<td>1", 8000) + repeat("<tr><td>2", 8000) + "</table>";
+    bool failed = false;
+    std::string title;
+    EXPECT_EQ(ExtractCsvFromPageBytes(wide, {}, {}, &title, &failed), "");
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(title, "t");
+    bool tooLarge = false;
+    EXPECT_EQ(ExtractTablesToCsv(HtmlDocument(wide), {}, &tooLarge), "");
+    EXPECT_TRUE(tooLarge);
+    // Spans alike: ten cells of 1,000 columns each over 6,000 rows.
+    const std::string spans = "<table><tr>" + repeat("<td colspan=1000>x", 10) + repeat("<tr><td>1", 6000) + "</table>";
+    EXPECT_EQ(ExtractCsvFromPageBytes(spans, {}, {}, nullptr, &failed), "");
+    EXPECT_TRUE(failed);
+    // 2,000 rows of them: 18 million fields, written in full.
+    const std::string below = "<table><tr>" + repeat("<td colspan=1000>x", 10) + repeat("<tr><td>1", 2000) + "</table>";
+    const std::string csv = ExtractCsvFromPageBytes(below, {}, {}, nullptr, &failed);
+    EXPECT_FALSE(failed);
+    std::string row = "x,";
+    for (int i = 1; i < 10; ++i) row += std::string(999, ',') + "x,";
+    EXPECT_EQ(csv.substr(0, row.size() + 1), row + "\n");
+    EXPECT_EQ(csv.size(), (row.size() + 1) + 2000 * (2 + 9000 + 1));
+    EXPECT_EQ(csv.substr(row.size() + 1, 9003), "1," + std::string(9000, ',') + "\n");
+}

@@ -137,3 +137,33 @@ TEST(ParserAgreement, TextBrokenByDroppedTags) {
             EXPECT_TRUE(SameTree(ParseWithMyHtml(page, round), expected)) << c.before << c.piece << " every " << round;
     }
 }
+
+// Formatting elements left open fall under the bound on nesting too: the tree
+// stays at the bound and its text is the page's and gumbo's, however the page
+// goes on after them (a block closed round them, a paragraph closing them).
+TEST(ParserAgreement, UnclosedFormattingElementsPastTheBound) {
+    for (const char* tag : {"b", "font", "i", "strong", "em", "u"}) {
+        std::string open;
+        for (int i = 0; i < 3000; ++i) open += std::string("<") + tag + ">";
+        for (const std::string& page : {"<div>" + open + "x</div>y", "<p>" + open + "x<p>y", open + "x"}) {
+            std::string storage, gumboStorage;
+            const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
+            EXPECT_TRUE(mine.nestingCapped && mine.formattingCapped) << tag;
+            std::size_t deepest = 0;
+            std::vector<std::uint32_t> ends;  // the ends of the elements holding node i
+            for (std::uint32_t i = 0; i < mine.nodes.size(); ++i) {
+                while (!ends.empty() && ends.back() <= i) ends.pop_back();
+                deepest = std::max(deepest, ends.size());
+                if (mine.nodes[i].type == HtmlTree::NodeType::Element) ends.push_back(mine.nodes[i].end);
+            }
+            EXPECT_LE(deepest, 520u) << tag;
+            std::string text;
+            for (const HtmlTree::Node& n : mine.nodes)
+                if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
+            EXPECT_EQ(text, page.back() == 'x' ? "x" : "xy") << tag << " " << page.substr(0, 8);
+            EXPECT_TRUE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(page, gumboStorage)))) << tag << " "
+                                                                                                   << page.substr(0, 8);
+            EXPECT_TRUE(SameTree(ParseWithMyHtml(ParserInput(page, storage), 1), mine)) << tag;
+        }
+    }
+}

@@ -90,10 +90,21 @@ std::vector<std::uint32_t> NodeDepths(const HtmlTree& t) {
     return depths;
 }
 
+// Every text of the tree, in document order, as one.
+std::string AllText(const HtmlTree& t) {
+    std::string out;
+    for (const HtmlTree::Node& n : t.nodes)
+        if (n.type == HtmlTree::NodeType::Text) out += t.Text(n);
+    return out;
+}
+
 }  // namespace
 
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
     if (!mine.nestingCapped) return SameTree(mine, gumbo);
+    // Formatting elements closed at the bound may be re-opened fewer times
+    // than gumbo re-opens them: only the text is the same.
+    if (mine.formattingCapped) return AllText(mine) == AllText(gumbo);
     // The capped tree's deepest nodes stand at the bound; the elements that
     // took the nodes turned into siblings there stand one above it. Everything
     // shallower is built alike by both.

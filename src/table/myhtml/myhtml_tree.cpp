@@ -8,14 +8,16 @@
 // - the tree (myhtml_tree_t): document, node_html, node_head, node_body,
 //   node_form; the lists open_elements, active_formatting and other_elements
 //   (myhtml_tree_list_t: list, length); token (the token pools attr_obj and
-//   nodes_obj), tree_obj (the node pool) and token_last_done;
+//   nodes_obj), tree_obj (the node pool), token_last_done, and mchar with
+//   mchar_node_id (the text pool and the tree's part of it: nodes[id].cache);
 // - the node (myhtml_tree_node_t): tag_id, ns, token, data, parent, child,
 //   last_child, prev, next;
 // - the token (myhtml_token_node_t): type, tag_id, str (mycore_string_t:
 //   data, length), attr_first and each attribute's next;
-// - two internal functions, myhtml_tree_current_node and
-//   myhtml_tree_open_elements_pop, and mycore's mcobject_async_free, which
-//   gives a node, token or attribute back to its pool.
+// - three internal functions, myhtml_tree_current_node,
+//   myhtml_tree_open_elements_pop and myhtml_tree_active_formatting_remove,
+//   and mycore's mcobject_async_free, which gives a node, token or attribute
+//   back to its pool, and mchar_async_cache_clean.
 //
 // Why parts of the tree may be freed while MyHTML still parses (Compact):
 // in the single-threaded mode the tokenizer and the tree builder run on this
@@ -87,9 +89,24 @@ constexpr std::size_t kKeepStorageBytes = 64u << 20;
 // Browsers bound the depth of their trees at about the same.
 constexpr std::size_t kMaxOpenElements = 512;
 
+// The formatting elements: the tree builder keeps them in its list of active
+// formatting elements and re-opens one that was closed while still listed.
+bool IsFormatting(myhtml_tag_id_t id) {
+    switch (id) {
+        case MyHTML_TAG_A: case MyHTML_TAG_B: case MyHTML_TAG_BIG: case MyHTML_TAG_CODE: case MyHTML_TAG_EM:
+        case MyHTML_TAG_FONT: case MyHTML_TAG_I: case MyHTML_TAG_NOBR: case MyHTML_TAG_S: case MyHTML_TAG_SMALL:
+        case MyHTML_TAG_STRIKE: case MyHTML_TAG_STRONG: case MyHTML_TAG_TT: case MyHTML_TAG_U:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Whether closing the current element early keeps the parser's state sound:
-// never an element tables, forms, lists of choices, templates or the
-// formatting elements it re-opens depend on, nor the page's root elements.
+// never an element tables, forms, lists of choices or templates depend on,
+// nor the page's root elements. A formatting element is closed early only
+// together with its entry in the list of active formatting elements
+// (CloseEarly), so that it is not re-opened at once.
 bool MayCloseEarly(myhtml_tree_node_t* node) {
     if (myhtml_node_namespace(node) != MyHTML_NAMESPACE_HTML) return false;
     switch (myhtml_node_tag_id(node)) {
@@ -98,14 +115,22 @@ bool MayCloseEarly(myhtml_tree_node_t* node) {
         case MyHTML_TAG_OPTION: case MyHTML_TAG_TABLE: case MyHTML_TAG_CAPTION: case MyHTML_TAG_COLGROUP:
         case MyHTML_TAG_COL: case MyHTML_TAG_TBODY: case MyHTML_TAG_THEAD: case MyHTML_TAG_TFOOT:
         case MyHTML_TAG_TR: case MyHTML_TAG_TD: case MyHTML_TAG_TH: case MyHTML_TAG_APPLET:
-        case MyHTML_TAG_MARQUEE: case MyHTML_TAG_OBJECT: case MyHTML_TAG_A: case MyHTML_TAG_B:
-        case MyHTML_TAG_BIG: case MyHTML_TAG_CODE: case MyHTML_TAG_EM: case MyHTML_TAG_FONT:
-        case MyHTML_TAG_I: case MyHTML_TAG_NOBR: case MyHTML_TAG_S: case MyHTML_TAG_SMALL:
-        case MyHTML_TAG_STRIKE: case MyHTML_TAG_STRONG: case MyHTML_TAG_TT: case MyHTML_TAG_U:
+        case MyHTML_TAG_MARQUEE: case MyHTML_TAG_OBJECT:
             return false;
         default:
             return true;
     }
+}
+
+// Closes the current element, a formatting one with its entry in the list of
+// active formatting elements: the elements opened after it become its
+// siblings, and their text stays where it was in the page.
+// Returns whether it was a formatting element.
+bool CloseEarly(myhtml_tree_t* tree, myhtml_tree_node_t* node) {
+    myhtml_tree_open_elements_pop(tree);
+    if (!IsFormatting(node->tag_id)) return false;
+    myhtml_tree_active_formatting_remove(tree, node);
+    return true;
 }
 
 // A node whose subtree went into a fragment keeps its place in MyHTML's tree,
@@ -121,7 +146,9 @@ struct ParseState {
     HtmlTreeBuilder& builder;
     std::size_t tokensPerRound;
     std::size_t tokens = 0;
+    std::size_t textTokens = 0;
     bool capped = false;
+    bool formattingCapped = false;
     bool skipped = false;  // a round was skipped: the page was nested too deep
     // End tags the tree has built since the last round: no node refers to them.
     std::vector<myhtml_token_node_t*> endTags;
@@ -179,6 +206,21 @@ void TakeOutMergeTargets(myhtml_tree_t* tree, ParseState& state) {
     }
 }
 
+// MyHTML files the memory of every text it frees (a text node's old copy when
+// it grows, see TakeOutText) in a search tree, and searches that tree at every
+// text it allocates. The tree is not balanced: text moved out of many tables
+// (a text node before each, grown a few times) made it a long chain, and the
+// parse took time growing with the square of the page. Every so many tokens
+// the tree is emptied: the texts filed in it stay in the pool unused until the
+// tree is cleaned, a fraction of the page's own text.
+constexpr std::size_t kTokensPerTextCache = 1024;
+
+void ForgetFreedTexts(myhtml_tree_t* tree) {
+    mchar_async_t* mchar = tree->mchar;
+    if (!mchar || tree->mchar_node_id >= mchar->nodes_length) return;
+    mchar_async_cache_clean(&mchar->nodes[tree->mchar_node_id].cache);
+}
+
 // Called before the parser builds each token into the tree: every token before
 // it has been built.
 void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
@@ -188,9 +230,13 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
         myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
         if (current && MayCloseEarly(current)) {
-            myhtml_tree_open_elements_pop(tree);
+            if (CloseEarly(tree, current)) state.formattingCapped = true;
             state.capped = true;
         }
+    }
+    if (++state.textTokens == kTokensPerTextCache) {
+        state.textTokens = 0;
+        ForgetFreedTexts(tree);
     }
     if (state.tokensPerRound && ++state.tokens == state.tokensPerRound) {
         state.tokens = 0;
@@ -389,7 +435,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, false, false, {}, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
@@ -407,6 +453,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     Walk(tree, myhtml_tree_get_document(tree), false, builder, state.taken);
     HtmlTree result = builder.Finish();
     result.nestingCapped = state.capped;
+    result.formattingCapped = state.formattingCapped;
     return result;
 }
 
