@@ -217,10 +217,15 @@ TEST(CliRun, FileSizeLimit) {
     WriteFile(dir + "/race.htm", kTwoCoursePage);
     WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
     // sh counts the limit in blocks of 512 bytes; five runs of the page give
-    // 印.csv over 1,000 bytes.
+    // 印.csv over 1,000 bytes. The limit is the command's alone: its messages
+    // (a notice per file for the races appended again) pass through a pipe to
+    // the captured standard error, which the limit would cut short.
     const std::string race = dir + "/race.htm";
-    CliResult r = RunProgram("sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run", dir + "/p.tsp",
-                                    race, race, race, race, race, "--out-dir", dir});
+    const std::string status = "'" + dir + "/status'";
+    CliResult r = RunProgram("sh", {"-c",
+                                    "{ ( ulimit -f 1 && exec \"$0\" \"$@\" ) 2>&1 >/dev/null; echo $? >" + status +
+                                        "; } | cat >&2; exit $(cat " + status + ")",
+                                    TESSELLAN_CLI, "run", dir + "/p.tsp", race, race, race, race, race, "--out-dir", dir});
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string marks = ReadFile(dir + u8"/印.csv");
     EXPECT_GT(marks.size(), 0u);
