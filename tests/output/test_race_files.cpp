@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "../cli/cli_run.h"
 #include "output/execute.h"
@@ -322,4 +328,38 @@ TEST_F(RaceFilesTest, OptionOffAppendsAndTellsOfRepeats) {
     // Races new to the file are no repeat.
     Outcome later = RunDay(kLater, dir, {0}, 6, false);
     EXPECT_TRUE(later.doc.m_repeatedRaces.empty());
+}
+
+// A run that finds the file locked by another waits; when the other run has
+// renamed a new file over the path and let go, it writes into the new file,
+// not into the one it waited on. Appending and replacing alike.
+TEST_F(RaceFilesTest, AWaitingRunWritesIntoTheFileAnotherRunLeft) {
+    const std::string file = dir + "/index.csv";
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        ASSERT_TRUE(RunDay(kFirst, dir, {0}, 5, true).ok);
+        const auto races = Races(ReadFile(file), false);
+        const std::string left = ReadFile(file) + "# left by the other run\r\n";
+        const int held = ::open(file.c_str(), O_RDWR);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        bool ok = false;
+        std::thread waiting([&] { ok = RunDay(kLater, dir, {0}, 5, replace).ok; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WriteFile(dir + "/next.csv", left);
+        ASSERT_EQ(std::rename((dir + "/next.csv").c_str(), file.c_str()), 0);
+        ::close(held);
+        waiting.join();
+        EXPECT_TRUE(ok);
+        const std::string got = ReadFile(file);
+        const std::string plain = Sub(replace ? "p1" : "p0");
+        ASSERT_TRUE(RunDay(kLater, plain, {0}, 5, false).ok);
+        const auto later = Races(ReadFile(plain + "/index.csv"), false);
+        if (replace)
+            EXPECT_EQ(got, races[0].second + later[0].second + races[2].second + "# left by the other run\r\n" +
+                               later[1].second);
+        else
+            EXPECT_EQ(got, left + later[0].second + later[1].second);
+        std::remove(file.c_str());
+    }
 }
