@@ -129,26 +129,23 @@ std::string_view RaceFileContent::FirstField(std::size_t n) const {
     return line.substr(0, line.find(','));
 }
 
-namespace {
-bool FieldIsRace(std::string_view field, std::string_view id, bool perHorse) {
-    if (id.empty()) return false;
-    if (!perHorse) return field == id;
-    return field.size() == id.size() + 2 && field.compare(0, id.size(), id) == 0 &&
-           IsDigit(field[id.size()]) && IsDigit(field[id.size() + 1]);
-}
-}  // namespace
-
 bool RaceFileContent::Holds(std::string_view id, bool perHorse) const {
-    for (std::size_t n = 0; n < lines_.size(); ++n)
-        if (FieldIsRace(FirstField(n), id, perHorse)) return true;
-    return false;
-}
-
-std::vector<std::size_t> RaceFileContent::LinesOf(std::string_view id, bool perHorse) const {
-    std::vector<std::size_t> found;
-    for (std::size_t n = 0; n < lines_.size(); ++n)
-        if (FieldIsRace(FirstField(n), id, perHorse)) found.push_back(n);
-    return found;
+    if (id.empty()) return false;
+    // The first fields, gathered at the first question: Execute asks once per race.
+    bool& built = perHorse ? index_.racesOfHorsesBuilt : index_.fieldsBuilt;
+    std::unordered_set<std::string_view>& set = perHorse ? index_.racesOfHorses : index_.fields;
+    if (!built) {
+        set.reserve(lines_.size());
+        for (std::size_t n = 0; n < lines_.size(); ++n) {
+            const std::string_view field = FirstField(n);
+            if (!perHorse)
+                set.insert(field);
+            else if (field.size() >= 2 && IsDigit(field[field.size() - 1]) && IsDigit(field[field.size() - 2]))
+                set.insert(field.substr(0, field.size() - 2));
+        }
+        built = true;
+    }
+    return set.count(id) > 0;
 }
 
 std::string WithCrLf(std::string_view lines) {
@@ -163,57 +160,51 @@ std::string WithCrLf(std::string_view lines) {
 
 std::string MergeRaces(const RaceFileContent& old, const std::vector<PendingRace>& races,
                        std::vector<bool>* replaced) {
-    // The old lines by their first field, so that each race is found at once
-    // in a file of a season's races. A per-horse line is also filed under its
-    // first field without the two digits of its horse number.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> byField;
-    std::unordered_map<std::string_view, std::vector<std::size_t>> byRaceOfHorse;
-    for (std::size_t n = 0; n < old.LineCount(); ++n) {
-        const std::string_view line = old.Line(n);
-        const std::string_view field = line.substr(0, line.find(','));
-        byField[field].push_back(n);
-        if (field.size() >= 2 && IsDigit(field[field.size() - 1]) && IsDigit(field[field.size() - 2]))
-            byRaceOfHorse[field.substr(0, field.size() - 2)].push_back(n);
-    }
-
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> owner(old.LineCount(), kNone);  // the group replacing the line
+    // One group per race identifier and layout, in the order first written.
     struct Group {
         std::size_t firstLine = kNone;  // kNone: the race stood nowhere, its races are appended
         std::vector<std::size_t> races;
     };
     std::vector<Group> groups;
-    std::unordered_map<std::string, std::size_t> groupOf;
-    std::vector<std::size_t> appended;
-    if (replaced) replaced->assign(races.size(), false);
-
+    std::unordered_map<std::string_view, std::size_t> perRace, perHorse;  // identifier -> group
+    std::vector<std::size_t> groupOfRace(races.size(), kNone);
     for (std::size_t r = 0; r < races.size(); ++r) {
-        const PendingRace& race = races[r];
-        const std::string key = (race.perHorse ? "H" : "R") + race.id;
-        auto known = groupOf.find(key);
-        if (known == groupOf.end()) {
-            Group g;
-            if (!race.id.empty()) {
-                const auto& table = race.perHorse ? byRaceOfHorse : byField;
-                auto hit = table.find(race.id);
-                if (hit != table.end()) {
-                    for (std::size_t n : hit->second) {
-                        if (owner[n] != kNone) continue;  // taken by a race of another layout
-                        owner[n] = groups.size();
-                        if (g.firstLine == kNone) g.firstLine = n;
-                    }
-                }
-            }
-            known = groupOf.emplace(key, groups.size()).first;
-            groups.push_back(g);
+        if (races[r].id.empty()) continue;  // lines without a race are appended
+        auto& table = races[r].perHorse ? perHorse : perRace;
+        auto known = table.find(races[r].id);
+        if (known == table.end()) {
+            known = table.emplace(races[r].id, groups.size()).first;
+            groups.emplace_back();
         }
-        Group& g = groups[known->second];
-        if (g.firstLine == kNone) {
-            appended.push_back(r);
-        } else {
-            g.races.push_back(r);
-            if (replaced) (*replaced)[r] = true;
+        groupOfRace[r] = known->second;
+        groups[known->second].races.push_back(r);
+    }
+
+    // One pass over the old lines, so that a file of a season's races costs
+    // one look per line: a line whose first field is a race's identifier, or
+    // (per-horse layouts) the identifier and two digits, belongs to that race.
+    std::vector<std::size_t> owner(old.LineCount(), kNone);
+    for (std::size_t n = 0; n < old.LineCount() && !groups.empty(); ++n) {
+        const std::string_view line = old.Line(n);
+        const std::string_view field = line.substr(0, line.find(','));
+        std::size_t g = kNone;
+        if (auto hit = perRace.find(field); hit != perRace.end()) {
+            g = hit->second;
+        } else if (field.size() >= 2 && IsDigit(field[field.size() - 1]) && IsDigit(field[field.size() - 2])) {
+            if (auto h = perHorse.find(field.substr(0, field.size() - 2)); h != perHorse.end()) g = h->second;
         }
+        if (g == kNone) continue;
+        owner[n] = g;
+        if (groups[g].firstLine == kNone) groups[g].firstLine = n;
+    }
+
+    if (replaced) replaced->assign(races.size(), false);
+    std::vector<std::size_t> appended;
+    for (std::size_t r = 0; r < races.size(); ++r) {
+        const bool replacing = groupOfRace[r] != kNone && groups[groupOfRace[r]].firstLine != kNone;
+        if (replaced) (*replaced)[r] = replacing;
+        if (!replacing) appended.push_back(r);
     }
 
     std::string out;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tessellan {
@@ -51,8 +52,6 @@ public:
     std::size_t LineCount() const { return lines_.size(); }
     // Line n without its line end.
     std::string_view Line(std::size_t n) const;
-    // The lines of a race, in file order.
-    std::vector<std::size_t> LinesOf(std::string_view id, bool perHorse) const;
 
 private:
     struct Span {
@@ -62,6 +61,26 @@ private:
     std::string bytes_;
     std::vector<Span> lines_;
     bool ours_ = true;
+    // What Holds looks in, made when first asked. It points into bytes_: a
+    // copied or moved content makes its own again.
+    struct Index {
+        bool fieldsBuilt = false, racesOfHorsesBuilt = false;
+        std::unordered_set<std::string_view> fields, racesOfHorses;
+        Index() = default;
+        Index(const Index&) {}
+        Index& operator=(const Index&) {
+            *this = Index();
+            return *this;
+        }
+        Index& operator=(Index&& o) noexcept {
+            fieldsBuilt = racesOfHorsesBuilt = false;
+            fields.clear();
+            racesOfHorses.clear();
+            (void)o;
+            return *this;
+        }
+    };
+    mutable Index index_;
 };
 
 // A race waiting to be written by a rewrite.
