@@ -109,6 +109,13 @@ QIcon MakeButtonIcon(ButtonImage which) {
             p.setBrush(QColor(230, 80, 40));
             p.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(28, 16), QPointF(7, 28)}));
             break;
+        case ButtonImage::ExecuteDay:
+            // Execute's triangle twice: page after page.
+            p.setPen(QPen(QColor(150, 40, 20), 1.5));
+            p.setBrush(QColor(230, 80, 40));
+            p.drawPolygon(QPolygonF({QPointF(3, 5), QPointF(17, 16), QPointF(3, 27)}));
+            p.drawPolygon(QPolygonF({QPointF(15, 5), QPointF(29, 16), QPointF(15, 27)}));
+            break;
     }
     p.end();
     return QIcon(pm);

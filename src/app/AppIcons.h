@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-enum class ButtonImage { Open, Save, Cut, Copy, Paste, About, Back, Forward, Refresh, Execute };
+enum class ButtonImage { Open, Save, Cut, Copy, Paste, About, Back, Forward, Refresh, Execute, ExecuteDay };
 
 QIcon MakeButtonIcon(ButtonImage which);
 QIcon MakeAppIcon();

@@ -36,5 +36,6 @@ constexpr int SupportPage = 32809;       // サポートホームページ
 constexpr int UrlCombo = 32813;
 constexpr int ViewFitRows = 32820;       // 行の高さを自動調整
 constexpr int ViewCellMarks = 32821;     // 使用セルの色分け
+constexpr int ExecuteDay = 32822;        // このページから一日分を実行
 constexpr int UpdateAndExecute = 1106;
 }  // namespace cmd

@@ -33,6 +33,7 @@
 #include "ControlIds.h"
 #include "GridCtrl.h"
 #include "CsvListView.h"
+#include "DayRun.h"
 #include "LockKeys.h"
 #include "MessageBoxSink.h"
 #include "StoredSettings.h"
@@ -63,6 +64,7 @@ constexpr int kRecentFileCount = 4;
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent), m_pDoc(std::make_unique<CPageDocument>(*this)), m_pMessages(std::make_unique<MessageBoxSink>(this)) {
+    m_pDayRun = std::make_unique<CDayRun>(*this);
     m_state.m_strCurrentUrl = FromQ(SupportPageAddress());
     setWindowIcon(MakeAppIcon());
 
@@ -156,6 +158,9 @@ void CMainFrame::CreateMenus() {
 
     // Execute is enabled once the project settings are confirmed or a project opened.
     AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"))->setEnabled(false);
+    AddCommand(cmd::ExecuteDay, QStringLiteral("このページから一日分を実行"),
+               QStringLiteral("このページと、このページからつながる同じ日のレースのページに処理実行\n一日分を実行"))
+        ->setEnabled(false);
     AddCommand(cmd::ProjectSettings, QStringLiteral("プロジェクト設定"));
     // cmd::UpdateAndExecute (the project update and Execute) has no menu item; Execute sends it.
     AddCommand(cmd::UpdateAndExecute, QStringLiteral("プロジェクトの更新と処理実行"));
@@ -181,6 +186,7 @@ void CMainFrame::CreateMenus() {
     connect(m_pDoc.get(), &CPageDocument::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
     connect(Command(cmd::Execute), &QAction::triggered, this, &CMainFrame::OnExecute);
     connect(Command(cmd::UpdateAndExecute), &QAction::triggered, this, &CMainFrame::OnUpdateAndExecute);
+    connect(Command(cmd::ExecuteDay), &QAction::triggered, this, &CMainFrame::OnExecuteDay);
     connect(Command(cmd::AppExit), &QAction::triggered, this, &QWidget::close);
     for (int id : {cmd::EditCut, cmd::EditCopy, cmd::EditPaste})
         connect(Command(id), &QAction::triggered, this, [this, id] { RouteEdit(id); });
@@ -246,6 +252,7 @@ void CMainFrame::CreateMenus() {
 
     QMenu* run = bar->addMenu(QStringLiteral("処理"));
     run->addAction(Command(cmd::Execute));
+    run->addAction(Command(cmd::ExecuteDay));
     run->addSeparator();
     run->addAction(Command(cmd::ProjectSettings));
 
@@ -272,7 +279,7 @@ void CMainFrame::CreateBars() {
                    {cmd::AppAbout, ButtonImage::About},     {0, ButtonImage::Open},
                    {cmd::WebBack, ButtonImage::Back},       {cmd::WebForward, ButtonImage::Forward},
                    {cmd::WebRefresh, ButtonImage::Refresh}, {0, ButtonImage::Open},
-                   {cmd::Execute, ButtonImage::Execute}};
+                   {cmd::Execute, ButtonImage::Execute},    {cmd::ExecuteDay, ButtonImage::ExecuteDay}};
     for (const auto& b : buttons) {
         if (b.id == 0) {
             m_wndToolBar->addSeparator();
@@ -681,6 +688,7 @@ void CMainFrame::RouteEdit(int id) {
 void CMainFrame::UpdateCommandStates() {
     Command(cmd::ViewHtml)->setEnabled(m_state.m_bEnableHtmlView != 0);
     Command(cmd::Execute)->setEnabled(m_pDoc && m_pDoc->CanExecute());
+    Command(cmd::ExecuteDay)->setEnabled(m_pDoc && m_pDoc->CanExecute() && !(m_pDayRun && m_pDayRun->Dialog()));
     Command(cmd::ViewCsvList)->setEnabled(m_state.m_bEnableCsvView != 0);
     Command(cmd::ViewFitRows)->setEnabled(ActiveGrid() != nullptr);
     for (int i = 0; i < kIndexCount; ++i) Command(cmd::ViewIndex1 + i)->setEnabled(m_state.m_bEnableIndexView[i] != 0);
@@ -801,6 +809,16 @@ void CMainFrame::OnExecute() {
     SendCommand(cmd::ViewCsvList);
     SendCommand(cmd::ProjectSettings);
     SendCommand(cmd::UpdateAndExecute);
+}
+
+void CMainFrame::OnExecuteDay() {
+    if (!HasDesignatedIndex(m_project)) {
+        m_pMessages->Show(kMsgNothingDesignated);
+        return;
+    }
+    if (m_pDayRun->Dialog()) return;  // a day is being run
+    m_pDayRun->Run();
+    UpdateCommandStates();
 }
 
 void CMainFrame::OnUpdateAndExecute() {

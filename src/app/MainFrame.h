@@ -15,6 +15,7 @@
 #include "table/extract.h"
 #include "table/grid.h"
 
+class CDayRun;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -76,6 +77,9 @@ public:
     void OnExecute();
     // cmd::UpdateAndExecute, handed to the active view.
     void OnUpdateAndExecute();
+    // "このページから一日分を実行" (CDayRun).
+    void OnExecuteDay();
+    CDayRun* DayRun() const { return m_pDayRun.get(); }
 
     // View switching and the view commands.
     void SwitchView(int nKind);
@@ -209,6 +213,7 @@ private:
     CsvGridReader m_csvGrid{*this};
     CsvGridSelection m_csvSelection{*this};
     std::unique_ptr<CPageDocument> m_pDoc;
+    std::unique_ptr<CDayRun> m_pDayRun;
     std::unique_ptr<tessellan::MessageSink> m_pMessages;
     QHash<int, QAction*> m_commands;
     QToolBar* m_wndToolBar = nullptr;

@@ -1,4 +1,5 @@
 // run PROJECT PAGE... [--urls FILE] [--out-dir DIR] [--views] [--dry-run] [page options]
+// run PROJECT PAGE --day [--max-pages N] [...]: PAGE and the pages of its day (run_day.h)
 //
 // For each page in order, what the window does after "処理実行": extract the
 // page with the project's settings, fill the grid, update the project on it and
@@ -15,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/pages.h"
+#include "cli/run_day.h"
 #include "output/execute.h"
 #include "project/messages.h"
 #include "project/project_file.h"
@@ -31,7 +33,9 @@ namespace {
 int Usage() {
     std::fputs("usage: tessellan-cli run PROJECT PAGE... [--out-dir DIR] [--views]\n", stderr);
     std::fputs("  --urls FILE       read further pages from FILE, one a line (- for standard input)\n"
-               "  --dry-run         print the lines each index would get instead of writing them\n",
+               "  --dry-run         print the lines each index would get instead of writing them\n"
+               "  --day             run PAGE and the pages of its day it links to, in race order\n"
+               "  --max-pages N     with --day, the most pages run (48)\n",
                stderr);
     std::fputs(kPageOptionsUsage, stderr);
     return 2;
@@ -273,6 +277,9 @@ int RunCommand(const Args& args) {
     std::string outDir;
     bool views = false;
     bool dryRun = false;
+    bool dayMode = false;
+    bool haveMaxPages = false;
+    int maxPages = 48;
     PageOptions pageOptions;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -289,6 +296,11 @@ int RunCommand(const Args& args) {
             views = true;
         } else if (a == "--dry-run") {
             dryRun = true;
+        } else if (a == "--day") {
+            dayMode = true;
+        } else if (a == "--max-pages") {
+            if (!ParseMaxPages(args, i, maxPages)) return Usage();
+            haveMaxPages = true;
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             return Usage();
         } else if (projectPath.empty()) {
@@ -298,6 +310,8 @@ int RunCommand(const Args& args) {
         }
     }
     if (projectPath.empty() || (pages.empty() && lists.empty())) return Usage();
+    // A day starts from one page; --max-pages bounds a day only.
+    if (dayMode ? pages.size() != 1 || !lists.empty() : haveMaxPages) return Usage();
 
     Progress progress;
     ProjectRecord rec;
@@ -336,10 +350,13 @@ int RunCommand(const Args& args) {
     int pagesFailed = 0;
     long long racesWritten = 0;
     long long horsesWritten = 0;
-    const std::string total = std::to_string(pages.size());
-
-    for (std::size_t n = 0; n < pages.size(); ++n) {
-        const std::string& page = pages[n];
+    // With --day the pages are those of the day, collected as they are read.
+    std::unique_ptr<DayFeed> day;
+    if (dayMode) day = std::make_unique<DayFeed>(pages.front(), maxPages);
+    std::string page;
+    for (std::size_t n = 0; day ? day->Next(source, rec, page) : n < pages.size(); ++n) {
+        if (!day) page = pages[n];
+        const std::string total = std::to_string(day ? static_cast<std::size_t>(day->Collected()) : pages.size());
         const std::string counter = "[" + std::to_string(n + 1) + "/" + total + "] ";
         auto showProgress = [&] {
             progress.Show(counter + ShownPage(page) + "  " + std::to_string(racesWritten) + " races, " +
@@ -351,7 +368,9 @@ int RunCommand(const Args& args) {
         PageText text;
         std::string csv;
         std::string title;
-        if (!source.Read(page, text, message) || !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
+        PageLinks links;
+        if (day ? !day->Read(csv, title, links, message)
+                : !source.Read(page, text, message) || !ExtractCsv(text, ExtractOptionsOf(rec), csv, message, &title)) {
             sink.Show(message);
             allOk = false;
             ++pagesFailed;
@@ -378,6 +397,11 @@ int RunCommand(const Args& args) {
             ++pagesFailed;
             continue;
         }
+        // A page of another day is left out: a note, not a failure.
+        if (day && !day->OfDay(page, rec, links)) {
+            sink.Show(kMsgOtherDay);
+            continue;
+        }
         ExecuteEnv env{rec, grid, kModeCsvList, 0, outputs.indexCsv, outputs.enableIndexView,
                        outputs.indexOutputReady, sink};
         env.page.title = title;
@@ -397,12 +421,14 @@ int RunCommand(const Args& args) {
         racesWritten += most->races;
         horsesWritten += most->horses;
         showProgress();
+        if (dryRun && day) PrintDayPage(page);
         if (dryRun) PrintAppended(writer.TakeAppended());
         if (views) PrintViews(rec, outputs);
     }
 
     // The closing summary: always, on standard error.
     progress.Wipe();
+    if (day && day->LeftOut() > 0) PrintLeftOut(day->LeftOut(), maxPages);
     std::string summary = "tessellan-cli: " + std::to_string(pagesRead) + " pages read, " +
                           std::to_string(pagesFailed) + " failed; " +
                           (dryRun ? "lines to append (dry run, nothing written):" : "lines written:");

@@ -197,10 +197,11 @@ bool PageSource::Start(const std::vector<std::string>& pages, std::string& messa
 }
 
 bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
-                std::string* title) {
+                std::string* title, PageLinks* links) {
     bool parserFailed = false;
-    csv = page.fromBrowser ? ExtractCsvFromUtf16(page.html, options, title, &parserFailed)
-                           : ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title, &parserFailed);
+    csv = page.fromBrowser
+              ? ExtractCsvFromUtf16(page.html, options, title, &parserFailed, links)
+              : ExtractCsvFromPageBytes(page.bytes, options, page.charsetLabel, title, &parserFailed, links);
     if (parserFailed) message = kMsgCannotParse;
     return !parserFailed;
 }

@@ -92,9 +92,9 @@ struct PageText {
 
 // The page's CSV text into csv, extracted as the window extracts it; title,
 // when given, receives the page's title. False, with kMsgCannotParse, when
-// the parser could not read the page.
+// the parser could not read the page. links, when given, receives the page's links.
 bool ExtractCsv(const PageText& page, const ExtractOptions& options, std::string& csv, std::string& message,
-                std::string* title = nullptr);
+                std::string* title = nullptr, PageLinks* links = nullptr);
 
 // Reads pages as the command's options say, keeping one HTTP session and one
 // browser for every page of the run.

@@ -281,9 +281,10 @@ std::string_view WithoutBom(std::string_view utf8) {
 }
 
 std::string ExtractCsvFromDocument(const HtmlDocument& doc, const ExtractOptions& options, std::string* title,
-                                   bool* parserFailed) {
+                                   bool* parserFailed, PageLinks* links) {
     if (title) *title = Utf8ToCp932(doc.Title());
     if (parserFailed) *parserFailed = doc.ParserFailed();
+    if (links) *links = doc.Links();
     return ExtractTablesToCsv(doc, options);
 }
 
@@ -294,19 +295,20 @@ std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& op
 }
 
 std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options, std::string* title,
-                               bool* parserFailed) {
-    return ExtractCsvFromDocument(HtmlDocument(WithoutBom(html)), options, title, parserFailed);
+                               bool* parserFailed, PageLinks* links) {
+    return ExtractCsvFromDocument(HtmlDocument(WithoutBom(html)), options, title, parserFailed, links);
 }
 
 std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options, std::string* title,
-                                bool* parserFailed) {
-    return ExtractCsvFromUtf8(Utf16ToUtf8(html), options, title, parserFailed);
+                                bool* parserFailed, PageLinks* links) {
+    return ExtractCsvFromUtf8(Utf16ToUtf8(html), options, title, parserFailed, links);
 }
 
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
-                                    std::string_view transportLabel, std::string* title, bool* parserFailed) {
+                                    std::string_view transportLabel, std::string* title, bool* parserFailed,
+                                    PageLinks* links) {
     return ExtractCsvFromDocument(HtmlDocument(DecodePageToUtf8(bytes, transportLabel)), options, title,
-                                  parserFailed);
+                                  parserFailed, links);
 }
 
 }  // namespace tessellan

@@ -7,6 +7,7 @@
 namespace tessellan {
 
 class HtmlDocument;
+struct PageLinks;
 
 // In-cell line breaks of table cells: kept, or each one replaced.
 constexpr int kCellBreakKeep = 1;
@@ -35,15 +36,17 @@ std::string ExtractTablesToCsv(const HtmlDocument& doc, const ExtractOptions& op
 // is the charset label of a server's response ("" for a file or none).
 // parserFailed, when given, is set to whether the parser could not read the
 // page (HtmlDocument::ParserFailed): the CSV text is then empty, and says
-// nothing of the page.
+// nothing of the page. links, when given, receives the page's links from the
+// same reading (HtmlDocument::Links).
 std::string ExtractCsvFromPageBytes(const std::string& bytes, const ExtractOptions& options,
                                     std::string_view transportLabel = {}, std::string* title = nullptr,
-                                    bool* parserFailed = nullptr);
+                                    bool* parserFailed = nullptr, PageLinks* links = nullptr);
 
 // The browser's serialised current document.
 std::string ExtractCsvFromUtf8(std::string_view html, const ExtractOptions& options, std::string* title = nullptr,
-                               bool* parserFailed = nullptr);
+                               bool* parserFailed = nullptr, PageLinks* links = nullptr);
 std::string ExtractCsvFromUtf16(std::u16string_view html, const ExtractOptions& options,
-                                std::string* title = nullptr, bool* parserFailed = nullptr);
+                                std::string* title = nullptr, bool* parserFailed = nullptr,
+                                PageLinks* links = nullptr);
 
 }  // namespace tessellan

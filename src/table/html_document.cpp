@@ -357,6 +357,20 @@ std::string HtmlDocument::Title() const {
     return std::string();
 }
 
+PageLinks HtmlDocument::Links() const {
+    PageLinks links;
+    bool haveBase = false;
+    for (const Element& el : elements_) {
+        if (el.tag != HtmlTag::A && el.tag != HtmlTag::Area && el.tag != HtmlTag::Base) continue;
+        const std::optional<std::string_view> href = tree_.AttributeValue(tree_.nodes[el.node], "href");
+        if (!href) continue;
+        if (el.tag != HtmlTag::Base) links.hrefs.emplace_back(*href);
+        else if (!haveBase) links.base = std::string(*href);
+        haveBase = haveBase || el.tag == HtmlTag::Base;
+    }
+    return links;
+}
+
 std::string HtmlDocument::InnerText(int e, const TextOptions& options) const {
     TextBuilder b;
     struct Frame {

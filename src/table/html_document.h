@@ -33,6 +33,13 @@ struct TextOptions {
 // The attribute the browser side puts on elements its style sheets hide.
 constexpr char kHiddenMark[] = "data-tessellan-hidden";
 
+// The links of a page as written (UTF-8): the href of every A and AREA element
+// in document order, and the href of its first BASE element ("" when none).
+struct PageLinks {
+    std::string base;
+    std::vector<std::string> hrefs;
+};
+
 class HtmlDocument {
 public:
     // Parses UTF-8 text (invalid sequences read as U+FFFD).
@@ -75,6 +82,9 @@ public:
 
     // The text of the page's first TITLE element, white space collapsed, UTF-8.
     std::string Title() const;
+
+    // The page's links (PageLinks).
+    PageLinks Links() const;
 
     // Whether the parser could not read the page (out of memory): the
     // document is then empty.

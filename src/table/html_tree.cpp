@@ -45,7 +45,8 @@ HtmlTag TagFromName(std::string_view lowerName) {
     using T = HtmlTag;
     // Sorted by name for the binary search.
     static const std::pair<std::string_view, HtmlTag> kTags[] = {
-        {"address", T::Address},   {"article", T::Article},     {"aside", T::Aside},
+        {"a", T::A},               {"address", T::Address},     {"area", T::Area},
+        {"article", T::Article},   {"aside", T::Aside},         {"base", T::Base},
         {"blockquote", T::Blockquote}, {"body", T::Body},       {"br", T::Br},
         {"caption", T::Caption},   {"center", T::Center},       {"dd", T::Dd},
         {"details", T::Details},   {"dir", T::Dir},             {"div", T::Div},

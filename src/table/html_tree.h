@@ -19,7 +19,7 @@ namespace tessellan {
 enum class HtmlTag : std::uint8_t {
     Other,
     Foreign,
-    Address, Article, Aside, Blockquote, Body, Br, Caption, Center, Dd, Details, Dir, Div, Dl, Dt,
+    A, Address, Area, Article, Aside, Base, Blockquote, Body, Br, Caption, Center, Dd, Details, Dir, Div, Dl, Dt,
     Fieldset, Figcaption, Figure, Footer, Form, Frameset, H1, H2, H3, H4, H5, H6, Head, Header,
     Hgroup, Hr, Html, Iframe, Img, Legend, Li, Listing, Main, Menu, Multicol, Nav, Noembed, Noframes,
     Noscript, Ol, Optgroup, Option, P, Plaintext, Pre, Rp, Script, Section, Style, Summary, Table,

@@ -82,18 +82,20 @@ private slots:
                               QStringLiteral("指数４出力"), QStringLiteral("指数５出力"), QStringLiteral("-"),
                               QStringLiteral("行の高さを自動調整"), QStringLiteral("使用セルの色分け")}));
         QCOMPARE(Texts(top[3]->menu()),
-                 QStringList({QStringLiteral("処理実行"), QStringLiteral("-"), QStringLiteral("プロジェクト設定")}));
+                 QStringList({QStringLiteral("処理実行"), QStringLiteral("このページから一日分を実行"), QStringLiteral("-"),
+                              QStringLiteral("プロジェクト設定")}));
         QCOMPARE(Texts(top[4]->menu()),
                  QStringList({QStringLiteral("バージョン情報 Tessellan"), QStringLiteral("サポートホームページ")}));
         QVERIFY(!f.Command(cmd::EditUndo)->isEnabled());
         QVERIFY(!f.Command(cmd::Execute)->isEnabled());
+        QVERIFY(!f.Command(cmd::ExecuteDay)->isEnabled());
 
-        // Main tool bar: open, save, cut, copy, paste, About, back, forward, refresh, Execute.
+        // Main tool bar: open, save, cut, copy, paste, About, back, forward, refresh, Execute, the day's Execute.
         QStringList buttons;
         for (QAction* a : f.MainToolBar()->actions()) buttons << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QStringList expected;
         for (int id : {cmd::FileOpen, 0, cmd::FileSave, 0, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, 0, cmd::AppAbout, 0,
-                       cmd::WebBack, cmd::WebForward, cmd::WebRefresh, 0, cmd::Execute})
+                       cmd::WebBack, cmd::WebForward, cmd::WebRefresh, 0, cmd::Execute, cmd::ExecuteDay})
             expected << (id ? ctl::CommandName(id) : QStringLiteral("-"));
         QCOMPARE(buttons, expected);
         QCOMPARE(f.Command(cmd::WebBack)->toolTip(), QStringLiteral("ウェブ戻る"));

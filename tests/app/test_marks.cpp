@@ -23,7 +23,9 @@
 #include "CommandIds.h"
 #include "ControlIds.h"
 #include "CsvListView.h"
+#include "DayRun.h"
 #include "QtText.h"
+#include "day_fixture.h"
 #include "frame_test.h"
 #include "output/execute.h"
 #include "output/used_cells.h"
@@ -421,6 +423,25 @@ private slots:
         QCOMPARE(g.rowHeight(g.IndexOf(363, 0).row()), before);
         F().Command(cmd::ViewHtml)->trigger();
         QVERIFY(!F().Command(cmd::ViewFitRows)->isEnabled());
+    }
+
+    // The progress dialog of "このページから一日分を実行" on the invented day,
+    // as the guide shows it.
+    void dayProgressForTheGuide() {
+        QTemporaryDir dir;
+        const QString project = MakeDayProject(dir.path());
+        QVERIFY(!project.isEmpty());
+        answers_.paths << project;
+        F().Command(cmd::FileOpenProject)->trigger();
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/day/race_05_02.html")));
+        bool shot = false;
+        connect(F().DayRun(), &CDayRun::pageDone, this, [this, &shot](int done, int) {
+            if (done != 4 || shot) return;
+            shot = true;
+            SaveGuideScreenshot(F().DayRun()->Dialog(), "guide_day.png");
+        });
+        F().Command(cmd::ExecuteDay)->trigger();
+        QVERIFY(shot);
     }
 
     // Runs last: the guide shows the screenshots the tests above took.
