@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../cli/cli_run.h"
+#include "output/day_result.h"
 #include "output/execute.h"
 #include "output/race_files.h"
 #include "output_fixture.h"
@@ -362,4 +363,19 @@ TEST_F(RaceFilesTest, AWaitingRunWritesIntoTheFileAnotherRunLeft) {
             EXPECT_EQ(got, left + later[0].second + later[1].second);
         std::remove(file.c_str());
     }
+}
+
+// A day's run in the window adds up the races appended again over its pages.
+TEST(RaceFiles, DayRunTellsOfRepeatsOverItsPages) {
+    DayRunResult day;
+    RunContext page;
+    page.m_indexResult[0].state = IndexRunResult::State::Written;
+    page.m_repeatedRaces = {{"a.csv", 2}, {"b.csv", 1}};
+    AddPageResult(day, page);
+    page.m_repeatedRaces = {{"a.csv", 2}};
+    AddPageResult(day, page);
+    ASSERT_EQ(day.repeated.size(), 2u);
+    EXPECT_EQ(day.repeated[0].races, 4);
+    EXPECT_NE(DayRunSummary(day).find("既に出力済みのレースを再度追加しました（5レース）"), std::string::npos);
+    EXPECT_EQ(DayRunSummary(DayRunResult()).find("既に出力済み"), std::string::npos);
 }
