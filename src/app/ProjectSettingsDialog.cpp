@@ -326,7 +326,9 @@ private:
     void OnOutputButton(int slot) {
         if (!OnOutputFileButton(Ctx(), slot)) return;
         MessageSink& sink = Ctx().sink;
-        COutputFileDialog dlg(Rec(), [&sink](const std::string& t) { return ValidateFileNameTemplate(t, sink); },
+        // OK checks the per-day template the dialog stored, and says when the
+        // layout holds meeting and day that 回次日次 does not give.
+        COutputFileDialog dlg(Rec(), [this, slot, &sink](const std::string&) { return AcceptOutputSettings(Rec(), slot, sink); },
                               this);
         dlg.exec();
     }
@@ -359,6 +361,7 @@ private:
             {m_editNichi, &c.m_strEditNichi},
         };
         for (const auto& [edit, value] : pairs) *value = FromQ(edit->text());
+        if (WritesKaiNichiOff(c.rec)) c.sink.Show(kMsgKaiNichiOff);
         m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Ok);
     }
 

@@ -256,8 +256,17 @@ std::string At(const CellRange& r) {
 // The proposal fills every part the options leave open: the reading, the
 // in-cell break, the race and racecourse modes, the meeting and day numbers
 // and the cells. False, with the message of the first part neither gives.
-bool TakeProposal(const ReadProposal& pp, const PageReading& given, Options& o, MessageSink& sink) {
-    const Proposal& p = pp.proposal;
+bool TakeProposal(const ReadProposal& pp, const PageReading& given, const ProjectRecord& rec, Options& o,
+                  MessageSink& sink) {
+    // An index written with an identifier layout holding meeting and day
+    // takes them from a row of tabs too.
+    bool layoutHoldsKaiNichi = false;
+    for (int slot = 0; slot < kIndexCount; ++slot) {
+        const IndexOptions& ix = o.index[slot];
+        if (ix.cells || ix.header || rec.m_bIndexDesignated[slot] == 1)
+            layoutHoldsKaiNichi = layoutHoldsKaiNichi || IdFormatHoldsKaiNichi(ix.idFormat.value_or(rec.m_nIdFormat[slot]));
+    }
+    const Proposal p = layoutHoldsKaiNichi ? WithKaiNichiFromTabs(pp.proposal) : pp.proposal;
     if (!o.readingMode && pp.reading.extended != given.extended)
         o.readingMode = pp.reading.extended ? kReadingExtended : kReadingClassic;
     if (!o.cellBreak && pp.reading.cellBreak != given.cellBreak) {
@@ -370,7 +379,7 @@ int DesignateCommand(const Args& args) {
         const bool fixed = !o.autoPropose;
         if (!ProposeOnPage(source, o.page, page, given, fixed || o.readingMode, fixed || o.cellBreak, pp, message))
             return readFailed();
-        if (o.autoPropose && !TakeProposal(pp, given, o, sink)) return 1;
+        if (o.autoPropose && !TakeProposal(pp, given, rec, o, sink)) return 1;
         if (!TakeIndexHeaders(pp, o, sink)) return 1;
         // A page from the browser is read again when the proposal needs the other reading.
         const bool extended = (o.readingMode ? *o.readingMode : rec.m_nReadingMode) == kReadingExtended;
@@ -457,6 +466,8 @@ int DesignateCommand(const Args& args) {
         sink.Show(kMsgBadFile);
         return 1;
     }
+    // OK's warning: the project is written, its lines hold meeting and day 00.
+    if (WritesKaiNichiOff(rec)) PrintError(std::string("warning: ") + kMsgKaiNichiOff);
     return 0;
 }
 

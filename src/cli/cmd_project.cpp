@@ -20,6 +20,11 @@ struct Printer {
         for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(p[i]);
         out += "\n";
     }
+    // An option written only when set: listed only then.
+    void Ints(const char* name, const int* p, int n, int, int) {
+        for (int i = 0; i < n; ++i)
+            if (p[i] != 0) return Ints(name, p, n);
+    }
     void Str(const char* name, const std::string& s) { out += std::string(name) + "=" + JsonString(s) + "\n"; }
     void Strs(const char* name, const std::string* p, int n) {
         out += std::string(name) + "=";
@@ -58,6 +63,7 @@ int ProjectCommand(const Args& args) {
         Printer p;
         VisitStoredMembers(rec, p);
         VisitExtensionMembers(rec, p);  // printed whether or not the file holds the block
+        VisitSetOptions(rec, p);        // printed only where set
         std::fwrite(p.out.data(), 1, p.out.size(), stdout);
         return 0;
     }

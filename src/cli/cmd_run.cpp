@@ -327,6 +327,8 @@ int RunCommand(const Args& args) {
             return 1;
         }
     }
+    // Lines whose identifiers hold meeting and day 00: said once, not a failure.
+    if (WritesKaiNichiOff(rec)) PrefixedSink(projectPath, progress).Show(kMsgKaiNichiOff);
     // The folder given replaces every index's folder for this run only.
     if (haveOutDir)
         for (std::string& folder : rec.m_strOutFolder) folder = Utf8ToCp932(outDir);

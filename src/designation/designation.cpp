@@ -674,6 +674,11 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         rec.m_nIndexDir[slot] = run.dir;
         rec.m_nIndexCol[slot] = run.col;
         rec.m_nIndexRow[slot] = run.row;
+        DesignationContext::DesignatedRun& cells = ctx.m_indexRuns[slot];
+        cells = {run.dir, run.row, run.col, {}};
+        const bool down = run.dir == kDownColumn;
+        for (long long k = 0; k < std::min(run.length, static_cast<long long>(kMaxRaces * 19)); ++k)
+            cells.texts.push_back(Cell(ctx, run.row + (down ? k : 0), run.col + (down ? 0 : k)));
     }
 
     const bool down = rec.m_nIndexDir[slot] == kDownColumn;
@@ -808,6 +813,7 @@ bool UpdateProjectAndExecute(DesignationContext& ctx, const std::function<void()
 
 void ClearProject(DesignationContext& ctx) {
     ClearProject(ctx.rec);
+    ctx.m_indexRuns.fill({});
     ctx.m_bCheckKaiNichi = false;
     ctx.m_bCheckIndex.fill(false);
     ctx.m_bCheckHorseMulti = false;
@@ -917,14 +923,43 @@ int ComboOrdinal(std::string_view text) {
 }
 }  // namespace
 
+namespace {
+
+// The number of pieces most of the designated cells hold (the larger of two
+// counts held equally often); 0 when they are not cut into pieces at all.
+int DesignatedPieceCount(const std::vector<std::string>& texts, const std::string& delim) {
+    std::vector<std::pair<int, int>> seen;  // pieces, cells holding them
+    for (const std::string& t : texts) {
+        if (t.empty()) continue;
+        const int pieces = std::min(CountPieces(t, delim), kMaxPieceCount);
+        auto at = std::find_if(seen.begin(), seen.end(), [&](const auto& p) { return p.first == pieces; });
+        if (at == seen.end()) seen.push_back({pieces, 1});
+        else ++at->second;
+    }
+    std::pair<int, int> best{0, 0};
+    for (const auto& p : seen)
+        if (p.second > best.second || (p.second == best.second && p.first > best.first)) best = p;
+    return best.first > 1 ? best.first : 0;
+}
+
+}  // namespace
+
 void StoreComboTexts(DesignationContext& ctx) {
     ProjectRecord& rec = ctx.rec;
     rec.m_strCellBreakChar = ctx.m_strComboCellBreak;
     rec.m_strHorseDelim = ctx.m_strComboHorseDelim;
     rec.m_nHorseOrdinal = ComboOrdinal(ctx.m_strComboHorseOrdinal);
     for (int i = 0; i < kIndexCount; ++i) {
+        const bool sameDelim = rec.m_strIndexDelim[i] == ctx.m_strComboIndexDelim[i];
         rec.m_strIndexDelim[i] = ctx.m_strComboIndexDelim[i];
         rec.m_nIndexOrdinal[i] = ComboOrdinal(ctx.m_strComboIndexOrdinal[i]);
+        int& pieces = rec.m_nIndexPieceCount[i];
+        const DesignationContext::DesignatedRun& run = ctx.m_indexRuns[i];
+        if (rec.m_bIndexMulti[i] != 1) pieces = 0;
+        else if (run.dir == rec.m_nIndexDir[i] && run.row == rec.m_nIndexRow[i] && run.col == rec.m_nIndexCol[i] &&
+                 !run.texts.empty())
+            pieces = DesignatedPieceCount(run.texts, rec.m_strIndexDelim[i]);
+        else if (!sameDelim) pieces = 0;
     }
 }
 

@@ -96,6 +96,15 @@ struct DesignationContext {
     StrArray<kIndexCount> m_strComboIndexDelim;            // 1096, 1098, 1100, 1101, 1102
     StrArray<kIndexCount> m_strComboIndexOrdinal;          // 1097, 1099, 1103, 1104, 1105
 
+    // The index runs designated by hand, each with its cell texts: OK counts
+    // the pieces they hold once the delimiter is known (m_nIndexPieceCount),
+    // while the record still names that run.
+    struct DesignatedRun {
+        int dir = 0, row = 0, col = 0;
+        std::vector<std::string> texts;
+    };
+    std::array<DesignatedRun, kIndexCount> m_indexRuns;
+
     DesignationContext(const DesignationContext&) = delete;
     DesignationContext& operator=(const DesignationContext&) = delete;
 };
@@ -174,7 +183,11 @@ std::vector<std::string> FollowedNotes(const ProjectRecord& rec);
 std::string FollowedSummary(const ProjectRecord& rec);
 
 // OK, first step: the combo texts into the record (ordinals read as decimal
-// numbers, see ComboNumber).
+// numbers, see ComboNumber). An index taking one piece of its cells gets the
+// number of pieces its designated cells hold (the count most of them hold,
+// the larger of two as common) where they were designated by hand in this
+// context; otherwise the stored count stays while the delimiter does, else it
+// is 0 (not known).
 void StoreComboTexts(DesignationContext& ctx);
 
 // A combo text read as a decimal number: leading blanks and a sign accepted,

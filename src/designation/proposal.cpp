@@ -296,6 +296,18 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         p);
     p.nichi = p.kai;
     p.kaiNichi = p.kai.has_value();
+    if (!p.kai) {
+        // Only among tabs: the one naming the racecourse of the title, or of
+        // the racecourse cell, nearest the racecourse.
+        const CellReads titleCourse = TitleCourse(title);
+        const char* course = p.course ? FindCourseName(grid.GetItemText(p.course->row, p.course->col)) : nullptr;
+        const std::vector<CellPos> tabs =
+            CellsReading(grid, tables, holdsKaiNichi, [&](const std::string& t) {
+                return (titleCourse && titleCourse(t)) || (course && ContainsText(t, course));
+            });
+        p.kaiNichiTab = Best(
+            tabs, [&](CellPos c) { return std::make_pair(c == courseAnchor ? 0 : 1, Far(c, courseAnchor)); }, nullptr, p);
+    }
 
     // Several racecourses: the racecourse designation finds further blocks
     // below in its column by the same pattern.
@@ -390,8 +402,20 @@ void SetReading(DesignationContext& ctx, const PageReading& reading) {
     if (reading.cellBreak) ctx.rec.m_strCellBreakChar = ctx.m_strComboCellBreak = *reading.cellBreak;
 }
 
-bool ApplyProposal(DesignationContext& ctx, FixedSelection& selection, const Proposal& p,
+Proposal WithKaiNichiFromTabs(Proposal p) {
+    if (!p.kaiNichi && p.kaiNichiTab) {
+        p.kai = p.nichi = p.kaiNichiTab;
+        p.kaiNichi = true;
+    }
+    return p;
+}
+
+bool ApplyProposal(DesignationContext& ctx, FixedSelection& selection, const Proposal& proposed,
                    const std::vector<int>& chosen) {
+    bool layoutHoldsKaiNichi = false;
+    for (std::size_t slot = 0; slot < chosen.size() && slot < static_cast<std::size_t>(kIndexCount); ++slot)
+        layoutHoldsKaiNichi = layoutHoldsKaiNichi || IdFormatHoldsKaiNichi(ctx.rec.m_nIdFormat[slot]);
+    const Proposal p = layoutHoldsKaiNichi ? WithKaiNichiFromTabs(proposed) : proposed;
     ctx.rec.m_nRaceMode = p.raceMode;
     ctx.rec.m_nCourseMode = p.courseMode;
     OnCheckKaiNichi(ctx, p.kaiNichi);

@@ -48,6 +48,10 @@ struct Proposal {
     int raceMode = kSingle;
     int courseMode = kSingle;
     bool kaiNichi = false;  // the meeting and day cells were found
+    // "N回 … M日" shown only in a row of tabs (the tab the title names, or the
+    // racecourse's own): taken for a layout holding meeting and day
+    // (WithKaiNichiFromTabs), so a project of another layout need not find it.
+    std::optional<CellPos> kaiNichiTab;
     std::vector<IndexCandidate> candidates;
     std::vector<ProposalAlternative> alternatives;
     // The message of the first part not found, in the words of that
@@ -146,11 +150,18 @@ bool PressDesignations(DesignationContext& ctx, FixedSelection& selection, const
 // and combo box set them (the CSV list must then be extracted again).
 void SetReading(DesignationContext& ctx, const PageReading& reading);
 
+// The proposal for a project whose identifier layout holds meeting and day:
+// where they were found only in a row of tabs, that tab is the meeting and
+// day cell and 回次日次 is on.
+Proposal WithKaiNichiFromTabs(Proposal p);
+
 // Applies a proposal as the user would in the dialog: the race and racecourse
 // modes and the meeting-and-day box set, each designation button pressed with
 // its proposed cells selected, then for each chosen candidate (indexes into
 // p.candidates, in the order chosen; at most five) the next index box ticked
-// and its button pressed. The reading is not changed: the proposal must have
+// and its button pressed; where the layout of one of those indexes holds
+// meeting and day, the proposal is taken WithKaiNichiFromTabs. The reading is
+// not changed: the proposal must have
 // been made on ctx's grid. selection must be the selection ctx reads. Returns
 // whether every designation succeeded.
 bool ApplyProposal(DesignationContext& ctx, FixedSelection& selection, const Proposal& p,

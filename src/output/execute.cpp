@@ -326,6 +326,9 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
         env.sink.Show(kMsgSwitchToCsvView);
         return false;
     }
+    // Every race's racecourse, meeting and day come from this page: a project
+    // without 回次日次 writes 0 for them whatever an earlier run read.
+    ForgetRaceValues(doc);
     PrepareDateStrings(doc, env.rec, env.grid, env.page);
     // One writer for the whole Execute: it sees every index's races, so that a
     // file is read once, and with "同じレースの行を置き換える" rewritten once.

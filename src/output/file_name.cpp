@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "output/file_name.h"
+#include "project/messages.h"
 #include "readings/racecourse.h"
 #include "text/cp932.h"
 
@@ -200,6 +201,13 @@ std::string ExpandFileName(const RunContext& doc, std::string_view text, ExpandP
         if (!ReplaceAll(result, variable, value)) break;
     }
     return result;
+}
+
+bool AcceptOutputSettings(const ProjectRecord& rec, int slot, MessageSink& sink) {
+    if (slot < 0 || slot >= kIndexCount) return false;
+    if (!ValidateFileNameTemplate(rec.m_strOutDayTemplate[slot], sink)) return false;
+    if (SlotWritesKaiNichiOff(rec, slot)) sink.Show(kMsgKaiNichiOff);
+    return true;
 }
 
 }  // namespace tessellan

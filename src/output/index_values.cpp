@@ -5,6 +5,7 @@
 #include "output/index_values.h"
 #include "readings/cell_readings.h"
 #include "text/cp932.h"
+#include "text/number_text.h"
 
 namespace tessellan {
 
@@ -46,11 +47,15 @@ std::string ChoosePiece(std::string_view text, std::string_view delim, int ordin
     }
 }
 
-std::string CleanValue(std::string_view value, int valueType) {
+std::string CleanValue(std::string_view text, int valueType) {
+    if (valueType != kValueNumber) return std::string(text);
+    // A number written in full-width characters or with thousands separators
+    // is the number it means.
+    const std::string ascii = AsciiNumberText(text);
+    const std::string_view value = ascii;
     std::size_t n = 0;
     while (n < value.size() && std::string_view("-0123456789. ").find(value[n]) != std::string_view::npos) ++n;
     if (!value.empty() && n == value.size()) return std::string(value);
-    if (valueType != kValueNumber) return std::string(value);
     std::string_view prefix = value.substr(0, n);
     if (prefix.empty() || prefix == "-" || prefix == ".") return "0";
     return std::string(prefix);
@@ -148,11 +153,18 @@ bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& g
     }
     int highest = 0;
     for (const RaceHorse& h : horses) {
-        std::string value = CellAt(grid, h.valueRow, h.valueCol);
-        if (rec.m_bIndexMulti[slot] == 1 && ContainsText(value, rec.m_strIndexDelim[slot]))
-            value = ChoosePiece(value, rec.m_strIndexDelim[slot], rec.m_nIndexOrdinal[slot]);
-        doc.m_strHorseValue[h.number - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
         if (h.number > highest) highest = h.number;
+        std::string value = CellAt(grid, h.valueRow, h.valueCol);
+        if (rec.m_bIndexMulti[slot] == 1) {
+            const std::string& delim = rec.m_strIndexDelim[slot];
+            // A cell with fewer pieces than the designated cells has lost a
+            // line, so its k-th piece is another line's: the value is missing,
+            // as a horse's left out of the table is.
+            const int designated = rec.m_nIndexPieceCount[slot];
+            if (designated > 1 && !value.empty() && CountPieces(value, delim) < designated) continue;
+            if (ContainsText(value, delim)) value = ChoosePiece(value, delim, rec.m_nIndexOrdinal[slot]);
+        }
+        doc.m_strHorseValue[h.number - 1] = CleanValue(value, rec.m_nIndexValueType[slot]);
     }
     // The race runs to its highest horse number, so a horse left out of the
     // table (a scratched horse) leaves an empty value and drops no other horse.

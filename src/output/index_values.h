@@ -16,7 +16,9 @@ namespace tessellan {
 // Piece `ordinal` (1-based) of text split at delim; the last piece stands for
 // every later one; ordinal 0 gives "".
 std::string ChoosePiece(std::string_view text, std::string_view delim, int ordinal);
-// A value text cleaned for a numeric (valueType 1) or symbol (2) slot.
+// A value text cleaned for a numeric (valueType 1) or symbol (2) slot. A
+// numeric value is first read as ASCII (AsciiNumberText): full-width digits
+// and signs, thousands separators dropped.
 std::string CleanValue(std::string_view value, int valueType);
 
 // Whether race `race`'s header cell of the horse numbers holds the horse label,

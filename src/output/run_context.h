@@ -27,7 +27,7 @@ struct IndexRunResult {
 };
 
 // The working values of Execute. The document owns one; the values stay from one
-// race, block and run to the next.
+// race and block to the next, and each Execute starts from a new document's.
 struct RunContext {
     // 1 = "処理実行" is enabled (set when the project settings are confirmed or a
     // project file is opened).
@@ -54,5 +54,16 @@ struct RunContext {
     // (without "同じレースの行を置き換える"), for the notice after the run.
     std::vector<ExecuteFileReport::Repeat> m_repeatedRaces;
 };
+
+// The race values back to those of a new document (racecourse, meeting, day
+// and race numbers empty, that is 0; no horse values), so that nothing of an
+// earlier run, page or project is read again.
+inline void ForgetRaceValues(RunContext& doc) {
+    for (std::string* s : {&doc.m_strIdYear, &doc.m_strIdMonth, &doc.m_strIdDay, &doc.m_strIdYear2,
+                           &doc.m_strIdCourse, &doc.m_strIdKai, &doc.m_strIdNichi, &doc.m_strIdRace})
+        s->clear();
+    for (std::string& v : doc.m_strHorseValue) v.clear();
+    doc.m_nHorseCount.fill(0);
+}
 
 }  // namespace tessellan

@@ -14,6 +14,11 @@ inline constexpr char kMsgBadFile[] = "指定したファイルに誤りがあ�
 // the CSV list.
 inline constexpr char kMsgSwitchToCsvView[] = "CSVビューに切り替えてください";
 
+// A designated index's identifiers hold meeting and day while 回次日次 is off:
+// said at the output-file and settings dialogs' OK, by `designate` and `run`.
+inline constexpr char kMsgKaiNichiOff[] =
+    "この出力形式には回次・日次が含まれますが、回次日次使用がオフです。00として出力されます";
+
 // The indexes as the window's messages name them.
 inline constexpr const char* kIndexNames[kIndexCount] = {"指数１", "指数２", "指数３", "指数４", "指数５"};
 

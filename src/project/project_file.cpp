@@ -186,12 +186,19 @@ struct KeptValues {
     void Text(const char* name, const std::string& t) {
         if (!t.empty() && t.size() <= kExtensionTextMax) kept.push_back({name, kExtensionText, t});
     }
+    void Ints(const char* name, const int* p, int n, int, int) {
+        if (std::all_of(p, p + n, [](int v) { return v == 0; })) return;
+        std::string bytes;
+        for (int i = 0; i < n; ++i) PutU32(bytes, static_cast<std::uint32_t>(p[i]));
+        kept.push_back({name, kExtensionInt, bytes});
+    }
 };
 
 ExtensionValues ExtensionValuesOf(const ProjectRecord& rec) {
     ExtensionValues e;
     VisitExtensionMembers(rec, e);
     KeptValues k{e.kept};
+    VisitSetOptions(rec, k);
     VisitFollowingMembers(rec, k);
     return e;
 }
@@ -241,8 +248,10 @@ void ResetExtensionMembers(ProjectRecord& rec) {
     VisitExtensionMembers(rec, assign);
     struct Clear {
         void Int(const char*, int& member, int, int) { member = 0; }
+        void Ints(const char*, int* first, int n, int, int) { std::fill(first, first + n, 0); }
         void Text(const char*, std::string& member) { member.clear(); }
     } clear;
+    VisitSetOptions(rec, clear);
     VisitFollowingMembers(rec, clear);
 }
 
@@ -268,6 +277,28 @@ struct ExtensionEntry {
             return;
         }
         member = v;
+        seen.push_back(name);
+    }
+
+    void Ints(const char* option, int* first, int n, int lo, int hi) {
+        if (name != option) return;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end() || type != kExtensionInt ||
+            value.size() != 4 * static_cast<std::size_t>(n)) {
+            ok = false;
+            return;
+        }
+        std::vector<int> read(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            std::uint32_t u = 0;
+            for (int i = 0; i < 4; ++i)
+                u |= static_cast<std::uint32_t>(static_cast<unsigned char>(value[4 * k + i])) << (8 * i);
+            read[static_cast<std::size_t>(k)] = static_cast<int>(u);
+            if (!InRange(read[static_cast<std::size_t>(k)], lo, hi)) {
+                ok = false;
+                return;
+            }
+        }
+        std::copy(read.begin(), read.end(), first);
         seen.push_back(name);
     }
 
@@ -305,6 +336,7 @@ bool ReadExtensionBlock(Reader& r, ProjectRecord& rec) {
         if (!r.TakeBytes(valueLength, value)) return false;
         ExtensionEntry entry{name, type, value, seen};
         VisitExtensionMembers(rec, entry);
+        VisitSetOptions(rec, entry);
         VisitFollowingMembers(rec, entry);
         if (!entry.ok) return false;
     }
@@ -357,6 +389,9 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     if (!r.ok || !IndexesStayInside(fresh) || !NamesHoldNoNul(fresh)) return ProjectLoad::Invalid;
     ResetExtensionMembers(fresh);
     if (!ReadExtensionBlock(r, fresh)) return ProjectLoad::Invalid;
+    // What an update followed belongs to the project it followed: the next
+    // update would put the loaded positions back to that project's.
+    fresh.m_followed.clear();
     rec = std::move(fresh);
     return ProjectLoad::Loaded;
 }

@@ -10,7 +10,8 @@
 //   count entries, each:
 //     name length           1 byte, 1..255
 //     name                  that many ASCII bytes (the member's name)
-//     type                  1 byte: 1 = a 4-byte signed int, 2 = a text (its bytes)
+//     type                  1 byte: 1 = 4-byte signed ints (one, or one per entry
+//                           of an array option), 2 = a text (its bytes)
 //     value length          4 bytes
 //     value                 that many bytes
 //
@@ -112,6 +113,15 @@ void VisitExtensionMembers(Rec& r, V& v) {
     v.Int("m_nReplaceRaces", r.m_nReplaceRaces, 0, 1);
 }
 
+// Options of the extension block written only when set, after the options
+// above, so that a project without them keeps its bytes and its `project show`
+// lines: v.Ints(name, int* first, count, lowest, highest), one entry of type 1
+// holding count 4-byte ints, written when one of them is not 0.
+template <class Rec, class V>
+void VisitSetOptions(Rec& r, V& v) {
+    v.Ints("m_nIndexPieceCount", r.m_nIndexPieceCount.data(), kIndexCount, 0, kMaxPieceCount);
+}
+
 // What the extension block keeps, after the options, for finding designated
 // cells again on a later page (not shown by `project show`): the designated
 // texts, entries of type 2 holding the text's bytes (v.Text(name,
@@ -136,7 +146,8 @@ enum class ProjectLoad {
 };
 
 // All or nothing: rec is replaced only when the bytes are a whole, valid project.
-// m_strKai and m_strNichi are not stored and keep their values.
+// m_strKai and m_strNichi are not stored and keep their values; nothing is
+// followed in a loaded project (m_followed is emptied).
 ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec);
 
 // Reads a whole file into bytes; false when it cannot be opened or read. What

@@ -73,6 +73,16 @@ bool HasDesignatedIndex(const ProjectRecord& rec) {
     return false;
 }
 
+bool SlotWritesKaiNichiOff(const ProjectRecord& rec, int slot) {
+    return slot >= 0 && slot < kIndexCount && rec.m_bUseKaiNichi != 1 && IdFormatHoldsKaiNichi(rec.m_nIdFormat[slot]);
+}
+
+bool WritesKaiNichiOff(const ProjectRecord& rec) {
+    for (int i = 0; i < kIndexCount; ++i)
+        if (rec.m_bIndexDesignated[i] == 1 && SlotWritesKaiNichiOff(rec, i)) return true;
+    return false;
+}
+
 const char kMsgNothingDesignated[] =
     "まだ指数のセルが指定されていません\n"
     "プロジェクト設定で日付・競馬場・レース番号・馬番と指数のセルを指定してから処理実行して下さい";

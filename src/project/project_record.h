@@ -15,6 +15,7 @@ namespace tessellan {
 constexpr int kIndexCount = 5;
 constexpr int kMaxRaces = 36;
 constexpr int kMaxBlocks = 3;
+constexpr int kMaxPieceCount = 9999;  // m_nIndexPieceCount
 
 // Record modes.
 constexpr int kSingle = 1;    // m_nRaceMode, m_nCourseMode: one race / one racecourse
@@ -166,6 +167,13 @@ struct ProjectRecord {
     // already stands in its file instead of appending them again; 0 = appends.
     int m_nReplaceRaces = 0;
 
+    // Per index, how many pieces (parts between the index's delimiters) the
+    // designated cells hold when the index takes one piece of a cell with
+    // several numbers; 0 where it was not counted (projects made before it
+    // was kept). A cell holding fewer has lost one of its lines: its horse's
+    // value is missing. Stored in the extension block only when one is set.
+    IntArray<kIndexCount> m_nIndexPieceCount{};
+
     // The texts of the designated single cells as the user designated them, so
     // that an update can find the cell again on a page whose rows moved (stored
     // in the extension block; "" in projects made before they were kept).
@@ -201,5 +209,13 @@ void RestoreDesignatedCells(ProjectRecord& rec);
 bool HasDesignatedIndex(const ProjectRecord& rec);
 // What Execute says instead of trying the designations of such a project.
 extern const char kMsgNothingDesignated[];
+
+// Whether the race identifiers of save format 1..6 hold the meeting and day
+// numbers (formats 1 to 4).
+inline bool IdFormatHoldsKaiNichi(int format) { return format >= 1 && format <= 4; }
+// Whether index `slot` writes identifiers holding meeting and day while
+// 回次日次 is off (they are written 0), and whether any designated index does.
+bool SlotWritesKaiNichiOff(const ProjectRecord& rec, int slot);
+bool WritesKaiNichiOff(const ProjectRecord& rec);
 
 }  // namespace tessellan

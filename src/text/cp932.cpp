@@ -24,6 +24,14 @@ std::size_t FindText(std::string_view hay, std::string_view needle, std::size_t 
     return std::string_view::npos;
 }
 
+int CountPieces(std::string_view text, std::string_view delim) {
+    if (delim.empty()) return 1;
+    int pieces = 1;
+    for (std::size_t at = FindText(text, delim); at != std::string_view::npos; at = FindText(text, delim, at + delim.size()))
+        ++pieces;
+    return pieces;
+}
+
 std::size_t FirstDigit(std::string_view s) {
     for (std::size_t pos = 0; pos < s.size(); pos += CharLen(s, pos))
         if (IsDigit(s[pos])) return pos;

@@ -36,6 +36,10 @@ inline bool ContainsText(std::string_view hay, std::string_view needle) {
     return FindText(hay, needle) != std::string_view::npos;
 }
 
+// How many pieces the delimiter cuts text into: its occurrences (found as
+// FindText finds them, one after the other) plus one; 1 for an empty delimiter.
+int CountPieces(std::string_view text, std::string_view delim);
+
 // Position of the first ASCII digit of s; npos when there is none.
 std::size_t FirstDigit(std::string_view s);
 inline bool HasDigit(std::string_view s) { return FirstDigit(s) != std::string_view::npos; }

@@ -296,6 +296,70 @@ private slots:
         QVERIFY(!Control<QCheckBox>(dlg, ctl::settings::IndexCheck[2])->isChecked());
     }
 
+    // A layout holding meeting and day while 回次日次 is off: the output-file
+    // dialog's OK and the settings dialog's OK say so, and both close.
+    void okWarnsOfMeetingAndDayWrittenAsZero() {
+        const std::string warning = "この出力形式には回次・日次が含まれますが、回次日次使用がオフです。00として出力されます";
+        const struct {
+            int format;
+            bool kaiNichi;
+            bool warned;
+        } cases[] = {{3, false, true}, {2, false, true}, {5, false, false}, {4, true, false}};
+        for (const auto& c : cases) {
+            FakeHost host;
+            host.rec.m_strOutFolder[0] = "/tmp";
+            CProjectSettingsDialog dlg(host);
+            dlg.Create(nullptr);
+            if (c.kaiNichi) Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->click();
+            Control<QCheckBox>(dlg, ctl::settings::IndexCheck[0])->click();
+            bool closed = false;
+            QTimer::singleShot(0, [&] {
+                QWidget* w = QApplication::activeModalWidget();
+                QVERIFY(w);
+                w->findChild<QRadioButton*>(ctl::ControlName(ctl::output::Format[c.format - 1]))->click();
+                w->findChild<QPushButton*>(ctl::ControlName(ctl::Ok))->click();
+                closed = !w->isVisible();
+            });
+            Control<QPushButton>(dlg, ctl::settings::IndexOutput[0])->click();
+            QVERIFY(closed);
+            QCOMPARE(host.rec.m_nIdFormat[0], c.format);
+            const std::vector<std::string> said = c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{};
+            QCOMPARE(host.sink.messages, said);
+
+            // OK of the settings: for a designated index only.
+            host.sink.messages.clear();
+            host.rec.m_bIndexDesignated[0] = 1;
+            Control<QPushButton>(dlg, ctl::Ok)->click();
+            QCOMPARE(host.sink.messages, said);
+            QCOMPARE(host.closedCodes, std::vector<int>{ctl::Ok});
+            QCOMPARE(host.executeEnabled, 1);
+        }
+    }
+
+    // "自動検出" where 回/日 shows only in the racecourses' tab row: 回次日次 on,
+    // with the tab of the title's racecourse, for index 1 written with a layout
+    // holding them; off, as before, for one without them.
+    void autoDetectTakesMeetingAndDayFromTabsForALayoutHoldingThem() {
+        for (int format : {4, 5}) {
+            FakeHost host;
+            FillGridFromPage(host.grid, "follow/kai_tabs.html");
+            host.rec.m_nIdFormat[0] = format;
+            CProjectSettingsDialog dlg(host);
+            dlg.Create(nullptr);
+            TickCandidatesWhenShown({QStringLiteral("単勝")});
+            Control<QPushButton>(dlg, ctl::settings::AutoDetect)->click();
+            QCOMPARE(host.sink.messages, std::vector<std::string>{});
+            QCOMPARE(host.rec.m_bUseKaiNichi, format == 4 ? 1 : 0);
+            QCOMPARE(Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->isChecked(), format == 4);
+            if (format == 4) {
+                QCOMPARE(host.rec.m_nKaiRow[0], 1);
+                QCOMPARE(host.rec.m_nKaiCol, 1);
+                QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Kai)->text(), QStringLiteral("2"));
+                QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Nichi)->text(), QStringLiteral("4"));
+            }
+        }
+    }
+
     // A page without a 馬番 header: the horse designation's words, nothing applied.
     void autoDetectSaysWhatIsMissing() {
         FakeHost host;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -46,6 +47,14 @@ void WhenShown(const QString& name, std::function<void(QWidget*)> fn) {
         }
     });
     timer->start();
+}
+
+// tessellan-cli with args; its exit status (-1 when it did not end).
+int RunCli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TESSELLAN_CLI), args);
+    if (!p.waitForFinished(60000)) return -1;
+    return p.exitCode();
 }
 
 }  // namespace
@@ -151,6 +160,46 @@ private slots:
                  ReadAll(run + "multi_race_all.csv") + ReadAll(app + "multi_race_next_all.csv"));
         // Race 1 of 東京 read by eye: the new date and values.
         QVERIFY(ReadAll(outDir + QStringLiteral("/20240601_東京.csv")).startsWith("202406010501,75,94,88,59,78,65,59,82,84\r\n"));
+    }
+
+    // A project with 回次日次 executed, then one without it: the second writes
+    // meeting and day 00 in every line, the line the batch writes for it.
+    void projectWithoutMeetingAndDayAfterOneWithThem() {
+        const QString outDir = ChooseOutputFolder();
+        const QString page = kFixtures + QStringLiteral("/multi_race.html");
+        const QStringList cells = {QStringLiteral("--races"), QStringLiteral("multi"), QStringLiteral("--courses"),
+                                   QStringLiteral("multi"), QStringLiteral("--date"), QStringLiteral("3,0"),
+                                   QStringLiteral("--course"), QStringLiteral("4,0"), QStringLiteral("--race"),
+                                   QStringLiteral("6,0"), QStringLiteral("--horse"), QStringLiteral("7,1:15,1"),
+                                   QStringLiteral("--index"), QStringLiteral("1=7,3:15,3"), QStringLiteral("--format"),
+                                   QStringLiteral("1=3"), QStringLiteral("--out-folder"), QStringLiteral("1=") + outDir};
+        const QString with = outDir + QStringLiteral("/with.tsp");
+        const QString without = outDir + QStringLiteral("/without.tsp");
+        QCOMPARE(RunCli(QStringList{QStringLiteral("designate"), with, page} + cells +
+                        QStringList{QStringLiteral("--kai-nichi"), QStringLiteral("on"), QStringLiteral("--kai"),
+                                    QStringLiteral("4,0"), QStringLiteral("--nichi"), QStringLiteral("4,0"),
+                                    QStringLiteral("--single"), QStringLiteral("1=with.csv")}),
+                 0);
+        QCOMPARE(RunCli(QStringList{QStringLiteral("designate"), without, page} + cells +
+                        QStringList{QStringLiteral("--kai-nichi"), QStringLiteral("off"), QStringLiteral("--single"),
+                                    QStringLiteral("1=without.csv")}),
+                 0);
+
+        QVERIFY(OpenPageFile(F(), answers_, page));
+        for (const QString& project : {with, without}) {
+            answers_.paths << project;
+            F().Command(cmd::FileOpenProject)->trigger();
+            F().Command(cmd::Execute)->trigger();
+        }
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QVERIFY(ReadAll(outDir + QStringLiteral("/with.csv")).startsWith("2024052605030801,"));
+        const QByteArray lines = ReadAll(outDir + QStringLiteral("/without.csv"));
+        QVERIFY(lines.startsWith("2024052605000001,"));
+
+        // The batch's lines for the same project and page.
+        QTemporaryDir batch;
+        QCOMPARE(RunCli({QStringLiteral("run"), without, page, QStringLiteral("--out-dir"), batch.path()}), 0);
+        QCOMPARE(lines, ReadAll(batch.path() + QStringLiteral("/without.csv")));
     }
 
     // "自動検出" on a page whose race cell and horse header only read with the

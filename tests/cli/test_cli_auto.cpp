@@ -133,3 +133,35 @@ TEST(CliAuto, WhatCannotBeFoundFailsAndWritesNothing) {
     }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// 回/日 shown only in the racecourses' tab row: --auto takes the tab of the
+// title's racecourse where the chosen layout holds meeting and day, and
+// leaves 回次日次 off for a layout without them, as before.
+TEST(CliAuto, MeetingAndDayFromTabsForALayoutHoldingThem) {
+    const std::string dir = MakeTempDir();
+    const std::string page = kFixtures + "follow/kai_tabs.html";
+    const struct {
+        const char* format;
+        const char* useKaiNichi;
+        const char* line;
+    } cases[] = {
+        {"4", "m_bUseKaiNichi=1", "202604050902041101,4.5\n"},
+        {"3", "m_bUseKaiNichi=1", "2026040509020411,4.5,12.8,2.1\n"},
+        {"5", "m_bUseKaiNichi=0", "202604050911,4.5,12.8,2.1\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string project = dir + "/p" + c.format + ".tsp";
+        const CliResult made =
+            RunCli(Command(project, page,
+                           std::string(u8"--auto --index-header 1=単勝 --single 1=w.csv --out-folder 1=") + dir +
+                               " --format 1=" + c.format));
+        ASSERT_EQ(made.status, 0) << c.format << made.err;
+        EXPECT_EQ(made.err, "") << c.format;
+        const CliResult shown = RunCli({"project", "show", project});
+        EXPECT_NE(shown.out.find(std::string("\n") + c.useKaiNichi + "\n"), std::string::npos) << c.format;
+        const CliResult run = RunCli({"run", project, page, "--dry-run"});
+        EXPECT_EQ(run.status, 0) << c.format << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.format << run.out;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

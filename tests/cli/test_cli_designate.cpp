@@ -225,3 +225,43 @@ TEST(CliDesignate, MalformedOptionsPrintTheUsage) {
         EXPECT_EQ(r.err.rfind("usage: tessellan-cli designate", 0), 0u);
     }
 }
+
+// A layout holding meeting and day with 回次日次 off: designate writes the
+// project and warns (status 0); run says it once on standard error and still
+// writes the lines with 00 for them. Layouts without them say nothing.
+TEST(CliDesignate, WarnsOfMeetingAndDayWrittenAsZero) {
+    const std::string warning = u8"この出力形式には回次・日次が含まれますが、回次日次使用がオフです。00として出力されます";
+    const struct {
+        const char* kaiNichi;
+        const char* format;
+        bool warned;
+        const char* firstLine;
+    } cases[] = {
+        {"off", "3", true, "2024052605000001,85,66,72,101,82,95,101,78,76\n"},
+        {"off", "2", true, "0524000101,85\n"},
+        {"off", "5", false, "202405260501,85,66,72,101,82,95,101,78,76\n"},
+        {"on", "4", false, "202405260503080101,85\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = MakeTempDir();
+        const std::string project = dir + "/site.tsp";
+        std::vector<std::string> options = {"--races", "multi", "--courses", "multi", "--kai-nichi", c.kaiNichi,
+                                            "--date", "3,0", "--course", "4,0", "--race", "6,0",
+                                            "--horse", "7,1:15,1", "--index", "1=7,3:15,3",
+                                            "--out-folder", "1=" + dir, "--single", "1=out.csv",
+                                            "--format", std::string("1=") + c.format};
+        if (std::string(c.kaiNichi) == "on")
+            options.insert(options.end(), {"--kai", "4,0", "--nichi", "4,0"});
+        const CliResult made = RunCli(Args(project, kPage, options));
+        EXPECT_EQ(made.status, 0) << c.format << made.err;
+        EXPECT_EQ(made.err, c.warned ? "warning: " + warning + "\n" : "") << c.format;
+
+        const CliResult run = RunCli({"run", project, kPage, kPage, "--dry-run"});
+        EXPECT_EQ(run.status, 0) << c.format << run.err;
+        const std::string said = project + ": " + warning + "\n";
+        EXPECT_EQ(run.err.rfind(said, 0) == 0, c.warned) << c.format << run.err;
+        EXPECT_EQ(run.err.find(said, 1), std::string::npos) << c.format << run.err;  // once, for two pages
+        EXPECT_NE(run.out.find(c.firstLine), std::string::npos) << c.format << run.out;
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+}

@@ -48,6 +48,21 @@ TEST(CliProject, ShowPrintsTheReadingModeOfTheBlock) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// The pieces counted for an index are listed after the options, and only
+// where the project holds them.
+TEST(CliProject, ShowListsPieceCountsWhereCounted) {
+    std::string dir = MakeTempDir();
+    ProjectRecord r;
+    r.m_strDocType = "tsp";
+    r.m_nIndexPieceCount = {3, 0, 0, 0, 0};
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(r));
+    CliResult shown = RunCli({"project", "show", dir + "/p.tsp"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string tail = "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\nm_nIndexPieceCount=3,0,0,0,0\n";
+    EXPECT_EQ(shown.out.substr(shown.out.size() - tail.size()), tail);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST(CliProject, ShowEscapesStringsAsJson) {
     std::string dir = MakeTempDir();
     ProjectRecord r;

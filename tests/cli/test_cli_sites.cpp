@@ -38,6 +38,13 @@ TEST(CliSites, DesignateOnePageRunAnother) {
         {"nohead", "--kai-nichi on --date 1,0 --course 1,0 --kai 1,0 --nichi 1,0 --race 1,0 --horse 3,0:8,0 "
                    "--index 1=3,2:8,2 --single 1=nohead.csv --format 1=2",
          "nohead.csv"},
+        // A cell of three lines (weight, odds, popularity) whose odds are
+        // taken: on the next page one runner's weight line is missing (its
+        // odds are missing, not its popularity), one writes its odds with a
+        // thousands separator and one in full-width digits.
+        {"lines", "--reading extended --cell-break / --date 1,0 --course 1,0 --race 2,0 --horse 4,1:9,1 "
+                  "--index 1=4,3:9,3 --index-multi 1=/,2 --single 1=lines.csv --format 1=5",
+         "lines.csv"},
     };
     const std::string sites = std::string(TESSELLAN_FIXTURES) + "/sites/";
     for (const auto& c : cases) {

@@ -360,3 +360,59 @@ TEST(DesignateRuns, StrayStoredPositionsReadAsEmptyCells) {
     EXPECT_EQ(f.rec.m_nHorseHeadCount, 1);
     EXPECT_EQ(f.rec.m_nIndexHeadCount[0], 1);
 }
+
+// OK counts the pieces of the index cells designated by hand, once the
+// delimiter is known: the count most of them hold.
+TEST(DesignateIndex, OkCountsThePiecesOfTheDesignatedCells) {
+    const struct {
+        const char* what;
+        std::vector<std::string> cells;
+        bool multi;
+        const char* delim;
+        int pieces;
+    } cases[] = {
+        {"three lines", {"436(+20)/18.3/5人気", "392(-6)/7.2/3人気", "462(+8)/2.6/1人気"}, true, "/", 3},
+        {"one cell short", {"188.3/15人気", "392(-6)/7.2/3人気", "462(+8)/2.6/1人気"}, true, "/", 3},
+        {"a tie takes the larger", {"7.2/3人気", "392(-6)/7.2/3人気", ""}, true, "/", 3},
+        {"another delimiter", {"18.3-28.2", "11.6-17.9"}, true, "-", 2},
+        {"nothing cut", {"52", "48"}, true, "/", 0},
+        {"one number a cell", {"436(+20)/18.3/5人気"}, false, "/", 0},
+    };
+    for (const auto& c : cases) {
+        Rows rows = {{"馬番", "指数"}};
+        for (std::size_t i = 0; i < c.cells.size(); ++i) rows.push_back({Format("%d", static_cast<int>(i) + 1), c.cells[i]});
+        DesignationFixture f(rows);
+        OnCheckIndex(f.ctx, 0, true);
+        f.Drag(2, 1, static_cast<int>(c.cells.size()) + 1, 1);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0)) << c.what;
+        OnCheckIndexMulti(f.ctx, 0, c.multi);
+        f.ctx.m_strComboIndexDelim[0] = c.delim;
+        f.ctx.m_strComboIndexOrdinal[0] = "2";
+        StoreComboTexts(f.ctx);
+        EXPECT_EQ(f.rec.m_nIndexPieceCount[0], c.pieces) << c.what;
+    }
+
+    // A later OK without a new designation keeps the count while the delimiter
+    // stays, and forgets it when the delimiter changes or the run is another.
+    DesignationFixture f({{"馬番", "指数"}, {"1", "436(+20)/18.3/5人気"}, {"2", "392(-6)/7.2/3人気"}});
+    OnCheckIndex(f.ctx, 0, true);
+    f.Drag(2, 1, 3, 1);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+    OnCheckIndexMulti(f.ctx, 0, true);
+    f.ctx.m_strComboIndexDelim[0] = "/";
+    StoreComboTexts(f.ctx);
+    ASSERT_EQ(f.rec.m_nIndexPieceCount[0], 3);
+    ProjectRecord opened = f.rec;  // the project as a later session opens it
+    DesignationFixture later({{"馬番", "指数"}, {"1", "7.2"}});
+    later.rec = opened;
+    LoadControlsFromProject(later.ctx);
+    StoreComboTexts(later.ctx);
+    EXPECT_EQ(later.rec.m_nIndexPieceCount[0], 3);
+    later.ctx.m_strComboIndexDelim[0] = "-";
+    StoreComboTexts(later.ctx);
+    EXPECT_EQ(later.rec.m_nIndexPieceCount[0], 0);
+    f.rec.m_nIndexRow[0] = 3;  // another run than the cells counted
+    f.ctx.m_strComboIndexDelim[0] = "+";
+    StoreComboTexts(f.ctx);
+    EXPECT_EQ(f.rec.m_nIndexPieceCount[0], 0);
+}

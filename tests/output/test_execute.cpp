@@ -175,6 +175,34 @@ TEST_F(ExecuteTest, MeetingAndDayLayouts) {
               "202405260703051101,B1\r\n202405260703051102,B2\r\n");
 }
 
+// A project without 回次日次 writes meeting and day 0 in every line, even
+// after a run of a project that read them (the window keeps one run context).
+TEST_F(ExecuteTest, WithoutMeetingAndDayNothingCarriesOver) {
+    Session run(dir);
+    run.rec.m_bIndexDesignated[0] = 1;
+    run.rec.m_nIdFormat[0] = 3;
+    run.rec.m_nOutputMode[0] = kOutputSingle;
+    run.rec.m_strOutSingleName[0] = "with.csv";
+    ASSERT_TRUE(run.Execute());
+    EXPECT_EQ(ReadFile(Path("with.csv")),
+              "2024052605021101,52,48.5,0\r\n2024052605021102,60,55,,61\r\n2024052607030511,70,-\r\n");
+
+    run.rec.m_bUseKaiNichi = 0;
+    run.rec.m_strOutSingleName[0] = "without.csv%K3%N3";
+    ASSERT_TRUE(run.Execute());
+    const std::string without =
+        "2024052605000001,52,48.5,0\r\n2024052605000002,60,55,,61\r\n2024052607000011,70,-\r\n";
+    // The file name's meeting and day are a new document's too.
+    EXPECT_EQ(ReadFile(Path("without.csv")), without);
+
+    // The same lines as a run context that never saw 回次日次.
+    Session fresh(dir + "/");
+    fresh.rec = run.rec;
+    fresh.rec.m_strOutSingleName[0] = "fresh.csv%K3%N3";
+    ASSERT_TRUE(fresh.Execute());
+    EXPECT_EQ(ReadFile(Path("fresh.csv")), without);
+}
+
 TEST_F(ExecuteTest, FailingIndexLeavesTheOthersComplete) {
     Session run(dir);
     for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 
 #include "output/execute.h"
 #include "output_fixture.h"
+#include "text/cp932.h"
 
 using namespace tessellan;
 
@@ -55,12 +56,67 @@ TEST(IndexValues, CleaningNumericAndSymbolValues) {
         {".", ".", "."},
         {".x", "0", ".x"},
         {"12 3x", "12 3", "12 3x"},
-        {"1２", "1", "1２"},
+        // A full-width digit is read as its ASCII digit.
+        {"1２", "12", "1２"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CleanValue(c.value, 1), c.numeric) << c.value;
         EXPECT_EQ(CleanValue(c.value, 2), c.symbol) << c.value;
     }
+}
+
+// Numbers as pages write them: full-width forms and thousands separators are
+// read as the ASCII number they mean; ASCII values keep their bytes.
+TEST(IndexValues, NumericValuesAsThePageMeansThem) {
+    struct Case { const char* value; const char* numeric; };
+    const Case cases[] = {
+        // full-width
+        {"３．１", "3.1"},
+        {"４８２", "482"},
+        {"４８２（＋４）", "482"},
+        {"－３．５", "-3.5"},
+        {"１２，３４５", "12345"},
+        {"－．５", "-.5"},
+        {"１８．３－２８．２", "18.3-28.2"},
+        // a dash or point standing alone is no number: as today
+        {"－", "0"},
+        {"．", "0"},
+        {"－Ａ", "0"},
+        {"，１", "0"},
+        // thousands separators
+        {"1,068.3", "1068.3"},
+        {"12,345", "12345"},
+        {"1,234,567", "1234567"},
+        {"-1,234", "-1234"},
+        {"8,793.5万円", "8793.5"},
+        // mixed
+        {"１,０６８.３", "1068.3"},
+        {"1，068", "1068"},
+        {"3.8(1,234)", "3.8"},
+        // commas that are no thousands separators stay, and end the number
+        {"1,2", "1"},
+        {"1234,567", "1234"},
+        {"12,34", "12"},
+        {"1,234,56", "1"},
+        {"0.123,456", "0.123"},
+        {"1,", "1"},
+        {",123", "0"},
+        // already ASCII: the bytes of today
+        {"52", "52"},
+        {" 7", " 7"},
+        {"-", "-"},
+        {"18.3-28.2", "18.3-28.2"},
+        {"470(+4)", "470"},
+        {"ＡＢ", "0"},
+        {"◎", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CleanValue(c.value, kValueNumber), c.numeric) << c.value;
+        // A symbol index writes the text as it stands.
+        EXPECT_EQ(CleanValue(c.value, kValueSymbol), c.value) << c.value;
+    }
+    // The minus sign of the page's Unicode text reads as "-" too.
+    EXPECT_EQ(CleanValue(Utf8ToCp932("\xE2\x88\x92") + "2", kValueNumber), "-2");
 }
 
 TEST(IndexValues, ChoosingAPiece) {
@@ -200,6 +256,38 @@ TEST(IndexValues, SeveralNumbersInACell) {
     ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
     EXPECT_EQ(doc.m_strHorseValue[0], "52");
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// A cell with fewer pieces than the designated cells has lost a line: its
+// horse's value is missing (empty, as a horse left out of the table), never
+// another line's number. Without a count (older projects) nothing changes.
+TEST(IndexValues, ACellMissingALineHasNoValue) {
+    const std::vector<std::pair<std::string, std::string>> horses = {
+        {"1", "436(+20)/18.3/5人気"}, {"2", "188.3/15人気"}, {"3", "7.2"}, {"4", ""}, {"5", "470(0)/1,068.3/16人気/取消"}};
+    const struct {
+        int designated;
+        std::vector<std::string> values;
+    } cases[] = {
+        {3, {"18.3", "", "", "0", "1068.3"}},
+        {0, {"18.3", "15", "7.2", "0", "1068.3"}},
+        {2, {"18.3", "15", "", "0", "1068.3"}},
+    };
+    for (const auto& c : cases) {
+        Rows rows;
+        AddRace(rows, horses);
+        Grid g = outtest::MakeGrid(rows);
+        ProjectRecord rec = ColumnRecord();
+        rec.m_bIndexMulti[0] = 1;
+        rec.m_strIndexDelim[0] = "/";
+        rec.m_nIndexOrdinal[0] = 2;
+        rec.m_nIndexPieceCount[0] = c.designated;
+        RunContext doc;
+        RecordingSink sink;
+        ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink)) << c.designated;
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(doc.m_nHorseCount[0], 5) << c.designated;
+        EXPECT_EQ(Values(doc, 5), c.values) << c.designated;
+    }
 }
 
 TEST(IndexValues, WalkAlongARow) {

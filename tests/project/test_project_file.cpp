@@ -188,6 +188,52 @@ TEST(ProjectFile, DamagedBlocksMakeTheFileInvalid) {
     }
 }
 
+// The pieces of each index's designated cells: one entry of five ints, written
+// only when one is counted, so a project without them keeps its bytes.
+TEST(ProjectFile, PieceCountsOnlyWhereCounted) {
+    const std::string five = U32(0) + U32(3) + U32(0) + U32(0) + U32(7);
+    const std::string entry = Entry("m_nIndexPieceCount", 1, five);
+    ProjectRecord counted = SavedDefaults();
+    counted.m_nIndexPieceCount = {0, 3, 0, 0, 7};
+    EXPECT_EQ(SaveProjectBytes(counted), DefaultBytes() + Block(1, 2, ReadingEntry(1) + entry));
+    EXPECT_EQ(SaveProjectBytes(SavedDefaults()), DefaultBytes());
+
+    ProjectRecord loaded = EveryMemberChanged();
+    ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(counted), loaded), ProjectLoad::Loaded);
+    EXPECT_EQ(loaded.m_nIndexPieceCount, counted.m_nIndexPieceCount);
+    // A file without the entry counts nothing, whatever the record held.
+    ASSERT_EQ(LoadProjectBytes(DefaultBytes(), loaded), ProjectLoad::Loaded);
+    EXPECT_EQ(loaded.m_nIndexPieceCount, (IntArray<kIndexCount>{}));
+
+    const std::pair<const char*, std::string> bad[] = {
+        {"four ints", Block(1, 1, Entry("m_nIndexPieceCount", 1, five.substr(4)))},
+        {"as text", Block(1, 1, Entry("m_nIndexPieceCount", 2, five))},
+        {"negative", Block(1, 1, Entry("m_nIndexPieceCount", 1, U32(0xFFFFFFFFu) + five.substr(4)))},
+        {"twice", Block(1, 2, entry + entry)},
+    };
+    for (const auto& [what, tail] : bad) {
+        ProjectRecord r = counted;
+        EXPECT_EQ(LoadProjectBytes(DefaultBytes() + tail, r), ProjectLoad::Invalid) << what;
+        EXPECT_TRUE(r == counted) << what;
+    }
+}
+
+// A project opened after another was run on a page that had moved keeps
+// none of what that update followed: its next update starts from its own
+// designated cells.
+TEST(ProjectFile, ALoadedProjectHasFollowedNothing) {
+    ProjectRecord earlier = EveryMemberChanged();
+    earlier.m_followed.push_back({FollowRole::Date, 0, 6, 3, 7, 3});
+    ProjectRecord other = SavedDefaults();
+    other.m_nDateRow = 2;
+    other.m_nDateCol = 1;
+    ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(other), earlier), ProjectLoad::Loaded);
+    EXPECT_TRUE(earlier.m_followed.empty());
+    RestoreDesignatedCells(earlier);
+    EXPECT_EQ(earlier.m_nDateRow, 2);
+    EXPECT_EQ(earlier.m_nDateCol, 1);
+}
+
 TEST(ProjectFile, StringPrefixesByLength) {
     struct Case { std::size_t len; std::string prefix; };
     const Case cases[] = {
