@@ -58,7 +58,8 @@ TEST(CliProject, ShowListsPieceCountsWhereCounted) {
     WriteFile(dir + "/p.tsp", SaveProjectBytes(r));
     CliResult shown = RunCli({"project", "show", dir + "/p.tsp"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const std::string tail = "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\nm_nIndexPieceCount=3,0,0,0,0\n";
+    const std::string tail =
+        "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\nm_nReplaceRaces=0\nm_nIndexPieceCount=3,0,0,0,0\n";
     EXPECT_EQ(shown.out.substr(shown.out.size() - tail.size()), tail);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
