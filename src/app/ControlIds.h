@@ -53,6 +53,7 @@ constexpr int CellBreakReplace = 1076;     // 有
 constexpr int CellBreakChar = 1077;
 constexpr int ReadingClassic = 1134;       // 読み取り方式: 従来
 constexpr int ReadingExtended = 1135;      // 拡張
+constexpr int ReplaceRaces = 1137;         // 同じレースの行を置き換える, an option of our own
 constexpr int UpdateProject = 1074;        // プロジェクトの更新
 constexpr int UpdateAndExecute = 1106;     // プロジェクトの更新と処理実行
 constexpr int ClearProject = 1107;         // プロジェクトのクリア

@@ -125,6 +125,7 @@ public:
         (r.m_nReadingMode == kReadingExtended ? m_radioReadingExtended : m_radioReadingClassic)->setChecked(true);
         m_comboCellBreak->setEditText(ToQ(c.m_strComboCellBreak));
         m_checkKaiNichi->setChecked(c.m_bCheckKaiNichi);
+        m_checkReplaceRaces->setChecked(r.m_nReplaceRaces == 1);
         m_checkHorseMulti->setChecked(c.m_bCheckHorseMulti);
         m_comboHorseDelim->setEditText(ToQ(c.m_strComboHorseDelim));
         m_comboHorseOrdinal->setEditText(ToQ(c.m_strComboHorseOrdinal));
@@ -262,6 +263,14 @@ private:
             Label(QStringLiteral("番目"), 382, y, 20);
         }
 
+        // Below the output-file buttons: what Execute does with a race its file holds already.
+        m_checkReplaceRaces = PlaceControl(new QCheckBox(QStringLiteral("同じレースの行を置き換える"), this),
+                                           ids::ReplaceRaces, 132, 212, 124, 10);
+        m_checkReplaceRaces->setToolTip(
+            QStringLiteral("オン: 出力ファイルに既にあるレースの行を新しい行で置き換えます（他の行はそのまま）\n"
+                           "オフ: 従来どおり追加します"));
+        connect(m_checkReplaceRaces, &QCheckBox::clicked, this, [this](bool on) { Rec().m_nReplaceRaces = on ? 1 : 0; });
+
         // Race count, racecourse count, in-cell line breaks.
         Group(QStringLiteral("レース数"), 7, 208, 120, 28);
         auto* races = new QButtonGroup(this);
@@ -373,7 +382,7 @@ private:
     CProjectSettingsDialog& m_owner;
     QLineEdit *m_editYear, *m_editMonth, *m_editDay, *m_editCourse, *m_editRaceNo, *m_editHorseFrom,
         *m_editHorseTo, *m_editKai, *m_editNichi;
-    QCheckBox *m_checkKaiNichi, *m_checkHorseMulti;
+    QCheckBox *m_checkKaiNichi, *m_checkHorseMulti, *m_checkReplaceRaces;
     QComboBox *m_comboHorseDelim, *m_comboHorseOrdinal, *m_comboCellBreak;
     QRadioButton *m_radioRaceSingle, *m_radioRaceMulti, *m_radioCourseSingle, *m_radioCourseMulti,
         *m_radioBreakOff, *m_radioBreakOn, *m_radioReadingClassic, *m_radioReadingExtended;

@@ -37,6 +37,7 @@ const char kUsage[] =
     "  --races single|multi        --courses single|multi\n"
     "  --kai-nichi on|off          --cell-break off|CHAR\n"
     "  --reading classic|extended  --auto\n"
+    "  --replace-races on|off\n"
     "  --date R,C  --course R,C  --kai R,C  --nichi R,C  --race R,C\n"
     "  --horse R1,C1[:R2,C2]       --horse-multi DELIM,ORDINAL\n"
     "  per index N (1..5):\n"
@@ -126,6 +127,7 @@ struct Options {
     std::optional<int> courseMode;
     std::optional<int> readingMode;
     std::optional<bool> kaiNichi;
+    std::optional<bool> replaceRaces;
     std::optional<std::string> cellBreak;  // "off" or the replacement, code page 932
     bool cellBreakOff = false;
     std::optional<CellPos> date, course, kai, nichi, race;
@@ -184,6 +186,9 @@ bool ParseOptions(const Args& args, Options& o) {
         } else if (a == "--reading") {
             if (!ParseMode(v, {"classic", kReadingClassic}, {"extended", kReadingExtended}, mode)) return false;
             o.readingMode = mode;
+        } else if (a == "--replace-races") {
+            if (v != "on" && v != "off") return false;
+            o.replaceRaces = v == "on";
         } else if (a == "--kai-nichi") {
             if (v != "on" && v != "off") return false;
             o.kaiNichi = v == "on";
@@ -394,6 +399,7 @@ int DesignateCommand(const Args& args) {
     if (o.raceMode) rec.m_nRaceMode = *o.raceMode;
     if (o.courseMode) rec.m_nCourseMode = *o.courseMode;
     if (o.readingMode) rec.m_nReadingMode = *o.readingMode;  // the page below is read with it
+    if (o.replaceRaces) rec.m_nReplaceRaces = *o.replaceRaces ? 1 : 0;
     if (o.kaiNichi) OnCheckKaiNichi(ctx, *o.kaiNichi);
     if (o.cellBreak) {
         rec.m_nCellBreakMode = o.cellBreakOff ? kCellBreakKeep : kCellBreakReplace;

@@ -111,28 +111,74 @@ public:
             if (sink_) sink_->Show(why + path);
             return false;
         }
-        if (!dryRun_) return file_->Open(slot, path);
+        if (!dryRun_) {
+            openPath_ = path;
+            return file_->Open(slot, path);
+        }
         if (!WouldOpen(native)) return false;
+        // What the file holds, read once per page as the real run reads it;
+        // with the option on, a file the real run would not rewrite is refused.
+        bool known = !replaceRaces_;
+        for (const auto& looked : lookedAt_) known = known || looked.first == path;
+        if (!known) {
+            RaceFileContent content;
+            const bool read = ReadRaceFile(native, content);
+            if (!read || !content.Ours()) {
+                if (read) refusal_ = Format(kMsgNotOurFileFmt, path.c_str());
+                return false;
+            }
+            lookedAt_.emplace_back(path, std::move(content));
+        }
         if (appended_.empty() || appended_.back().slot != slot || appended_.back().path != path)
             appended_.push_back({slot, path, std::string()});
         open_ = true;
         return true;
     }
     bool IsOpen() const override { return dryRun_ ? open_ : file_->IsOpen(); }
-    bool WriteBlock(std::string_view lines) override {
+    bool WriteBlock(std::string_view lines) override { return WriteRace(RaceLines{{}, false, lines}); }
+    // With "同じレースの行を置き換える" on, a dry run heads each race's lines
+    // with what the real run would do to it, "[append] ID" or "[replace] ID".
+    bool WriteRace(const RaceLines& race) override {
         if (dryRun_) {
             if (!open_) return false;
-            appended_.back().lines += lines;
-        } else if (!file_->WriteBlock(lines)) {
+            if (replaceRaces_) {
+                const RaceFileContent* old = nullptr;
+                for (const auto& [path, content] : lookedAt_)
+                    if (path == appended_.back().path) old = &content;
+                const bool replace = old && old->Holds(race.id, race.perHorse);
+                appended_.back().lines +=
+                    "[" + std::string(RaceActionWord(replace ? RaceAction::Replace : RaceAction::Append)) + "] " +
+                    std::string(race.id) + "\n";
+            }
+            appended_.back().lines += race.lines;
+        } else if (!file_->WriteRace(race)) {
             return false;
         }
-        lines_[slot_] += std::count(lines.begin(), lines.end(), '\n');
+        const long long n = std::count(race.lines.begin(), race.lines.end(), '\n');
+        lines_[slot_] += n;
+        pending_.push_back({slot_, appended_.empty() ? std::string() : appended_.back().path, n});
+        if (!dryRun_) pending_.back().path = openPath_;
         return true;
     }
     bool Close() override {
         if (!dryRun_) return file_->Close();
         open_ = false;
         return true;
+    }
+    std::string TakeRefusal() override { return dryRun_ ? std::move(refusal_) : file_->TakeRefusal(); }
+    void BeginExecute(bool replaceRaces) override {
+        replaceRaces_ = replaceRaces;
+        lookedAt_.clear();
+        pending_.clear();
+        if (!dryRun_) file_->BeginExecute(replaceRaces);
+    }
+    // A file whose rewrite failed got none of its lines: they are not counted.
+    void EndExecute(ExecuteFileReport& report) override {
+        if (!dryRun_) file_->EndExecute(report);
+        for (const ExecuteFileReport::Failure& f : report.failed)
+            for (const Pending& p : pending_)
+                if (p.path == f.path) lines_[p.slot] -= p.lines;
+        pending_.clear();
     }
 
     // What a dry run collected since the last call.
@@ -177,6 +223,18 @@ private:
     bool open_ = false;
     int slot_ = 0;
     std::vector<Appended> appended_;
+    // This page's Execute: the option, what each file held before it (dry
+    // run), and the lines given to each file (path, code page 932).
+    bool replaceRaces_ = false;
+    std::vector<std::pair<std::string, RaceFileContent>> lookedAt_;
+    struct Pending {
+        int slot;
+        std::string path;
+        long long lines;
+    };
+    std::vector<Pending> pending_;
+    std::string openPath_;
+    std::string refusal_;
     std::array<long long, kIndexCount> lines_{};
 };
 
@@ -351,6 +409,9 @@ int RunCommand(const Args& args) {
             env.page.title = title;
             env.writer = &writer;
             const bool executed = RunExecute(doc, env);
+            // Races appended again (the option off): one line per file, not a failure.
+            for (const ExecuteFileReport::Repeat& r : doc.m_repeatedRaces)
+                sink.Show(r.path + ": " + Format(kMsgRepeatedRacesFmt, r.races) + " (designate --replace-races on)");
             // The page's races and horses: those of the index that wrote the most
             // (an index may stop midway or leave races out).
             const IndexRunResult* most = nullptr;

@@ -25,11 +25,20 @@ void AddPageResult(DayRunResult& day, const RunContext& doc) {
             if (std::find(total.files.begin(), total.files.end(), f) == total.files.end()) total.files.push_back(f);
         total.messages.insert(total.messages.end(), page.messages.begin(), page.messages.end());
     }
+    for (const ExecuteFileReport::Repeat& r : doc.m_repeatedRaces) {
+        auto known = std::find_if(day.repeated.begin(), day.repeated.end(),
+                                  [&](const ExecuteFileReport::Repeat& d) { return d.path == r.path; });
+        if (known == day.repeated.end())
+            day.repeated.push_back(r);
+        else
+            known->races += r.races;
+    }
 }
 
 std::string DayRunSummary(const DayRunResult& day) {
     RunContext all;
     all.m_indexResult = day.indexes;
+    all.m_repeatedRaces = day.repeated;
     std::string out = ExecuteSummary(all);
     for (const std::string& r : day.refused) out += (out.empty() ? "" : " ／ ") + r;
     return out;

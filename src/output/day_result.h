@@ -16,6 +16,8 @@ struct DayRunResult {
     // "PAGE: reason" of each page that could not be had, whose update or
     // Execute stopped with a message, or of another day; in the order run.
     std::vector<std::string> refused;
+    // Files that got races again (without "同じレースの行を置き換える"), over every page.
+    std::vector<ExecuteFileReport::Repeat> repeated;
     int pages = 0;     // pages taken up (loaded or not)
     int executed = 0;  // pages Execute ran on
     bool failed = false;  // a page could not be had, its update or an index failed

@@ -154,7 +154,7 @@ bool NamesPerBlock(std::string_view path) {
 
 }  // namespace
 
-std::unique_ptr<IndexWriter> NewFileAppender() { return std::make_unique<OutputFile>(); }
+std::unique_ptr<IndexWriter> NewFileAppender() { return NewRaceFileWriter(std::make_unique<OutputFile>()); }
 
 // The date pass of the template puts only digits and signs where date variables
 // stood, so the racecourse variables are there before it as after it.
@@ -221,7 +221,8 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     // refused like a folder that cannot be opened.
     auto open = [&](const std::string& path) {
         if (folder.empty() || !file.Open(slot, path)) {
-            sink.Show(kMsgBadFileOrFolder);
+            const std::string why = folder.empty() ? std::string() : file.TakeRefusal();
+            sink.Show(why.empty() ? std::string(kMsgBadFileOrFolder) : why);
             return false;
         }
         if (std::find(result.files.begin(), result.files.end(), path) == result.files.end())
@@ -300,7 +301,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             }
         }
         view += viewLines;
-        if (!file.WriteBlock(lines)) {
+        if (!file.WriteRace(RaceLines{id, !OneLinePerRace(format), lines})) {
             sink.Show(kMsgBadFileOrFolder);
             file.Close();
             return false;
@@ -320,6 +321,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
 
 bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
     doc.m_indexResult.fill(IndexRunResult());
+    doc.m_repeatedRaces.clear();
     if (env.viewMode != kModeCsvList) {
         env.sink.Show(kMsgSwitchToCsvView);
         return false;
@@ -328,13 +330,35 @@ bool RunExecute(RunContext& doc, const ExecuteEnv& env) {
     // without 回次日次 writes 0 for them whatever an earlier run read.
     ForgetRaceValues(doc);
     PrepareDateStrings(doc, env.rec, env.grid, env.page);
+    // One writer for the whole Execute: it sees every index's races, so that a
+    // file is read once, and with "同じレースの行を置き換える" rewritten once.
+    std::unique_ptr<IndexWriter> ownFiles;
+    ExecuteEnv run = env;
+    if (!run.writer) {
+        ownFiles = NewFileAppender();
+        run.writer = ownFiles.get();
+    }
+    run.writer->BeginExecute(env.rec.m_nReplaceRaces == 1);
     bool allWritten = true;
     for (int slot = 0; slot < kIndexCount; ++slot) {
         if (env.rec.m_bIndexDesignated[slot] != 1) continue;
-        const bool written = WriteIndexOutput(doc, env, slot);
+        const bool written = WriteIndexOutput(doc, run, slot);
         doc.m_indexResult[slot].state = written ? IndexRunResult::State::Written : IndexRunResult::State::Failed;
         // An index that left races out was not written whole either.
         if (!written || doc.m_indexResult[slot].racesLeftOut > 0) allWritten = false;
+    }
+    ExecuteFileReport files;
+    run.writer->EndExecute(files);
+    doc.m_repeatedRaces = files.repeated;
+    // A file whose rewrite failed is as it was: every index that wrote to it failed.
+    for (const ExecuteFileReport::Failure& f : files.failed) {
+        env.sink.Show(f.message);
+        for (IndexRunResult& r : doc.m_indexResult) {
+            if (std::find(r.files.begin(), r.files.end(), f.path) == r.files.end()) continue;
+            r.state = IndexRunResult::State::Failed;
+            r.messages.push_back(f.message);
+            allWritten = false;
+        }
     }
     env.indexOutputReady = 1;
     for (int slot = 0; slot < kIndexCount; ++slot)

@@ -11,6 +11,7 @@
 
 #include "output/file_name.h"
 #include "output/index_values.h"
+#include "output/race_files.h"
 #include "output/race_id.h"
 #include "output/run_context.h"
 #include "project/message_sink.h"
@@ -32,13 +33,23 @@ public:
     virtual bool IsOpen() const = 0;
     // Appends one block of lines whole, or not at all (false).
     virtual bool WriteBlock(std::string_view lines) = 0;
+    // Writes one race's lines; a writer that does not tell races apart appends them.
+    virtual bool WriteRace(const RaceLines& race) { return WriteBlock(race.lines); }
+    // Why the last Open failed, when the writer has more to say than that the
+    // file or folder is wrong ("" otherwise).
+    virtual std::string TakeRefusal() { return std::string(); }
+    // The start and end of one Execute: with replaceRaces each race replaces
+    // the lines of the same race in its file, written at the end.
+    virtual void BeginExecute(bool /*replaceRaces*/) {}
+    virtual void EndExecute(ExecuteFileReport& /*report*/) {}
     // False when the file was open and a write or the close failed; closing a
     // closed writer does nothing and gives true.
     virtual bool Close() = 0;
 };
 
 // The files themselves: opened for appending (created when missing, never
-// truncated), every "\n" written as CR LF.
+// truncated), every "\n" written as CR LF; locked while written, and races
+// replaced in place where the project says so (NewRaceFileWriter).
 std::unique_ptr<IndexWriter> NewFileAppender();
 
 // What one Execute works on: the project record, the grid of the CSV list, the

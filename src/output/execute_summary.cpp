@@ -51,6 +51,10 @@ std::string ExecuteSummary(const RunContext& doc) {
         }
         out += (out.empty() ? "" : " ／ ") + part;
     }
+    // Races appended again, over every file.
+    int repeated = 0;
+    for (const ExecuteFileReport::Repeat& r : doc.m_repeatedRaces) repeated += r.races;
+    if (repeated > 0) out += (out.empty() ? "" : " ／ ") + Format(kMsgRepeatedRacesFmt, repeated);
     return out;
 }
 

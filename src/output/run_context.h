@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/race_files.h"
 #include "project/project_record.h"
 
 namespace tessellan {
@@ -49,6 +50,9 @@ struct RunContext {
 
     // What the last Execute did with each index; every slot NotRun before it.
     std::array<IndexRunResult, kIndexCount> m_indexResult{};
+    // The files the last Execute appended races to that already stood in them
+    // (without "同じレースの行を置き換える"), for the notice after the run.
+    std::vector<ExecuteFileReport::Repeat> m_repeatedRaces;
 };
 
 // The race values back to those of a new document (racecourse, meeting, day

@@ -157,7 +157,7 @@ constexpr std::uint32_t kExtensionText = 2;  // entry type: a text, its bytes
 // Longest text the block keeps; a longer one is left out (kept as "").
 constexpr std::size_t kExtensionTextMax = 4096;
 
-// The options, each written whenever the block is; then what the block keeps
+// The options (see VisitExtensionMembers for which are written when); then what the block keeps
 // for following a page (texts and flags), each written only when it holds
 // something.
 struct ExtensionValues {
@@ -215,7 +215,6 @@ std::string ExtensionBlock(const ProjectRecord& rec) {
     if (now.values == ExtensionDefaults() && now.kept.empty()) return std::string();
     std::string out(kExtensionTag, kExtensionTagSize);
     PutU16(out, static_cast<std::uint16_t>(kExtensionVersion));
-    PutU16(out, static_cast<std::uint16_t>(now.names.size() + now.kept.size()));
     auto entry = [&out](const std::string& name, std::uint32_t type, const std::string& value) {
         out.push_back(static_cast<char>(name.size()));
         out += name;
@@ -223,7 +222,13 @@ std::string ExtensionBlock(const ProjectRecord& rec) {
         PutU32(out, static_cast<std::uint32_t>(value.size()));
         out += value;
     };
+    // The reading mode always, the later options where they are not at their default.
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < now.names.size(); ++i)
+        if (i == 0 || now.values[i] != ExtensionDefaults()[i]) ++written;
+    PutU16(out, static_cast<std::uint16_t>(written + now.kept.size()));
     for (std::size_t i = 0; i < now.names.size(); ++i) {
+        if (i != 0 && now.values[i] == ExtensionDefaults()[i]) continue;
         std::string value;
         PutU32(value, static_cast<std::uint32_t>(now.values[i]));
         entry(now.names[i], kExtensionInt, value);

@@ -103,10 +103,14 @@ void VisitStoredMembers(Rec& r, V& v) {
 }
 
 // Every option of the extension block, in the order the block is written, with
-// the values a file may hold: v.Int(name, int&, lowest, highest).
+// the values a file may hold: v.Int(name, int&, lowest, highest). The first
+// (the reading mode) is written whenever the block is; each later one only
+// when it differs from its default, so a file that does not use it keeps the
+// bytes it had before the option existed.
 template <class Rec, class V>
 void VisitExtensionMembers(Rec& r, V& v) {
     v.Int("m_nReadingMode", r.m_nReadingMode, kReadingClassic, kReadingExtended);
+    v.Int("m_nReplaceRaces", r.m_nReplaceRaces, 0, 1);
 }
 
 // Options of the extension block written only when set, after the options

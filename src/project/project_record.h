@@ -163,6 +163,9 @@ struct ProjectRecord {
     // Options of our own, stored in the project file's extension block (written
     // only when one differs from its default).
     int m_nReadingMode = kReadingClassic;  // "読み取り方式": 従来 or 拡張
+    // "同じレースの行を置き換える": 1 = Execute replaces the lines of a race that
+    // already stands in its file instead of appending them again; 0 = appends.
+    int m_nReplaceRaces = 0;
 
     // Per index, how many pieces (parts between the index's delimiters) the
     // designated cells hold when the index takes one piece of a cell with

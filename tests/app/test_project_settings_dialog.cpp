@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QListWidget>
@@ -197,6 +198,31 @@ private slots:
         Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();  // Clear: back to the classic reading
         QCOMPARE(host.rec.m_nReadingMode, kReadingClassic);
         QVERIFY(Control<QRadioButton>(dlg, ctl::settings::ReadingClassic)->isChecked());
+    }
+
+    void replaceRacesBoxWritesTheRecordAtOnce() {
+        FakeHost host;
+        host.rec.m_nReplaceRaces = 1;
+        CProjectSettingsDialog dlg(host);
+        dlg.Create(nullptr);
+        auto* box = Control<QCheckBox>(dlg, ctl::settings::ReplaceRaces);
+        QCOMPARE(box->text(), QStringLiteral("同じレースの行を置き換える"));
+        QVERIFY(box->isChecked());
+        box->click();
+        QCOMPARE(host.rec.m_nReplaceRaces, 0);
+        box->click();
+        QCOMPARE(host.rec.m_nReplaceRaces, 1);
+        // It stands clear of the other controls, below the output-file buttons.
+        const QRect place = box->geometry();
+        QWidget* page = box->parentWidget();
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (w == box || !w->isVisibleTo(page) || w->parentWidget() != page) continue;
+            if (qobject_cast<QGroupBox*>(w)) continue;
+            QVERIFY2(!place.intersects(w->geometry()), qPrintable(w->objectName() + QStringLiteral(" ") + w->metaObject()->className()));
+        }
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();
+        QCOMPARE(host.rec.m_nReplaceRaces, 0);
+        QVERIFY(!box->isChecked());
     }
 
     void indexButtonsNeedTheirBox() {

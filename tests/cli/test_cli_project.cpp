@@ -25,12 +25,12 @@ TEST(CliProject, NewWritesTheDefaultFileAndShowPrintsIt) {
     EXPECT_NE(o.find("\nm_strCellBreakChar=\"-\"\n"), std::string::npos);
     EXPECT_NE(o.find("\nm_nIdFormat=5,5,5,5,5\n"), std::string::npos);
     // The 65 items, then the options of our own.
-    EXPECT_EQ(o.substr(o.size() - 45), "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\n");
+    EXPECT_EQ(o.substr(o.size() - 63), "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\nm_nReplaceRaces=0\n");
     std::size_t headRows = o.find("m_nIndexHeadRow=");
     ASSERT_NE(headRows, std::string::npos);
     std::string line = o.substr(headRows, o.find('\n', headRows) - headRows);
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 179);
-    EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 66);
+    EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 67);
     EXPECT_EQ(o.find("m_strKai="), std::string::npos);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -43,7 +43,8 @@ TEST(CliProject, ShowPrintsTheReadingModeOfTheBlock) {
     WriteFile(dir + "/p.tsp", SaveProjectBytes(r));
     CliResult shown = RunCli({"project", "show", dir + "/p.tsp"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out.substr(shown.out.size() - 45), "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=2\n");
+    EXPECT_EQ(shown.out.substr(shown.out.size() - 63),
+              "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=2\nm_nReplaceRaces=0\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
@@ -57,7 +58,8 @@ TEST(CliProject, ShowListsPieceCountsWhereCounted) {
     WriteFile(dir + "/p.tsp", SaveProjectBytes(r));
     CliResult shown = RunCli({"project", "show", dir + "/p.tsp"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const std::string tail = "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\nm_nIndexPieceCount=3,0,0,0,0\n";
+    const std::string tail =
+        "m_nIndexValueType=1,1,1,1,1\nm_nReadingMode=1\nm_nReplaceRaces=0\nm_nIndexPieceCount=3,0,0,0,0\n";
     EXPECT_EQ(shown.out.substr(shown.out.size() - tail.size()), tail);
     std::system(("rm -rf '" + dir + "'").c_str());
 }

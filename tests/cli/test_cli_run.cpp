@@ -135,6 +135,81 @@ TEST(CliRun, PageToIndexFiles) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// "同じレースの行を置き換える" set by designate: running the page again leaves
+// each race once, and a dry run tells each race's fate. Without it the run
+// appends and says so, one line per file.
+TEST(CliRun, ReplaceRacesInsteadOfAppendingThemAgain) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    const std::string project = dir + "/p.tsp";
+    WriteFile(project, SaveProjectBytes(TwoCourseProject()));
+    for (const char* bad : {"yes", ""}) EXPECT_EQ(RunCli({"designate", project, dir + "/race.htm", "--replace-races", bad}).status, 2);
+    CliResult on = RunCli({"designate", project, dir + "/race.htm", "--replace-races", "on"});
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_NE(RunCli({"project", "show", project}).out.find("\nm_nReplaceRaces=1\n"), std::string::npos);
+
+    const std::string marks = dir + u8"/印.csv";
+    ASSERT_EQ(RunCli({"run", project, dir + "/race.htm", "--out-dir", dir}).status, 0);
+    const std::string once = ReadFile(marks);
+    const std::string tokyo = ReadFile(dir + u8"/20240526_東京.csv");
+    // A line of the user's own stays where it is.
+    WriteFile(marks, "# mine\r\n" + once);
+    CliResult again = RunCli({"run", project, dir + "/race.htm", dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "tessellan-cli: 2 pages read, 0 failed; lines written: index 1 6, index 2 16\n");
+    EXPECT_EQ(ReadFile(marks), "# mine\r\n" + once);
+    EXPECT_EQ(ReadFile(dir + u8"/20240526_東京.csv"), tokyo);
+
+    // The dry run: the races of 東京 stand in their file; 中京's file is gone.
+    std::system(("rm '" + dir + u8"/20240526_中京.csv'").c_str());
+    CliResult dry = RunCli({"run", project, dir + "/race.htm", "--out-dir", dir, "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, u8"[index 1] " + dir + u8"/20240526_東京.csv\n"
+                       u8"[replace] 202405260501\n202405260501,52,48.5,0\n"
+                       u8"[replace] 202405260502\n202405260502,61,,0\n"
+                       u8"[index 1] " + dir + u8"/20240526_中京.csv\n"
+                       u8"[append] 202405260711\n202405260711,70,-\n"
+                       u8"[index 2] " + dir + u8"/印.csv\n"
+                       u8"[replace] 2024052605021201\n"
+                       u8"202405260502120101,◎\n202405260502120102,○\n202405260502120103,\n"
+                       u8"[replace] 2024052605021202\n"
+                       u8"202405260502120201,▲\n202405260502120202,\n202405260502120203,△\n"
+                       u8"[replace] 2024052607030511\n"
+                       u8"202405260703051101,注\n202405260703051102,☆\n");
+    EXPECT_EQ(dry.err, "tessellan-cli: 1 pages read, 0 failed; lines to append (dry run, nothing written): "
+                       "index 1 3, index 2 8\n");
+
+    // A file edited into another shape is refused, by the dry run as by the run, and left alone.
+    WriteFile(marks, "202405260502120101,x\n");
+    for (bool dryRun : {true, false}) {
+        std::vector<std::string> args = {"run", project, dir + "/race.htm", "--out-dir", dir};
+        if (dryRun) args.push_back("--dry-run");
+        CliResult refused = RunCli(args);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(dir + "/race.htm: " + marks +
+                                   u8" は本プログラムが出力した形式（シフトJISの文字とCR LFの改行）ではないため、"
+                                   u8"レースの行を置き換えられません。ファイルは変更していません\n"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadFile(marks), "202405260502120101,x\n");
+    }
+
+    // The option off: the lines as ever, and a notice per file.
+    ASSERT_EQ(RunCli({"designate", project, dir + "/race.htm", "--replace-races", "off"}).status, 0);
+    WriteFile(marks, once);
+    CliResult off = RunCli({"run", project, dir + "/race.htm", "--out-dir", dir});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(ReadFile(marks), once + once);
+    const std::string notice =
+        u8"レース）。置き換えるにはプロジェクト設定の「同じレースの行を置き換える」をオンにして下さい"
+        " (designate --replace-races on)\n";
+    EXPECT_EQ(off.err, dir + "/race.htm: " + dir + u8"/20240526_東京.csv: 既に出力済みのレースを再度追加しました（2" +
+                           notice + dir + "/race.htm: " + dir + u8"/20240526_中京.csv: 既に出力済みのレースを再度追加しました（1" +
+                           notice + dir + "/race.htm: " + marks + u8": 既に出力済みのレースを再度追加しました（3" +
+                           notice + "tessellan-cli: 1 pages read, 0 failed; lines written: index 1 3, index 2 8\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // A race listed above the first racecourse: the index named per racecourse
 // leaves it out and says so, the index in one file writes it, and the run
 // fails.
@@ -217,10 +292,15 @@ TEST(CliRun, FileSizeLimit) {
     WriteFile(dir + "/race.htm", kTwoCoursePage);
     WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
     // sh counts the limit in blocks of 512 bytes; five runs of the page give
-    // 印.csv over 1,000 bytes.
+    // 印.csv over 1,000 bytes. The limit is the command's alone: its messages
+    // (a notice per file for the races appended again) pass through a pipe to
+    // the captured standard error, which the limit would cut short.
     const std::string race = dir + "/race.htm";
-    CliResult r = RunProgram("sh", {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", TESSELLAN_CLI, "run", dir + "/p.tsp",
-                                    race, race, race, race, race, "--out-dir", dir});
+    const std::string status = "'" + dir + "/status'";
+    CliResult r = RunProgram("sh", {"-c",
+                                    "{ ( ulimit -f 1 && exec \"$0\" \"$@\" ) 2>&1 >/dev/null; echo $? >" + status +
+                                        "; } | cat >&2; exit $(cat " + status + ")",
+                                    TESSELLAN_CLI, "run", dir + "/p.tsp", race, race, race, race, race, "--out-dir", dir});
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string marks = ReadFile(dir + u8"/印.csv");
     EXPECT_GT(marks.size(), 0u);

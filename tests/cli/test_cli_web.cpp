@@ -129,7 +129,15 @@ TEST_F(CliWeb, RunOverAddressesMatchesFiles) {
     const std::string summary = "tessellan-cli: 2 pages read, 1 failed; lines written: index 1 " +
                                 std::to_string(index1Lines) + ", index 2 " +
                                 std::to_string(std::count(all.begin(), all.end(), '\n')) + "\n";
-    EXPECT_EQ(web.err, Url("/gone.html") + ": HTTP status 404\n" + summary);
+    // The second page appends the first one's races again: one notice per file.
+    std::string notices;
+    for (const auto& [name, races] : std::vector<std::pair<std::string, int>>{
+             {u8"/20240526_東京.csv", 12}, {u8"/20240526_京都.csv", 12}, {u8"/20240526_新潟.csv", 12}, {"/all.csv", 36}})
+        notices += Url("/redirect/multi_race.html") + ": " + dir + "/fromweb" + name +
+                   u8": 既に出力済みのレースを再度追加しました（" + std::to_string(races) +
+                   u8"レース）。置き換えるにはプロジェクト設定の「同じレースの行を置き換える」をオンにして下さい"
+                   " (designate --replace-races on)\n";
+    EXPECT_EQ(web.err, Url("/gone.html") + ": HTTP status 404\n" + notices + summary);
 
     // A dry run prints each file's name and the lines it would get, and writes nothing.
     const CliResult dry = RunCli({"run", project, Url("/multi_race.html"), "--out-dir", dir + "/dry", "--dry-run"});

@@ -115,6 +115,29 @@ TEST(ProjectFile, OptionsOffTheirDefaultFollowTheLastItemInABlock) {
     EXPECT_FALSE(classic == extended);
 }
 
+// "同じレースの行を置き換える" is written only when on, after the reading mode;
+// a file without it, or with it off, keeps the bytes it had before the option.
+TEST(ProjectFile, ReplaceRacesIsWrittenWhenOn) {
+    ProjectRecord on = SavedDefaults();
+    on.m_nReplaceRaces = 1;
+    const std::string replaceEntry = Entry("m_nReplaceRaces", 1, U32(1));
+    EXPECT_EQ(SaveProjectBytes(on), DefaultBytes() + Block(1, 2, ReadingEntry(1) + replaceEntry));
+    on.m_nReadingMode = kReadingExtended;
+    EXPECT_EQ(SaveProjectBytes(on), DefaultBytes() + Block(1, 2, ReadingEntry(2) + replaceEntry));
+    ProjectRecord loaded = SavedDefaults();
+    ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(on), loaded), ProjectLoad::Loaded);
+    EXPECT_EQ(loaded.m_nReplaceRaces, 1);
+    EXPECT_TRUE(loaded == on);
+    // Without the entry the option is off, whatever the loading record held.
+    ASSERT_EQ(LoadProjectBytes(DefaultBytes() + Block(1, 1, ReadingEntry(2)), loaded), ProjectLoad::Loaded);
+    EXPECT_EQ(loaded.m_nReplaceRaces, 0);
+    // Written off by hand it loads too; any other value makes the file invalid.
+    ASSERT_EQ(LoadProjectBytes(DefaultBytes() + Block(1, 1, Entry("m_nReplaceRaces", 1, U32(0))), loaded),
+              ProjectLoad::Loaded);
+    EXPECT_EQ(LoadProjectBytes(DefaultBytes() + Block(1, 1, Entry("m_nReplaceRaces", 1, U32(2))), loaded),
+              ProjectLoad::Invalid);
+}
+
 TEST(ProjectFile, BlocksThatLoad) {
     struct Case { const char* what; std::string tail; int mode; };
     const Case cases[] = {
