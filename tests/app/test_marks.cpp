@@ -286,6 +286,14 @@ private slots:
         Grid().clearSelection();
         SaveGuideScreenshot(&F(), "guide_result.png");
 
+        // Execute again: every race stands in its file already, and the strip says so.
+        QTest::mouseClick(bar->widgetForAction(F().Command(cmd::Execute)), Qt::LeftButton);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QVERIFY2(strip->text().endsWith(summary + QStringLiteral(
+                                                      " ／ 既に出力済みのレースを再度追加しました（72レース）。置き換えるには"
+                                                      "プロジェクト設定の「同じレースの行を置き換える」をオンにして下さい")),
+                 qPrintable(strip->text()));
+
         // The same page shown again keeps it; another page does not.
         F().Command(cmd::ViewHtml)->trigger();
         F().Command(cmd::ViewCsvList)->trigger();
