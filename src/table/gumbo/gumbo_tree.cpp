@@ -113,13 +113,26 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
 
 namespace {
 
+// Where the text of a raw-text element opened before from ends: at its end
+// tag, which is "</" and its name in any letter case followed by a space, '/'
+// or '>' ("</xmp$" is text); the end of the page when none follows.
+std::size_t RawTextEnd(std::string_view s, std::size_t from, const std::string& name) {
+    for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 2)) {
+        const std::size_t after = at + 2 + name.size();
+        if (after < s.size() && s[after] != '\0' && AsciiLowerCase(s.substr(at + 2, name.size())) == name &&
+            std::strchr(" \t\n\f\r/>", s[after]))
+            return at;
+    }
+    return s.size();
+}
 
 }  // namespace
 
 std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
-    // Elements whose content is text up to their own end tag: no tag inside counts.
+    // Elements whose content is text up to their own end tag (NOSCRIPT too, as
+    // both parsers run with scripts on): no tag inside counts.
     static const char* const kRawText[] = {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                                           "noframes", "plaintext"};
+                                           "noframes", "plaintext", "noscript"};
     std::string out;
     out.reserve(utf8.size());
     std::vector<std::string> open;  // unknown elements open, innermost last
@@ -148,15 +161,9 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
         const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
         if (!endTag) {
             if (std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
-                // Skip to the element's own end tag.
-                const std::string close = "</" + name;
-                std::size_t pos = end;
-                for (;;) {
-                    pos = utf8.find("</", pos);
-                    if (pos == std::string_view::npos || AsciiLowerCase(utf8.substr(pos, close.size())) == close) break;
-                    pos += 2;
-                }
-                at = pos == std::string_view::npos ? utf8.size() : pos;
+                // Its text is left as it is, up to its own end tag (none for
+                // PLAINTEXT: the rest of the page is its text).
+                at = name == "plaintext" ? utf8.size() : RawTextEnd(utf8, end, name);
                 continue;
             }
             const bool selfClosing = end >= 2 && utf8[end - 2] == '/';
