@@ -320,6 +320,13 @@ bool IndexesStayInside(const ProjectRecord& r) {
     return true;
 }
 
+// Whether every position lies within reach of a grid (kMaxStoredPosition).
+bool PositionsStayInside(const ProjectRecord& r) {
+    bool inside = true;
+    ForEachStoredPosition(r, [&inside](int v) { inside = inside && InRange(v, -kMaxStoredPosition, kMaxStoredPosition); });
+    return inside;
+}
+
 // Whether the names of the output files hold no NUL: the file system would
 // end a name there, and the lines would go to another file.
 bool NamesHoldNoNul(const ProjectRecord& r) {
@@ -349,7 +356,8 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     ProjectRecord fresh = rec;
     Reader r(bytes);
     VisitStoredMembers(fresh, r);
-    if (!r.ok || !IndexesStayInside(fresh) || !NamesHoldNoNul(fresh)) return ProjectLoad::Invalid;
+    if (!r.ok || !IndexesStayInside(fresh) || !PositionsStayInside(fresh) || !NamesHoldNoNul(fresh))
+        return ProjectLoad::Invalid;
     ResetExtensionMembers(fresh);
     if (!ReadExtensionBlock(r, fresh)) return ProjectLoad::Invalid;
     rec = std::move(fresh);
