@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_run.h"
 #include "project/project_file.h"
 
@@ -311,7 +313,17 @@ TEST(CliRun, FilesARunRefuses) {
         {std::string(300, 'a') + ".csv", ""},
         {"../escape.csv", "outside --out-dir, not written: " + dir + "/out/../escape.csv"},
         {"p.tsp", "the project file, not written: " + dir + "/out/p.tsp"},
+        // Links inside the folder that lead out of it: to a file, to a file
+        // not yet there, to a folder, and through a link inside.
+        {"link.csv", "outside --out-dir, not written: " + dir + "/out/link.csv"},
+        {"dangling.csv", "outside --out-dir, not written: " + dir + "/out/dangling.csv"},
+        {"linked/x.csv", "outside --out-dir, not written: " + dir + "/out/linked/x.csv"},
+        {"chain.csv", "outside --out-dir, not written: " + dir + "/out/chain.csv"},
     };
+    std::system(("ln -s ../escape.csv '" + dir + "/out/link.csv' && ln -s '" + dir + "/new.csv' '" + dir +
+                 "/out/dangling.csv' && ln -s .. '" + dir + "/out/linked' && ln -s sub/up.csv '" + dir +
+                 "/out/chain.csv' && ln -s ../../escape.csv '" + dir + "/out/sub/up.csv'")
+                    .c_str());
     for (const auto& c : cases) {
         ProjectRecord rec = TwoCourseProject();
         rec.m_strOutSingleName[1] = c.name;
@@ -331,6 +343,25 @@ TEST(CliRun, FilesARunRefuses) {
         EXPECT_EQ(ReadFile(project), projectBytes) << c.name;
     }
     EXPECT_EQ(ReadFile(dir + "/escape.csv"), "");
+    EXPECT_EQ(ReadFile(dir + "/x.csv"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.csv"));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A link that stays inside --out-dir, and a --out-dir that is itself a link,
+// are written through.
+TEST(CliRun, LinksInsideTheOutDirAreWritten) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    std::system(("mkdir '" + dir + "/real' && ln -s real '" + dir + "/out' && ln -s ./idx.csv '" + dir +
+                 "/real/link.csv'")
+                    .c_str());
+    ProjectRecord rec = TwoCourseProject();
+    rec.m_strOutSingleName[1] = "link.csv";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    const CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir + "/out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(dir + "/real/idx.csv"), "");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
