@@ -199,12 +199,20 @@ private:
     std::array<long long, kIndexCount> lines_{};
 };
 
+// Lines printed on standard output as they are, except on a terminal, which
+// gets the control characters of a page's texts escaped.
+std::string ForStandardOutput(const std::string& utf8) {
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    return terminal ? EscapedControls(utf8, "\n") : utf8;
+}
+
 void PrintAppended(const std::vector<BatchWriter::Appended>& appended) {
     std::string out;
     for (const BatchWriter::Appended& a : appended) {
         out += "[index " + std::to_string(a.slot + 1) + "] " + Cp932ToUtf8(a.path) + "\n";
         out += Cp932ToUtf8(a.lines);
     }
+    out = ForStandardOutput(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
@@ -225,6 +233,7 @@ void PrintViews(const ProjectRecord& rec, const FrameOutputs& outputs) {
         if (!text.empty() && text.back() != '\n') text += '\n';
         out += text;
     }
+    out = ForStandardOutput(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -125,18 +126,22 @@ std::string ShownPage(const std::string& page) {
         const std::size_t at = shown.rfind('@', end - 1);
         if (at != std::string::npos && at >= start) shown.replace(start, at - start, "***");
     }
+    return EscapedControls(shown);
+}
+
+std::string EscapedControls(const std::string& utf8, const char* kept) {
     std::string out;
-    out.reserve(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto c = static_cast<unsigned char>(shown[i]);
-        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
-        if (c < 0x20 || c == 0x7F) {
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if ((c < 0x20 || c == 0x7F) && !(c != 0 && std::strchr(kept, c))) {
             out += Format("\\x%02X", c);
         } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
             out += Format("\\u%04X", next);
             ++i;
         } else {
-            out += shown[i];
+            out += utf8[i];
         }
     }
     return out;
