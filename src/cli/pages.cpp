@@ -254,10 +254,11 @@ bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& 
         return false;
     }
     if (!Start({page}, message)) return false;
-    pacer_.Before(page);
-    const bool ok = fetcher_->Fetch(page, text.bytes, text.charsetLabel, message);
-    pacer_.After(page);
-    return ok;
+    // Every host asked waits its turn, those redirects lead to as well.
+    Fetcher::RequestHooks hooks;
+    hooks.before = [this](const std::string& asked) { pacer_.Before(asked); };
+    hooks.after = [this](const std::string& asked) { pacer_.After(asked); };
+    return fetcher_->Fetch(page, text.bytes, text.charsetLabel, message, hooks);
 }
 
 }  // namespace tessellan::cli
