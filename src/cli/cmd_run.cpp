@@ -15,6 +15,7 @@
 
 #include "cli/commands.h"
 #include "cli/pages.h"
+#include "cli/page_messages.h"
 #include "output/execute.h"
 #include "project/messages.h"
 #include "project/project_file.h"
@@ -283,8 +284,10 @@ int RunCommand(const Args& args) {
         return 1;
     }
     for (const std::string& list : lists) {
-        if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20)) {
-            PrefixedSink(list, progress).Show(kMsgBadFile);
+        bool timedOut = false;
+        if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20,
+                          pageOptions.timeoutSeconds, &timedOut)) {
+            PrefixedSink(list, progress).Show(timedOut ? NoAnswerMessage(pageOptions.timeoutSeconds) : kMsgBadFile);
             return 1;
         }
     }

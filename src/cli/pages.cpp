@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/fetch.h"
+#include "cli/page_messages.h"
 #include "cli/render.h"
 #include "project/messages.h"
 #include "project/project_file.h"
@@ -147,9 +148,14 @@ std::string EscapedControls(const std::string& utf8, const char* kept) {
     return out;
 }
 
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes) {
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes,
+                  long timeoutSeconds, bool* timedOut) {
     std::string bytes;
-    if (!ReadFileBytes(path == "-" ? "/dev/stdin" : path, bytes, maxBytes)) return false;
+    // Standard input is read as long as it takes: it is what the user pipes in.
+    const bool stdinList = path == "-";
+    if (!ReadFileBytes(stdinList ? "/dev/stdin" : path, bytes, maxBytes, nullptr,
+                       stdinList ? 0 : timeoutSeconds * 1000, timedOut))
+        return false;
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
@@ -247,10 +253,14 @@ bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& 
         return ok;
     }
     if (!address) {
-        bool tooLarge = false;
+        // A page that is not a regular file (a named pipe, a device) is read
+        // within the time-out, as an address is.
+        bool tooLarge = false, timedOut = false;
         const long long maxBytes = options_.maxMegabytes * 1024 * 1024;
-        if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge)) return true;
-        message = tooLarge ? TooLargeMessage(maxBytes) : kMsgBadFile;
+        if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge,
+                          options_.timeoutSeconds * 1000, &timedOut))
+            return true;
+        message = timedOut ? NoAnswerMessage(options_.timeoutSeconds) : tooLarge ? TooLargeMessage(maxBytes) : kMsgBadFile;
         return false;
     }
     if (!Start({page}, message)) return false;

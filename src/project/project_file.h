@@ -173,9 +173,12 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec);
 
 // Reads a whole file into bytes; false when it cannot be opened or read. What
 // is not a regular file (a pipe, a device such as /dev/zero) is read only up
-// to maxBytes: false beyond it, and tooLarge, when given, is set.
+// to maxBytes: false beyond it, and tooLarge, when given, is set. With a
+// timeoutMs above 0 the file is opened without waiting for a writer (a named
+// pipe), and what is not a regular file must be read whole within that time:
+// false after it, and timedOut, when given, is set.
 bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_t maxBytes = SIZE_MAX,
-                   bool* tooLarge = nullptr);
+                   bool* tooLarge = nullptr, long timeoutMs = 0, bool* timedOut = nullptr);
 
 // More than any project file holds: a project is read only up to this.
 constexpr std::size_t kMaxProjectFileBytes = 16u << 20;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "cli_run.h"
@@ -294,6 +295,37 @@ TEST(CliRun, EndlessInputs) {
         EXPECT_EQ(r.status, 1) << c.args[1];
         EXPECT_EQ(r.err, c.err);
     }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A named pipe given as a page or as the list of pages is opened without
+// waiting for a writer and read within --timeout: nobody writing to it holds
+// up no later page; a writer coming within the time-out is read.
+TEST(CliRun, PipesAreReadWithinTheTimeOut) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    ASSERT_EQ(std::system(("mkfifo '" + dir + "/pipe' && mkdir '" + dir + "/out'").c_str()), 0);
+    const std::string fifo = dir + "/pipe";
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult page = RunCli({"run", dir + "/p.tsp", fifo, dir + "/race.htm", "--timeout", "1", "--out-dir",
+                                   dir + "/out", "--dry-run"});
+    EXPECT_EQ(page.status, 1);
+    EXPECT_EQ(page.err.rfind(fifo + ": no answer within 1 s (--timeout)\n", 0), 0u) << page.err;
+    EXPECT_NE(page.err.find("tessellan-cli: 1 pages read, 1 failed; lines to append (dry run"), std::string::npos)
+        << page.err;
+    EXPECT_NE(page.out.find("[index 1] "), std::string::npos);
+    const CliResult list = RunCli({"run", dir + "/p.tsp", "--urls", fifo, "--timeout", "1"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, fifo + ": no answer within 1 s (--timeout)\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10);
+
+    // A writer that comes a little late is waited for.
+    const std::string writer = "(sleep 0.3; cat '" + dir + "/race.htm' > '" + fifo + "') &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const CliResult late = RunCli({"run", dir + "/p.tsp", fifo, "--timeout", "5", "--out-dir", dir + "/out", "--dry-run"});
+    EXPECT_EQ(late.status, 0) << late.err;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
