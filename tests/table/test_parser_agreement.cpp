@@ -141,7 +141,8 @@ TEST(ParserAgreement, TextBrokenByDroppedTags) {
 // The comparison leaves out end tags of unknown elements that close nothing
 // of their name (gumbo would let them close another unknown element), but
 // never inside the text of a raw-text element: there they are text for both
-// parsers (NOSCRIPT's too: both parse with scripts on). An end tag that is not one ("</xmp$") does not end that text.
+// parsers (NOSCRIPT's too: both parse with scripts on), nor in comments and
+// attribute values. An end tag that is not one ("</xmp$") does not end that text.
 TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
     struct Case {
         std::string page, forGumbo;
@@ -162,6 +163,11 @@ TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
         {"<body><p>a</p><noscript></y><p>b</p></noscript>" + t, ""},
         {"<body><noscript><x></noscript><h1><y></x><h1>a</h1>" + t, "<body><noscript><x></noscript><h1><y><h1>a</h1>" + t},
         {"<head><noscript><x></noscript></head><body><h1>a</h1>" + t, ""},
+        // Nor inside what the tokenizer reads as a comment ("</" and no
+        // letter, "<!", "<?") or as a quoted attribute value.
+        {"<p>a</~x</y>b<p>c" + t, ""},
+        {"<p>a<?x </y>b<!x </y>c<!-->d</y>e" + t, "<p>a<?x </y>b<!x </y>c<!-->de" + t},
+        {"<h1 title=\"1></y>\">a</h1><h2 x='</y>'></y>b</h2>" + t, "<h1 title=\"1></y>\">a</h1><h2 x='</y>'>b</h2>" + t},
     };
     for (const Case& c : cases) {
         const std::string forGumbo = WithoutStrayUnknownEndTags(c.page);

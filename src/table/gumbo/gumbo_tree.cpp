@@ -138,18 +138,43 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
     std::vector<std::string> open;  // unknown elements open, innermost last
     std::size_t copied = 0;
     std::size_t at = 0;
-    auto tagEnd = [&](std::size_t from) {
+    // Past the '>' that ends a tag whose attributes start at from: a '>'
+    // inside a quoted value does not end it.
+    auto tagEnd = [&](std::size_t k) {
+        while (k < utf8.size() && utf8[k] != '>') {
+            if (utf8[k++] != '=') continue;
+            while (k < utf8.size() && std::strchr(" \t\n\f\r", utf8[k]) && utf8[k] != '\0') ++k;
+            if (k < utf8.size() && (utf8[k] == '"' || utf8[k] == '\'')) {
+                const std::size_t close = utf8.find(utf8[k], k + 1);
+                k = close == std::string_view::npos ? utf8.size() : close + 1;
+            }
+        }
+        return k < utf8.size() ? k + 1 : utf8.size();
+    };
+    // Past the '>' that ends a comment-like markup ("<!...>", "<?...>", or
+    // "</" not followed by a letter): no tag inside counts.
+    auto bogusEnd = [&](std::size_t from) {
         const std::size_t end = utf8.find('>', from);
         return end == std::string_view::npos ? utf8.size() : end + 1;
     };
     while ((at = utf8.find('<', at)) != std::string_view::npos) {
         if (utf8.compare(at, 4, "<!--") == 0) {
-            const std::size_t end = utf8.find("-->", at + 4);
-            at = end == std::string_view::npos ? utf8.size() : end + 3;
+            // "<!-->" and "<!--->" end at once.
+            std::size_t end = at + 4;
+            if (utf8.compare(end, 1, ">") == 0) end += 1;
+            else if (utf8.compare(end, 2, "->") == 0) end += 2;
+            else end = std::min(utf8.size(), utf8.find("-->", end) == std::string_view::npos ? utf8.size()
+                                                                                          : utf8.find("-->", end) + 3);
+            at = end;
             continue;
         }
         const bool endTag = at + 1 < utf8.size() && utf8[at + 1] == '/';
         const std::size_t nameStart = at + (endTag ? 2 : 1);
+        if (nameStart < utf8.size() && (utf8[at + 1] == '!' || utf8[at + 1] == '?' ||
+                                        (endTag && !IsAsciiAlpha(utf8[nameStart]) && utf8[nameStart] != '>'))) {
+            at = bogusEnd(at + 2);
+            continue;
+        }
         if (nameStart >= utf8.size() || !IsAsciiAlpha(utf8[nameStart])) {
             ++at;
             continue;
