@@ -2,12 +2,14 @@
 // grid and a valid record both made from the input, writing the index files
 // into a temporary folder that is emptied after every run.
 //
-// Input: the record's values first (one byte per number, one byte per text
-// choosing a common text or taking the next bytes), then the CSV text of the grid.
+// Input: the record's values first (one byte per number, a few more for a
+// position far out; one byte per text choosing a common text or taking the
+// next bytes), then the CSV text of the grid.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +41,23 @@ struct Filler {
         in.remove_prefix(1);
         return b;
     }
-    void Int(const char*, int& v) { v = static_cast<int>(Byte() % 42) - 2; }
+    // Mostly a position near the grid; now and then one at the farthest a
+    // project file may hold, one beyond it, or any int at all.
+    void Int(const char*, int& v) {
+        const std::uint8_t b = Byte();
+        if (b < 250) {
+            v = static_cast<int>(b % 42) - 2;
+        } else if (b < 254) {
+            v = b % 2 ? kMaxStoredPosition - b % 4 / 2 : -kMaxStoredPosition + b % 4 / 2;
+        } else if (b == 254) {
+            const int beyond[] = {INT_MIN, INT_MAX, -kMaxStoredPosition - 1, kMaxStoredPosition + 1};
+            v = beyond[Byte() % 4];
+        } else {
+            std::uint32_t u = 0;
+            for (int i = 0; i < 4; ++i) u = u << 8 | Byte();
+            v = static_cast<int>(u);
+        }
+    }
     void Ints(const char*, int* p, int n) {
         for (int i = 0; i < n; ++i) Int(nullptr, p[i]);
     }
@@ -113,8 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KeepInFolder(rec.m_strOutDayTemplate[i]);
         KeepInFolder(rec.m_strOutSingleName[i]);
     }
+    // The record goes through its file, as a project reaches the update: a
+    // file is refused exactly when a position lies beyond the bound.
+    bool inside = true;
+    ForEachStoredPosition(rec, [&inside](int v) { inside = inside && v >= -kMaxStoredPosition && v <= kMaxStoredPosition; });
     ProjectRecord loaded;
-    if (LoadProjectBytes(SaveProjectBytes(rec), loaded) != ProjectLoad::Loaded) std::abort();
+    const bool wasLoaded = LoadProjectBytes(SaveProjectBytes(rec), loaded) == ProjectLoad::Loaded;
+    if (wasLoaded != inside) std::abort();
+    if (!wasLoaded) return 0;
+    rec = loaded;
 
     Grid grid;
     FillGridFromCsv(grid, std::string(filler.in));

@@ -3,7 +3,7 @@
 // program's bound on nesting, the same tree above the bound). The first byte chooses the
 // cell line break mode and whether the rest is page bytes or UTF-8 text.
 // MyHTML's tree is also built twice, moving its finished parts out before
-// every token and never, and must come out the same.
+// every token (every few on a long input) and never, and must come out the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,10 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // MyHTML's tree must not depend on when its finished parts are moved out.
     std::string storage;
     const std::string_view input = tessellan::ParserInput(utf8, storage);
-    const tessellan::HtmlTree everyToken = tessellan::ParseWithMyHtml(input, 1);
+    // Before every token on a short input; on a longer one every few tokens:
+    // each round looks through every open element, which on a long, deeply
+    // nested page costs more than one run of the target may take.
+    const std::size_t round = input.size() <= 4096 ? 1 : 7;
+    const tessellan::HtmlTree everyToken = tessellan::ParseWithMyHtml(input, round);
     const tessellan::HtmlTree never = tessellan::ParseWithMyHtml(input, 0);
     if (!tessellan::SameTree(everyToken, never)) {
-        std::fprintf(stderr, "MyHTML's tree differs when moved out before every token\n");
+        std::fprintf(stderr, "MyHTML's tree differs when moved out every %zu tokens\n", round);
         std::abort();
     }
     const std::string forGumbo = tessellan::WithoutStrayUnknownEndTags(utf8);

@@ -68,10 +68,12 @@ bool ParseCount(const std::string& s, int& out) {
     return true;
 }
 
+// A cell no farther out than a project file may hold one.
 bool ParseCell(const std::string& s, CellPos& out) {
     std::size_t comma = s.find(',');
     if (comma == std::string::npos) return false;
-    return ParseCount(s.substr(0, comma), out.row) && ParseCount(s.substr(comma + 1), out.col);
+    return ParseCount(s.substr(0, comma), out.row) && ParseCount(s.substr(comma + 1), out.col) &&
+           out.row <= kMaxStoredPosition && out.col <= kMaxStoredPosition;
 }
 
 // "R,C" or "R1,C1:R2,C2".

@@ -85,7 +85,9 @@ int InspectCommand(const Args& args) {
             return ProposeOnPage(source, read.page, text, given, readingFixed, breakFixed, pp, message);
         }))
         return status;
-    const std::string out = Cp932ToUtf8(ProposalText(pp, given));
+    // Tabs and line ends are the format's own (OneLine took those of the
+    // texts); any other control character a page holds is shown escaped.
+    const std::string out = EscapedControls(Cp932ToUtf8(ProposalText(pp, given)), "\t\n");
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0) return 1;
     if (!pp.proposal.Complete()) {

@@ -18,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/pages.h"
 #include "cli/run_day.h"
+#include "cli/page_messages.h"
 #include "output/execute.h"
 #include "project/messages.h"
 #include "project/project_file.h"
@@ -98,6 +99,7 @@ public:
             outDir_ = std::filesystem::path(outDir).lexically_normal();
             // "DIR/" and "DIR" are the same folder.
             if (!outDir_.has_filename() && outDir_.has_relative_path()) outDir_ = outDir_.parent_path();
+            realOutDir_ = ResolvedPath(outDir_);
         }
     }
 
@@ -192,10 +194,32 @@ private:
         if (!outDir_.empty()) {
             const std::filesystem::path inside = native.lexically_normal().lexically_relative(outDir_);
             if (inside.empty() || *inside.begin() == "..") return "outside --out-dir, not written: ";
+            // Where the file really is, every link followed: a link inside
+            // the folder may lead out of it.
+            const std::filesystem::path real = ResolvedPath(native).lexically_relative(realOutDir_);
+            if (real.empty() || *real.begin() == "..") return "outside --out-dir, not written: ";
         }
         std::error_code ec;
         if (std::filesystem::equivalent(native, project_, ec)) return "the project file, not written: ";
         return nullptr;
+    }
+
+    // The absolute path with every link followed, those of the last name
+    // included, also where it leads to no file (an append would create it).
+    static std::filesystem::path ResolvedPath(std::filesystem::path path) {
+        std::error_code ec;
+        path = std::filesystem::absolute(path, ec);
+        for (int links = 0; links < 40; ++links) {
+            // The folder first, so that a relative link is read from where it really is.
+            const std::filesystem::path folder = std::filesystem::weakly_canonical(path.parent_path(), ec);
+            if (!ec && path.has_filename()) path = folder / path.filename();
+            if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+            const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+            if (ec) break;
+            path = path.parent_path() / target;
+        }
+        const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+        return ec ? path.lexically_normal() : real;
     }
 
     // Whether the real run could open the file for appending: an existing
@@ -219,6 +243,7 @@ private:
     std::unique_ptr<IndexWriter> file_;
     std::filesystem::path project_;
     std::filesystem::path outDir_;
+    std::filesystem::path realOutDir_;
     MessageSink* sink_ = nullptr;
     bool open_ = false;
     int slot_ = 0;
@@ -238,12 +263,20 @@ private:
     std::array<long long, kIndexCount> lines_{};
 };
 
+// Lines printed on standard output as they are, except on a terminal, which
+// gets the control characters of a page's texts escaped.
+std::string ForStandardOutput(const std::string& utf8) {
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    return terminal ? EscapedControls(utf8, "\n") : utf8;
+}
+
 void PrintAppended(const std::vector<BatchWriter::Appended>& appended) {
     std::string out;
     for (const BatchWriter::Appended& a : appended) {
         out += "[index " + std::to_string(a.slot + 1) + "] " + Cp932ToUtf8(a.path) + "\n";
         out += Cp932ToUtf8(a.lines);
     }
+    out = ForStandardOutput(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
@@ -264,6 +297,7 @@ void PrintViews(const ProjectRecord& rec, const FrameOutputs& outputs) {
         if (!text.empty() && text.back() != '\n') text += '\n';
         out += text;
     }
+    out = ForStandardOutput(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
 }
@@ -323,8 +357,10 @@ int RunCommand(const Args& args) {
         return 1;
     }
     for (const std::string& list : lists) {
-        if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20)) {
-            PrefixedSink(list, progress).Show(kMsgBadFile);
+        bool timedOut = false;
+        if (!ReadPageList(list, pages, static_cast<std::size_t>(pageOptions.maxMegabytes) << 20,
+                          pageOptions.timeoutSeconds, &timedOut)) {
+            PrefixedSink(list, progress).Show(timedOut ? NoAnswerMessage(pageOptions.timeoutSeconds) : kMsgBadFile);
             return 1;
         }
     }

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "cli/fetch_module.h"
 #include "cli/module.h"
 #include "cli/page_messages.h"
@@ -17,6 +20,7 @@ struct Reply {
     std::string contentType;
     bool haveContentType = false;
     std::string error;
+    std::string redirect;
 };
 
 void OnBody(void* user, const char* data, std::size_t size) { static_cast<Reply*>(user)->body->append(data, size); }
@@ -28,6 +32,11 @@ void OnContentType(void* user, const char* text) {
 }
 
 void OnError(void* user, const char* text) { static_cast<Reply*>(user)->error = text; }
+
+void OnRedirect(void* user, const char* address) { static_cast<Reply*>(user)->redirect = address; }
+
+// Redirects followed for one page, as web clients commonly allow.
+constexpr int kMaxRedirects = 20;
 
 }  // namespace
 
@@ -42,7 +51,7 @@ std::unique_ptr<Fetcher> Fetcher::Load(const FetchLimits& limits, std::string& m
         return nullptr;
     }
     using Entry = const TessellanFetchApi* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "TessellanFetchApiV1"));
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "TessellanFetchApiV2"));
     const TessellanFetchApi* api = entry ? entry() : nullptr;
     if (!api) {
         message = "tessellan-cli: " + module + " is not the HTTP module of this program";
@@ -56,7 +65,7 @@ Fetcher::~Fetcher() {
 }
 
 bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& charsetLabel,
-                    std::string& message) {
+                    std::string& message, const RequestHooks& hooks) {
     body.clear();
     charsetLabel.clear();
     if (!opened_) {
@@ -67,34 +76,60 @@ bool Fetcher::Fetch(const std::string& address, std::string& body, std::string& 
         message = "network error: cannot start an HTTP session";
         return false;
     }
-    Reply reply;
-    reply.body = &body;
-    const TessellanFetchSink sink{&reply, OnBody, OnContentType, OnError};
-    long status = 0;
-    switch (api_->fetch(session_, address.c_str(), limits_.timeoutSeconds, limits_.maxBytes, &sink, &status)) {
-        case kTessellanFetchOk:
-            break;
-        case kTessellanFetchTooLarge:
+    // The time-out covers the requests, not the pauses between them.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration left = std::chrono::seconds(limits_.timeoutSeconds);
+    std::string asked = address;
+    for (int redirects = 0;; ++redirects) {
+        Reply reply;
+        reply.body = &body;
+        const TessellanFetchSink sink{&reply, OnBody, OnContentType, OnError, OnRedirect};
+        long status = 0;
+        if (hooks.before) hooks.before(asked);
+        const Clock::time_point start = Clock::now();
+        const long leftMs =
+            std::max(1L, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+        const int outcome = api_->fetch(session_, asked.c_str(), leftMs, limits_.maxBytes, &sink, &status);
+        left -= Clock::now() - start;
+        if (hooks.after) hooks.after(asked);
+        switch (outcome) {
+            case kTessellanFetchOk:
+                break;
+            case kTessellanFetchTooLarge:
+                body.clear();
+                body.shrink_to_fit();
+                message = TooLargeMessage(limits_.maxBytes);
+                return false;
+            case kTessellanFetchTimedOut:
+                body.clear();
+                message = NoAnswerMessage(limits_.timeoutSeconds);
+                return false;
+            default:
+                body.clear();
+                message = "network error: " + reply.error;
+                return false;
+        }
+        if (!reply.redirect.empty()) {
             body.clear();
-            body.shrink_to_fit();
-            message = TooLargeMessage(limits_.maxBytes);
-            return false;
-        case kTessellanFetchTimedOut:
+            if (redirects == kMaxRedirects) {
+                message = "network error: Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
+                return false;
+            }
+            if (left <= Clock::duration::zero()) {
+                message = NoAnswerMessage(limits_.timeoutSeconds);
+                return false;
+            }
+            asked = reply.redirect;
+            continue;
+        }
+        if (status < 200 || status > 299) {
             body.clear();
-            message = NoAnswerMessage(limits_.timeoutSeconds);
+            message = HttpStatusMessage(status);
             return false;
-        default:
-            body.clear();
-            message = "network error: " + reply.error;
-            return false;
+        }
+        if (reply.haveContentType) charsetLabel = CharsetFromContentType(reply.contentType);
+        return true;
     }
-    if (status < 200 || status > 299) {
-        body.clear();
-        message = HttpStatusMessage(status);
-        return false;
-    }
-    if (reply.haveContentType) charsetLabel = CharsetFromContentType(reply.contentType);
-    return true;
 }
 
 std::string TooLargeMessage(long long maxBytes) {

@@ -2,6 +2,7 @@
 // (fetch_module.h) that is loaded only when a command reads an address.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,19 @@ public:
     Fetcher(const Fetcher&) = delete;
     Fetcher& operator=(const Fetcher&) = delete;
 
-    // The body of address after redirects, and the charset label of the final
-    // response's Content-Type ("" when it names none). False with a message
-    // naming what went wrong (HTTP status, time-out, size, network error).
-    bool Fetch(const std::string& address, std::string& body, std::string& charsetLabel, std::string& message);
+    // Called around every request a fetch makes, the first and each
+    // redirect's, with the address asked: before it (to wait for its host)
+    // and after it.
+    struct RequestHooks {
+        std::function<void(const std::string& address)> before, after;
+    };
+
+    // The body of address after redirects (at most 20; the time-out covers
+    // them all), and the charset label of the final response's Content-Type
+    // ("" when it names none). False with a message naming what went wrong
+    // (HTTP status, time-out, size, network error).
+    bool Fetch(const std::string& address, std::string& body, std::string& charsetLabel, std::string& message,
+               const RequestHooks& hooks = {});
 
 private:
     Fetcher(const FetchLimits& limits, const TessellanFetchApi* api) : limits_(limits), api_(api) {}

@@ -105,7 +105,7 @@ std::string LowerTrimmed(const char* data, std::size_t size) {
     return tessellan::AsciiLowerCase(s.substr(first, s.find_last_not_of(blanks) - first + 1));
 }
 
-// Notes the Content-Encoding of each answer (a redirect's answer comes first).
+// Notes the Content-Encoding of the answer.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
@@ -150,7 +150,7 @@ void Close(void* session) {
     if (session) curl_easy_cleanup(static_cast<CURL*>(session));
 }
 
-int Fetch(void* session, const char* address, long timeoutSeconds, long long maxBytes,
+int Fetch(void* session, const char* address, long timeoutMilliseconds, long long maxBytes,
           const TessellanFetchSink* sink, long* status) {
     *status = 0;
     CURL* c = static_cast<CURL*>(session);
@@ -160,14 +160,13 @@ int Fetch(void* session, const char* address, long timeoutSeconds, long long max
     transfer.maxBytes = maxBytes;
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_URL, address);
-    // Only web addresses, also where a redirect points.
+    // Only web addresses. A redirect is handed back to the program, which
+    // asks for where it leads as for any address.
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMilliseconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
@@ -196,6 +195,10 @@ int Fetch(void* session, const char* address, long timeoutSeconds, long long max
         return kTessellanFetchNetworkError;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, status);
+    const char* location = nullptr;
+    if (*status >= 300 && *status <= 399 && curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location && *location)
+        sink->redirect(sink->user, location);
     const char* type = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) sink->contentType(sink->user, type);
     return kTessellanFetchOk;
@@ -205,4 +208,4 @@ const TessellanFetchApi kApi = {Open, Close, Fetch};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const TessellanFetchApi* TessellanFetchApiV1() { return &kApi; }
+extern "C" __attribute__((visibility("default"))) const TessellanFetchApi* TessellanFetchApiV2() { return &kApi; }

@@ -21,8 +21,12 @@ enum TessellanFetchOutcome {
 struct TessellanFetchSink {
     void* user;
     void (*body)(void* user, const char* data, std::size_t size);
-    void (*contentType)(void* user, const char* text);  // the final response's, when it names one
+    void (*contentType)(void* user, const char* text);  // the response's, when it names one
     void (*error)(void* user, const char* text);
+    // An answer that redirects (a 3xx status with a Location): where it
+    // leads, as an absolute address. The module does not follow it: the
+    // program asks for that address itself, pacing its host.
+    void (*redirect)(void* user, const char* address);
 };
 
 struct TessellanFetchApi {
@@ -30,13 +34,13 @@ struct TessellanFetchApi {
     // none can be started.
     void* (*open)();
     void (*close)(void* session);
-    // Requests address (http and https only, also after redirects, which are
-    // followed; certificates are checked) and streams the body into sink.
-    int (*fetch)(void* session, const char* address, long timeoutSeconds, long long maxBytes,
+    // Requests address (http and https only; certificates are checked) and
+    // streams the body into sink; a redirect is reported, not followed.
+    int (*fetch)(void* session, const char* address, long timeoutMilliseconds, long long maxBytes,
                  const TessellanFetchSink* sink, long* status);
 };
 
 // The module's one exported symbol.
-const TessellanFetchApi* TessellanFetchApiV1();
+const TessellanFetchApi* TessellanFetchApiV2();
 
 }  // extern "C"

@@ -18,7 +18,8 @@
 namespace tessellan::cli {
 
 void PrintError(const std::string& cp932) {
-    std::string utf8 = Cp932ToUtf8(cp932);
+    // A message may quote a page's texts: only its line breaks reach the terminal.
+    std::string utf8 = EscapedControls(Cp932ToUtf8(cp932), "\n");
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     std::fputc('\n', stderr);
 }
@@ -31,7 +32,7 @@ void PrintPageError(const std::string& page, const std::string& cp932) {
     std::size_t start = 0;
     do {
         const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
-        out += prefix + utf8.substr(start, end - start) + "\n";
+        out += prefix + EscapedControls(utf8.substr(start, end - start)) + "\n";
         start = end + 1;
     } while (start < utf8.size());
     std::fwrite(out.data(), 1, out.size(), stderr);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/fetch.h"
+#include "cli/page_messages.h"
 #include "cli/render.h"
 #include "project/messages.h"
 #include "project/project_file.h"
@@ -230,26 +231,35 @@ std::string ShownPage(const std::string& page) {
         const std::size_t at = shown.rfind('@', end - 1);
         if (at != std::string::npos && at >= start) shown.replace(start, at - start, "***");
     }
+    return EscapedControls(shown);
+}
+
+std::string EscapedControls(const std::string& utf8, const char* kept) {
     std::string out;
-    out.reserve(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto c = static_cast<unsigned char>(shown[i]);
-        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
-        if (c < 0x20 || c == 0x7F) {
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if ((c < 0x20 || c == 0x7F) && !(c != 0 && std::strchr(kept, c))) {
             out += Format("\\x%02X", c);
         } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F in UTF-8
             out += Format("\\u%04X", next);
             ++i;
         } else {
-            out += shown[i];
+            out += utf8[i];
         }
     }
     return out;
 }
 
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes) {
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes,
+                  long timeoutSeconds, bool* timedOut) {
     std::string bytes;
-    if (!ReadFileBytes(path == "-" ? "/dev/stdin" : path, bytes, maxBytes)) return false;
+    // Standard input is read as long as it takes: it is what the user pipes in.
+    const bool stdinList = path == "-";
+    if (!ReadFileBytes(stdinList ? "/dev/stdin" : path, bytes, maxBytes, nullptr,
+                       stdinList ? 0 : timeoutSeconds * 1000, timedOut))
+        return false;
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
@@ -351,17 +361,22 @@ bool PageSource::ReadPage(const std::string& page, PageText& text, std::string& 
         return ok;
     }
     if (!address) {
-        bool tooLarge = false;
+        // A page that is not a regular file (a named pipe, a device) is read
+        // within the time-out, as an address is.
+        bool tooLarge = false, timedOut = false;
         const long long maxBytes = options_.maxMegabytes * 1024 * 1024;
-        if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge)) return true;
-        message = tooLarge ? TooLargeMessage(maxBytes) : kMsgBadFile;
+        if (ReadFileBytes(page, text.bytes, static_cast<std::size_t>(maxBytes), &tooLarge,
+                          options_.timeoutSeconds * 1000, &timedOut))
+            return true;
+        message = timedOut ? NoAnswerMessage(options_.timeoutSeconds) : tooLarge ? TooLargeMessage(maxBytes) : kMsgBadFile;
         return false;
     }
     if (!Start({page}, message)) return false;
-    pacer_.Before(page);
-    const bool ok = fetcher_->Fetch(page, text.bytes, text.charsetLabel, message);
-    pacer_.After(page);
-    return ok;
+    // Every host asked waits its turn, those redirects lead to as well.
+    Fetcher::RequestHooks hooks;
+    hooks.before = [this](const std::string& asked) { pacer_.Before(asked); };
+    hooks.after = [this](const std::string& asked) { pacer_.After(asked); };
+    return fetcher_->Fetch(page, text.bytes, text.charsetLabel, message, hooks);
 }
 
 }  // namespace tessellan::cli

@@ -60,10 +60,17 @@ bool IsAddress(const std::string& page);
 // characters (which a terminal would act on) as \xHH or \u00HH.
 std::string ShownPage(const std::string& page);
 
+// A UTF-8 text as it is shown on a terminal: control characters (which a
+// terminal would act on) as \xHH or \u00HH, except those in kept (say "\n").
+std::string EscapedControls(const std::string& utf8, const char* kept = "");
+
 // The lines of an address list (--urls FILE, "-" for standard input): one page
 // a line, surrounding blanks and blank lines dropped. False when it cannot be
-// read, or when, not being a regular file, it holds more than maxBytes.
-bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes);
+// read, or when, not being a regular file, it holds more than maxBytes or
+// (standard input aside) is not read whole within timeoutSeconds (then
+// timedOut, when given, is set).
+bool ReadPageList(const std::string& path, std::vector<std::string>& pages, std::size_t maxBytes,
+                  long timeoutSeconds = 0, bool* timedOut = nullptr);
 
 class Renderer;  // the browser, render.h
 class Fetcher;   // HTTP, fetch.h

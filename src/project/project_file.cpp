@@ -1,12 +1,15 @@
 #include "project/project_file.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <new>
 #include <cstdio>
 #include <iterator>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -357,6 +360,13 @@ bool IndexesStayInside(const ProjectRecord& r) {
     return true;
 }
 
+// Whether every position lies within reach of a grid (kMaxStoredPosition).
+bool PositionsStayInside(const ProjectRecord& r) {
+    bool inside = true;
+    ForEachStoredPosition(r, [&inside](int v) { inside = inside && InRange(v, -kMaxStoredPosition, kMaxStoredPosition); });
+    return inside;
+}
+
 // Whether the names of the output files hold no NUL: the file system would
 // end a name there, and the lines would go to another file.
 bool NamesHoldNoNul(const ProjectRecord& r) {
@@ -386,7 +396,8 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     ProjectRecord fresh = rec;
     Reader r(bytes);
     VisitStoredMembers(fresh, r);
-    if (!r.ok || !IndexesStayInside(fresh) || !NamesHoldNoNul(fresh)) return ProjectLoad::Invalid;
+    if (!r.ok || !IndexesStayInside(fresh) || !PositionsStayInside(fresh) || !NamesHoldNoNul(fresh))
+        return ProjectLoad::Invalid;
     ResetExtensionMembers(fresh);
     if (!ReadExtensionBlock(r, fresh)) return ProjectLoad::Invalid;
     // What an update followed belongs to the project it followed: the next
@@ -396,14 +407,20 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec) {
     return ProjectLoad::Loaded;
 }
 
-bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_t maxBytes, bool* tooLarge) {
+bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_t maxBytes, bool* tooLarge,
+                   long timeoutMs, bool* timedOut) {
     if (tooLarge) *tooLarge = false;
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (timedOut) *timedOut = false;
+    // Opened without waiting: a pipe nobody writes to would hold up the open
+    // itself.
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | (timeoutMs > 0 ? O_NONBLOCK : 0));
     if (fd < 0) return false;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     try {
         // A file of known size is read in one call into a buffer of that size;
         // anything else (a pipe, a file still growing) in steps after that.
@@ -412,13 +429,28 @@ bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_
         const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         if (regular && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
         if (regular) maxBytes = SIZE_MAX;
+        // A pipe is waited on before each read: opened without waiting, it
+        // reads as ended until a writer comes, so it is read once poll says a
+        // writer wrote or went.
+        const bool waits = !regular && timeoutMs > 0;
         std::size_t used = 0;
         char more[4096];
         for (;;) {
+            if (waits) {
+                const long long left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                pollfd p{fd, POLLIN, 0};
+                const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX))) : 0;
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready == 0) {
+                    if (timedOut) *timedOut = true;
+                    return false;
+                }
+            }
             const bool full = used == data.size();
             const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, &data[used], data.size() - used);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR || (waits && (errno == EAGAIN || errno == EWOULDBLOCK))) continue;
                 return false;  // a folder given as a file, say
             }
             if (n == 0) break;

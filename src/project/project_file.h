@@ -136,6 +136,42 @@ void VisitFollowingMembers(Rec& r, V& v) {
     v.Text("m_strRaceText", r.m_strRaceText);
 }
 
+// Every stored position of a grid cell, and the offsets between two: f(int&)
+// for each row, column and offset member (each element of an array).
+template <class Rec, class F>
+void ForEachStoredPosition(Rec& r, F&& f) {
+    auto each = [&f](auto& array) {
+        for (auto& v : array) f(v);
+    };
+    f(r.m_nDateCol);
+    f(r.m_nDateRow);
+    f(r.m_nCourseCol);
+    each(r.m_nCourseRow);
+    f(r.m_nRaceCol);
+    each(r.m_nRaceRow);
+    f(r.m_nHorseHeadColOffset);
+    f(r.m_nHorseHeadRowOffset);
+    f(r.m_nHorseCol);
+    f(r.m_nHorseRow);
+    f(r.m_nHorseHeadCol);
+    each(r.m_nHorseHeadRow);
+    each(r.m_nIndexCol);
+    each(r.m_nIndexRow);
+    each(r.m_nIndexHeadCol);
+    for (auto& rows : r.m_nIndexHeadRow) each(rows);
+    f(r.m_nKaiCol);
+    each(r.m_nKaiRow);
+    f(r.m_nNichiCol);
+    each(r.m_nNichiRow);
+}
+
+// The farthest a stored position lies from row or column 0: beyond any grid
+// the program holds (a grid of that many rows would take gigabytes for the
+// rows alone), and close enough that the update's sums and differences of
+// positions and grid coordinates stay inside int. A file holding a position
+// farther out is invalid.
+constexpr int kMaxStoredPosition = 100000000;
+
 // The file bytes of a record (the caller makes m_strDocType "tsp" first).
 std::string SaveProjectBytes(const ProjectRecord& rec);
 
@@ -152,9 +188,12 @@ ProjectLoad LoadProjectBytes(const std::string& bytes, ProjectRecord& rec);
 
 // Reads a whole file into bytes; false when it cannot be opened or read. What
 // is not a regular file (a pipe, a device such as /dev/zero) is read only up
-// to maxBytes: false beyond it, and tooLarge, when given, is set.
+// to maxBytes: false beyond it, and tooLarge, when given, is set. With a
+// timeoutMs above 0 the file is opened without waiting for a writer (a named
+// pipe), and what is not a regular file must be read whole within that time:
+// false after it, and timedOut, when given, is set.
 bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::size_t maxBytes = SIZE_MAX,
-                   bool* tooLarge = nullptr);
+                   bool* tooLarge = nullptr, long timeoutMs = 0, bool* timedOut = nullptr);
 
 // More than any project file holds: a project is read only up to this.
 constexpr std::size_t kMaxProjectFileBytes = 16u << 20;

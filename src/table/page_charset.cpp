@@ -295,6 +295,18 @@ std::string CharsetFromContentType(std::string_view contentType) { return Charse
 
 namespace {
 
+// "UTF-16LE" or "UTF-16BE" for a label naming UTF-16 (plain "utf-16" is
+// little-endian, as browsers read it); "" for any other.
+std::string TransportUtf16(std::string_view label) {
+    while (!label.empty() && IsSpace(label.front())) label.remove_prefix(1);
+    while (!label.empty() && IsSpace(label.back())) label.remove_suffix(1);
+    const std::string l = AsciiLowerCase(label);
+    for (const char* le : {"utf-16", "utf-16le", "unicode", "unicodefeff", "ucs-2", "csunicode", "iso-10646-ucs-2"})
+        if (l == le) return "UTF-16LE";
+    if (l == "utf-16be" || l == "unicodefffe") return "UTF-16BE";
+    return "";
+}
+
 // The charset of a page. When a declaration the bytes bear out was checked by
 // decoding them, *decoded receives that text and *haveDecoded is set, so the
 // page need not be decoded a second time.
@@ -303,8 +315,16 @@ std::string DetectCharset(std::string_view bytes, std::string_view transportLabe
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return kUtf8;
     if (bytes.substr(0, 2) == "\xFE\xFF") return "UTF-16BE";
     if (bytes.substr(0, 2) == "\xFF\xFE") return "UTF-16LE";
-    // The charset the server names comes before the page's own declaration.
-    std::string declared = CharsetFromLabel(transportLabel);
+    // The charset the server names comes before the page's own declaration;
+    // the server may name UTF-16, which the page itself cannot.
+    std::string declared = TransportUtf16(transportLabel);
+    if (!declared.empty()) {
+        // Markup in UTF-16 holds a zero byte beside each ASCII character: bytes
+        // without one are not UTF-16, whatever the server says.
+        if (bytes.find('\0') != std::string_view::npos) return declared;
+        declared.clear();
+    }
+    if (declared.empty()) declared = CharsetFromLabel(transportLabel);
     if (declared.empty()) declared = PrescanMetaCharset(bytes);
     if (!declared.empty()) {
         // A declaration the bytes plainly contradict gives way to what the bytes are.
@@ -353,7 +373,9 @@ std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportL
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         return RepairUtf8(bytes);
     }
-    if (charset == "UTF-16BE" || charset == "UTF-16LE") bytes.remove_prefix(2);
+    if ((charset == "UTF-16BE" && bytes.substr(0, 2) == "\xFE\xFF") ||
+        (charset == "UTF-16LE" && bytes.substr(0, 2) == "\xFF\xFE"))
+        bytes.remove_prefix(2);
     bool clean = true;
     if (ConvertToUtf8(bytes, charset, text, clean)) return text;
     return RepairUtf8(bytes);

@@ -8,7 +8,12 @@ listens on as its first line of output. Stop it with a signal.
   /FILE                 the file's bytes, Content-Type text/html (no charset)
   /sjis/FILE            the file (UTF-8) re-encoded as Shift_JIS, the charset
                         named only in the Content-Type header
+  /utf16/LABEL/FILE     the file (UTF-8) re-encoded as UTF-16 without a byte
+                        order mark (big-endian for a LABEL ending in "be"),
+                        the charset named LABEL in the Content-Type header
   /redirect/FILE        302 to /FILE
+  /redirect-host/HOST/FILE
+                        302 to http://HOST:PORT/FILE, this server's port
   /never                accepts the request and never answers
   /big                  an endless-looking body of 8 MB, streamed in pieces
   /gzip/HOW/FILE        the file gzipped, Content-Encoding gzip: HOW is whole
@@ -105,6 +110,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if path.startswith("/redirect-host/"):
+            host, _, rest = path[len("/redirect-host/"):].partition("/")
+            self.send_response(302)
+            self.send_header("Location", "http://%s:%d/%s" % (host, self.server.server_address[1], rest))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        utf16 = None
+        if path.startswith("/utf16/"):
+            utf16, _, path = path[len("/utf16/"):].partition("/")
+            path = "/" + path
         sjis = path.startswith("/sjis/")
         name = path[len("/sjis/"):] if sjis else path[1:]
         full = os.path.abspath(os.path.join(ROOT, name))
@@ -113,7 +129,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(full, "rb") as f:
             body = f.read()
-        if sjis:
+        if utf16:
+            codec = "utf-16-be" if utf16.lower().endswith("be") else "utf-16-le"
+            self.send_body(200, body.decode("utf-8").encode(codec), "text/html; charset=" + utf16)
+        elif sjis:
             self.send_body(200, body.decode("utf-8").encode("cp932"), "text/html; charset=Shift_JIS")
         else:
             self.send_body(200, body)

@@ -165,3 +165,29 @@ TEST(CliAuto, MeetingAndDayFromTabsForALayoutHoldingThem) {
     }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// Control characters in a page's texts (here written as character references)
+// reach the terminal escaped, in inspect's lines and in the columns designate
+// lists; the format's own tabs and line ends stay.
+TEST(CliAuto, PageTextsAreShownWithControlCharactersEscaped) {
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/page.html",
+              u8"<html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n"
+              u8"<h2>2026年3月22日 2回中山8日 11レース</h2>\n"
+              u8"<table><tr><th>馬番</th><th>馬名</th><th>1走前&#27;]0;x&#7;</th><th>2走前&#27;[2J</th></tr>\n"
+              u8"<tr><td>1</td><td>A</td><td>5&#x9b;2J</td><td>6</td></tr>\n"
+              u8"<tr><td>2</td><td>B</td><td>7</td><td>8</td></tr>\n"
+              u8"</table></body></html>\n");
+    const CliResult inspect = RunCli({"inspect", dir + "/page.html"});
+    EXPECT_EQ(inspect.status, 0) << inspect.err;
+    EXPECT_NE(inspect.out.find(u8"index\t1\t3,1:4,1\t馬名\tA | B\n"), std::string::npos) << inspect.out;
+    EXPECT_NE(inspect.out.find(u8"index\t2\t3,2:4,2\t1走前\\x1B]0;x\\x07\t5?2J | 7\n"), std::string::npos)
+        << inspect.out;
+    EXPECT_EQ(inspect.out.find('\x1b'), std::string::npos);
+
+    const CliResult designate = RunCli(Command(dir + "/p.tsp", dir + "/page.html", u8"--auto --index-header 1=走前"));
+    EXPECT_EQ(designate.status, 1);
+    EXPECT_EQ(designate.err, u8"指数1の見出し「走前」に合う列が複数あります\n3,2:4,2 1走前\\x1B]0;x\\x07\n"
+                             u8"3,3:4,3 2走前\\x1B[2J\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

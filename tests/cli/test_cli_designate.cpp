@@ -212,6 +212,9 @@ TEST(CliDesignate, MalformedOptionsPrintTheUsage) {
         {"p.tsp", "page.html", "--horse-multi", "2"},
         {"p.tsp", "page.html", "--index", "6=1,1"},
         {"p.tsp", "page.html", "--index", "1,1"},
+        // Beyond any grid: a project holding such a cell would not load.
+        {"p.tsp", "page.html", "--index", "1=100000001,3:100000002,3"},
+        {"p.tsp", "page.html", "--date", "1,100000001"},
         {"p.tsp", "page.html", "--value-type", "1=text"},
         {"p.tsp", "page.html", "--format", "1=7"},
         {"p.tsp", "page.html", "--template", "1=a.csv", "--single", "1=b.csv"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "cli_run.h"
 #include "project/project_file.h"
 
@@ -375,6 +378,37 @@ TEST(CliRun, EndlessInputs) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A named pipe given as a page or as the list of pages is opened without
+// waiting for a writer and read within --timeout: nobody writing to it holds
+// up no later page; a writer coming within the time-out is read.
+TEST(CliRun, PipesAreReadWithinTheTimeOut) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    ASSERT_EQ(std::system(("mkfifo '" + dir + "/pipe' && mkdir '" + dir + "/out'").c_str()), 0);
+    const std::string fifo = dir + "/pipe";
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult page = RunCli({"run", dir + "/p.tsp", fifo, dir + "/race.htm", "--timeout", "1", "--out-dir",
+                                   dir + "/out", "--dry-run"});
+    EXPECT_EQ(page.status, 1);
+    EXPECT_EQ(page.err.rfind(fifo + ": no answer within 1 s (--timeout)\n", 0), 0u) << page.err;
+    EXPECT_NE(page.err.find("tessellan-cli: 1 pages read, 1 failed; lines to append (dry run"), std::string::npos)
+        << page.err;
+    EXPECT_NE(page.out.find("[index 1] "), std::string::npos);
+    const CliResult list = RunCli({"run", dir + "/p.tsp", "--urls", fifo, "--timeout", "1"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, fifo + ": no answer within 1 s (--timeout)\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10);
+
+    // A writer that comes a little late is waited for.
+    const std::string writer = "(sleep 0.3; cat '" + dir + "/race.htm' > '" + fifo + "') &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const CliResult late = RunCli({"run", dir + "/p.tsp", fifo, "--timeout", "5", "--out-dir", dir + "/out", "--dry-run"});
+    EXPECT_EQ(late.status, 0) << late.err;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // A dry run refuses the files the real run cannot write, and both refuse a
 // file outside --out-dir or the project file itself.
 TEST(CliRun, FilesARunRefuses) {
@@ -391,7 +425,17 @@ TEST(CliRun, FilesARunRefuses) {
         {std::string(300, 'a') + ".csv", ""},
         {"../escape.csv", "outside --out-dir, not written: " + dir + "/out/../escape.csv"},
         {"p.tsp", "the project file, not written: " + dir + "/out/p.tsp"},
+        // Links inside the folder that lead out of it: to a file, to a file
+        // not yet there, to a folder, and through a link inside.
+        {"link.csv", "outside --out-dir, not written: " + dir + "/out/link.csv"},
+        {"dangling.csv", "outside --out-dir, not written: " + dir + "/out/dangling.csv"},
+        {"linked/x.csv", "outside --out-dir, not written: " + dir + "/out/linked/x.csv"},
+        {"chain.csv", "outside --out-dir, not written: " + dir + "/out/chain.csv"},
     };
+    std::system(("ln -s ../escape.csv '" + dir + "/out/link.csv' && ln -s '" + dir + "/new.csv' '" + dir +
+                 "/out/dangling.csv' && ln -s .. '" + dir + "/out/linked' && ln -s sub/up.csv '" + dir +
+                 "/out/chain.csv' && ln -s ../../escape.csv '" + dir + "/out/sub/up.csv'")
+                    .c_str());
     for (const auto& c : cases) {
         ProjectRecord rec = TwoCourseProject();
         rec.m_strOutSingleName[1] = c.name;
@@ -411,6 +455,25 @@ TEST(CliRun, FilesARunRefuses) {
         EXPECT_EQ(ReadFile(project), projectBytes) << c.name;
     }
     EXPECT_EQ(ReadFile(dir + "/escape.csv"), "");
+    EXPECT_EQ(ReadFile(dir + "/x.csv"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.csv"));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A link that stays inside --out-dir, and a --out-dir that is itself a link,
+// are written through.
+TEST(CliRun, LinksInsideTheOutDirAreWritten) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    std::system(("mkdir '" + dir + "/real' && ln -s real '" + dir + "/out' && ln -s ./idx.csv '" + dir +
+                 "/real/link.csv'")
+                    .c_str());
+    ProjectRecord rec = TwoCourseProject();
+    rec.m_strOutSingleName[1] = "link.csv";
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(rec));
+    const CliResult r = RunCli({"run", dir + "/p.tsp", dir + "/race.htm", "--out-dir", dir + "/out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(dir + "/real/idx.csv"), "");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

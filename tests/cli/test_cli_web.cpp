@@ -43,9 +43,12 @@ TEST_F(CliWeb, ExtractAddresses) {
     ASSERT_EQ(file.status, 0);
     ASSERT_NE(file.out, "");
     // Shift_JIS bytes whose charset only the response header names; the same
-    // page behind a redirect; and gzipped.
+    // page behind a redirect; and gzipped; UTF-16 without a byte order mark,
+    // named only in the response header.
     for (const char* path :
-         {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html", "/gzip/whole/web/header_charset.html"}) {
+         {"/sjis/web/header_charset.html", "/redirect/web/header_charset.html", "/gzip/whole/web/header_charset.html",
+          "/utf16/utf-16le/web/header_charset.html", "/utf16/UTF-16/web/header_charset.html",
+          "/utf16/utf-16be/web/header_charset.html"}) {
         const CliResult r = RunCli({"extract", Url(path)});
         EXPECT_EQ(r.status, 0) << path << r.err;
         EXPECT_EQ(r.out, file.out) << path;
@@ -177,6 +180,28 @@ TEST_F(CliWeb, WaitBetweenRequestsToOneHost) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(run.err.find("tessellan-cli: 2 pages read, "), std::string::npos) << run.err;
     EXPECT_GE(seconds, 1.5);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// --wait spaces the requests to every host the batch contacts, those a
+// redirect leads to included: an address on another host that leads to the
+// one just asked waits as an address on it would.
+TEST_F(CliWeb, WaitCoversTheHostsRedirectsLeadTo) {
+    const std::string dir = MakeTempDir();
+    const std::string direct = Url("/web/header_charset.html");
+    const std::string port = direct.substr(0, direct.find("/web/")).substr(std::string("http://127.0.0.1:").size());
+    const std::string viaOtherHost = "http://localhost:" + port + "/redirect-host/127.0.0.1/web/header_charset.html";
+    const CliResult made = RunCli({"project", "new", dir + "/p.tsp"});
+    ASSERT_EQ(made.status, 0);
+    for (const std::vector<std::string>& list : {std::vector<std::string>{direct, viaOtherHost},
+                                                 std::vector<std::string>{viaOtherHost, direct}}) {
+        WriteFile(dir + "/list.txt", list[0] + "\n" + list[1] + "\n");
+        const auto start = std::chrono::steady_clock::now();
+        const CliResult run = RunCli({"run", dir + "/p.tsp", "--urls", dir + "/list.txt", "--wait", "1.5"});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_NE(run.err.find("tessellan-cli: 2 pages read, "), std::string::npos) << run.err;
+        EXPECT_GE(seconds, 1.5) << list[0];
+    }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

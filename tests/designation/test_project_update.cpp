@@ -271,6 +271,50 @@ TEST(UpdateProject, OutsideTheCsvListWithoutSwitchingFailsAtTheDate) {
 
 // ---- check boxes, buttons, opening, OK and Clear ----------------------------------
 
+// Positions as far out as a project file may hold them, on either side of the
+// grid, reach the update through the file: it follows the header cells it
+// finds on the page and fails on the rest, without any sum of positions
+// leaving int (the sanitizer build checks).
+TEST(UpdateProject, PositionsAtTheFileBoundReachTheUpdateWhole) {
+    for (int sign : {1, -1}) {
+        DesignationFixture f(TwoCoursePage());
+        DesignateAll(f);
+        // The horse header stored far away, its run one row below it: the
+        // update finds the header on the page and moves the run with it.
+        const int far = sign * kMaxStoredPosition - (sign > 0 ? 1 : 0);
+        f.rec.m_strDocType = "tsp";
+        f.rec.m_nHorseHeadRow[0] = far;
+        f.rec.m_nHorseRow = far + 1;
+        f.rec.m_nIndexHeadRow[0][0] = -far;
+        f.rec.m_nIndexRow[0] = far;
+        f.rec.m_nIndexHeadCol[1] = far;
+        f.rec.m_nIndexCol[1] = -far;
+        f.rec.m_nHorseHeadRowOffset = far;
+        f.rec.m_nHorseHeadColOffset = -far;
+        ProjectRecord loaded;
+        ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(f.rec), loaded), ProjectLoad::Loaded);
+        f.rec = loaded;
+        f.sink.messages.clear();
+        EXPECT_FALSE(UpdateProject(f.ctx, nullptr)) << sign;
+        // The header nearest the stored one: the last table's, or the first's.
+        EXPECT_EQ(f.rec.m_nHorseRow, sign > 0 ? 17 : 4) << sign;
+        ASSERT_FALSE(f.sink.messages.empty()) << sign;
+        EXPECT_EQ(f.sink.messages[0], "指数１のセルが見つかりません") << sign;
+
+        // The run stored far from its header: no header on the page has
+        // horse numbers there.
+        f.rec = loaded;
+        f.rec.m_nHorseHeadCol = -far;
+        f.rec.m_nHorseCol = far;
+        ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(f.rec), loaded), ProjectLoad::Loaded);
+        f.rec = loaded;
+        f.sink.messages.clear();
+        EXPECT_FALSE(UpdateProject(f.ctx, nullptr)) << sign;
+        ASSERT_FALSE(f.sink.messages.empty()) << sign;
+        EXPECT_EQ(f.sink.messages[0], "馬番のセルが見つかりません") << sign;
+    }
+}
+
 TEST(IndexButtons, TickingUntickingAndTheDesignatedFlag) {
     DesignationFixture f(Rows{{"指数"}, {"51"}});
     OnCheckIndex(f.ctx, 3, true);

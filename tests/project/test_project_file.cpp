@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -329,6 +330,35 @@ TEST(ProjectFile, BadFilesLeaveALoadedRecordUnchanged) {
     ProjectRecord unchanged = before;
     EXPECT_EQ(LoadProjectBytes("", unchanged), ProjectLoad::Empty);
     EXPECT_EQ(SaveProjectBytes(unchanged), SaveProjectBytes(before));
+}
+
+// A position farther from row or column 0 than any grid reaches makes the
+// file invalid, whichever member holds it; at the bound it loads.
+TEST(ProjectFile, PositionsBeyondAnyGridMakeTheFileInvalid) {
+    const ProjectRecord before = SavedDefaults();
+    int members = 0;
+    ForEachStoredPosition(before, [&members](int) { ++members; });
+    EXPECT_EQ(members, 287);
+    for (int member = 0; member < members; ++member) {
+        for (int value : {INT_MIN, -kMaxStoredPosition - 1, kMaxStoredPosition + 1, INT_MAX}) {
+            ProjectRecord far = SavedDefaults();
+            int k = 0;
+            ForEachStoredPosition(far, [&](int& v) {
+                if (k++ == member) v = value;
+            });
+            ProjectRecord r = before;
+            EXPECT_EQ(LoadProjectBytes(SaveProjectBytes(far), r), ProjectLoad::Invalid) << member << " " << value;
+            EXPECT_EQ(SaveProjectBytes(r), SaveProjectBytes(before)) << member;
+        }
+    }
+    for (int value : {-kMaxStoredPosition, kMaxStoredPosition}) {
+        ProjectRecord edge = SavedDefaults();
+        ForEachStoredPosition(edge, [value](int& v) { v = value; });
+        ProjectRecord r;
+        ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(edge), r), ProjectLoad::Loaded) << value;
+        EXPECT_EQ(r.m_nIndexHeadRow[4][35], value);
+        EXPECT_EQ(r.m_nHorseHeadRowOffset, value);
+    }
 }
 
 TEST(ProjectFile, ExtensionRules) {

@@ -112,6 +112,17 @@ TEST(PageCharset, ServerLabelComesBeforeThePagesOwn) {
         {"\xEF\xBB\xBF" + body, "Shift_JIS", "UTF-8"},
         {sjis, "utf-8", "SHIFT_JIS"},
         {Encode(body, "EUC-JP"), "", "EUC-JP"},
+        // UTF-16 as the server names it, with or without a byte order mark
+        // (which wins); plain "utf-16" is little-endian. Bytes without a zero
+        // byte are no UTF-16 markup.
+        {Encode(body, "UTF-16LE"), "utf-16le", "UTF-16LE"},
+        {Encode(body, "UTF-16LE"), " UTF-16", "UTF-16LE"},
+        {Encode(body, "UTF-16BE"), "utf-16be", "UTF-16BE"},
+        {"\xFF\xFE" + Encode(body, "UTF-16LE"), "utf-16le", "UTF-16LE"},
+        {"\xFF\xFE" + Encode(body, "UTF-16LE"), "utf-16be", "UTF-16LE"},
+        {"\xFE\xFF" + Encode(body, "UTF-16BE"), "utf-16", "UTF-16BE"},
+        {body, "utf-16", "UTF-8"},
+        {sjis, "utf-16le", "SHIFT_JIS"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CharsetFromLabel(DetectPageCharset(c.bytes, c.label)), CharsetFromLabel(c.charset)) << c.label;

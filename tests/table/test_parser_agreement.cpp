@@ -167,3 +167,46 @@ TEST(ParserAgreement, UnclosedFormattingElementsPastTheBound) {
         }
     }
 }
+
+// The comparison leaves out end tags of unknown elements that close nothing
+// of their name (gumbo would let them close another unknown element), but
+// never inside the text of a raw-text element: there they are text for both
+// parsers (NOSCRIPT's too: both parse with scripts on), nor in comments and
+// attribute values. An end tag that is not one ("</xmp$") does not end that text.
+TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
+    struct Case {
+        std::string page, forGumbo;
+    };
+    const std::string t = "<table><tr><td>1</td><td>2</td></tr></table>";
+    const Case cases[] = {
+        {"<h1><x></y><h1>a</h1>" + t, "<h1><x><h1>a</h1>" + t},
+        {"<p><x>a</x></x>b</p>" + t, "<p><x>a</x>b</p>" + t},
+        {"<xmp><b>x</b></xmp$<p>t</x></text>" + t, ""},
+        {"<xmp>a</x></XMP ><p>b</y>" + t, "<xmp>a</x></XMP ><p>b" + t},
+        {"<div><xmp>a</xmp/>c</y></div>" + t, "<div><xmp>a</xmp/>c</div>" + t},
+        {"<p>a<plaintext>b</y></plaintext>" + t, ""},
+        {"<script>var s = '</y>';</script\t></z><p>s</p>" + t, "<script>var s = '</y>';</script\t><p>s</p>" + t},
+        {"<style>p{} </y></style></y>" + t, "<style>p{} </y></style>" + t},
+        {"<textarea></y></textareax></textarea>" + t, ""},
+        {"<title>a</y></title>" + t, ""},
+        {"<p><iframe></y></iframe><noembed></y></noembed><noframes></y></noframes>" + t, ""},
+        {"<body><p>a</p><noscript></y><p>b</p></noscript>" + t, ""},
+        {"<body><noscript><x></noscript><h1><y></x><h1>a</h1>" + t, "<body><noscript><x></noscript><h1><y><h1>a</h1>" + t},
+        {"<head><noscript><x></noscript></head><body><h1>a</h1>" + t, ""},
+        // Nor inside what the tokenizer reads as a comment ("</" and no
+        // letter, "<!", "<?") or as a quoted attribute value.
+        {"<p>a</~x</y>b<p>c" + t, ""},
+        {"<p>a<?x </y>b<!x </y>c<!-->d</y>e" + t, "<p>a<?x </y>b<!x </y>c<!-->de" + t},
+        {"<h1 title=\"1></y>\">a</h1><h2 x='</y>'></y>b</h2>" + t, "<h1 title=\"1></y>\">a</h1><h2 x='</y>'>b</h2>" + t},
+    };
+    for (const Case& c : cases) {
+        const std::string forGumbo = WithoutStrayUnknownEndTags(c.page);
+        EXPECT_EQ(forGumbo, c.forGumbo.empty() ? c.page : c.forGumbo) << c.page;
+        for (int mode : {1, 2}) {
+            ExtractOptions options;
+            options.cellBreakMode = mode;
+            EXPECT_EQ(ExtractCsvFromUtf8(c.page, options), ExtractTablesToCsv(*ParseDocumentWithGumbo(forGumbo), options))
+                << c.page;
+        }
+    }
+}

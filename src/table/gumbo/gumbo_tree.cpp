@@ -124,30 +124,68 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
 
 namespace {
 
+// Where the text of a raw-text element opened before from ends: at its end
+// tag, which is "</" and its name in any letter case followed by a space, '/'
+// or '>' ("</xmp$" is text); the end of the page when none follows.
+std::size_t RawTextEnd(std::string_view s, std::size_t from, const std::string& name) {
+    for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 2)) {
+        const std::size_t after = at + 2 + name.size();
+        if (after < s.size() && s[after] != '\0' && AsciiLowerCase(s.substr(at + 2, name.size())) == name &&
+            std::strchr(" \t\n\f\r/>", s[after]))
+            return at;
+    }
+    return s.size();
+}
 
 }  // namespace
 
 std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
-    // Elements whose content is text up to their own end tag: no tag inside counts.
+    // Elements whose content is text up to their own end tag (NOSCRIPT too, as
+    // both parsers run with scripts on): no tag inside counts.
     static const char* const kRawText[] = {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                                           "noframes", "plaintext"};
+                                           "noframes", "plaintext", "noscript"};
     std::string out;
     out.reserve(utf8.size());
     std::vector<std::string> open;  // unknown elements open, innermost last
     std::size_t copied = 0;
     std::size_t at = 0;
-    auto tagEnd = [&](std::size_t from) {
+    // Past the '>' that ends a tag whose attributes start at from: a '>'
+    // inside a quoted value does not end it.
+    auto tagEnd = [&](std::size_t k) {
+        while (k < utf8.size() && utf8[k] != '>') {
+            if (utf8[k++] != '=') continue;
+            while (k < utf8.size() && std::strchr(" \t\n\f\r", utf8[k]) && utf8[k] != '\0') ++k;
+            if (k < utf8.size() && (utf8[k] == '"' || utf8[k] == '\'')) {
+                const std::size_t close = utf8.find(utf8[k], k + 1);
+                k = close == std::string_view::npos ? utf8.size() : close + 1;
+            }
+        }
+        return k < utf8.size() ? k + 1 : utf8.size();
+    };
+    // Past the '>' that ends a comment-like markup ("<!...>", "<?...>", or
+    // "</" not followed by a letter): no tag inside counts.
+    auto bogusEnd = [&](std::size_t from) {
         const std::size_t end = utf8.find('>', from);
         return end == std::string_view::npos ? utf8.size() : end + 1;
     };
     while ((at = utf8.find('<', at)) != std::string_view::npos) {
         if (utf8.compare(at, 4, "<!--") == 0) {
-            const std::size_t end = utf8.find("-->", at + 4);
-            at = end == std::string_view::npos ? utf8.size() : end + 3;
+            // "<!-->" and "<!--->" end at once.
+            std::size_t end = at + 4;
+            if (utf8.compare(end, 1, ">") == 0) end += 1;
+            else if (utf8.compare(end, 2, "->") == 0) end += 2;
+            else end = std::min(utf8.size(), utf8.find("-->", end) == std::string_view::npos ? utf8.size()
+                                                                                          : utf8.find("-->", end) + 3);
+            at = end;
             continue;
         }
         const bool endTag = at + 1 < utf8.size() && utf8[at + 1] == '/';
         const std::size_t nameStart = at + (endTag ? 2 : 1);
+        if (nameStart < utf8.size() && (utf8[at + 1] == '!' || utf8[at + 1] == '?' ||
+                                        (endTag && !IsAsciiAlpha(utf8[nameStart]) && utf8[nameStart] != '>'))) {
+            at = bogusEnd(at + 2);
+            continue;
+        }
         if (nameStart >= utf8.size() || !IsAsciiAlpha(utf8[nameStart])) {
             ++at;
             continue;
@@ -159,15 +197,9 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
         const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
         if (!endTag) {
             if (std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
-                // Skip to the element's own end tag.
-                const std::string close = "</" + name;
-                std::size_t pos = end;
-                for (;;) {
-                    pos = utf8.find("</", pos);
-                    if (pos == std::string_view::npos || AsciiLowerCase(utf8.substr(pos, close.size())) == close) break;
-                    pos += 2;
-                }
-                at = pos == std::string_view::npos ? utf8.size() : pos;
+                // Its text is left as it is, up to its own end tag (none for
+                // PLAINTEXT: the rest of the page is its text).
+                at = name == "plaintext" ? utf8.size() : RawTextEnd(utf8, end, name);
                 continue;
             }
             const bool selfClosing = end >= 2 && utf8[end - 2] == '/';

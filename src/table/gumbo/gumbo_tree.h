@@ -29,7 +29,8 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
 // does not know close any other element it does not know ("<h1><x></y><h1>"
 // closes X, so the second H1 does not nest), a gumbo fault. Such end tags,
 // which close no open element of their own name, are left out; everything
-// else stays as it is.
+// else stays as it is, the text of raw-text elements (SCRIPT, STYLE, XMP,
+// PLAINTEXT, NOSCRIPT, ...) above all, which holds no tags.
 std::string WithoutStrayUnknownEndTags(std::string_view utf8);
 
 // The document model over gumbo's tree, the text prepared as for the program's parser.
