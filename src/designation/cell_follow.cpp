@@ -14,17 +14,9 @@ namespace tessellan {
 
 namespace {
 
-constexpr int kShapeChars = 256;
 // A column away weighs as much as this many rows: rows added or removed above
 // a cell are the common change, a column moved is rarer.
 constexpr long long kColumnWeight = 64;
-
-std::vector<std::string_view> Chars(std::string_view s) {
-    std::vector<std::string_view> out;
-    for (std::size_t pos = 0; pos < s.size() && out.size() < kShapeChars; pos += CharLen(s, pos))
-        out.push_back(CharAt(s, pos));
-    return out;
-}
 
 // Ranks candidates by key; Ambiguous when the best key is shared.
 struct Best {
@@ -56,22 +48,6 @@ long long Far(CellPos a, CellPos b) {
 
 }  // namespace
 
-std::string CellShape(std::string_view text) { return NormaliseKaiNichiText(text); }
-
-int ShapeDistance(std::string_view a, std::string_view b) {
-    const std::string sa = CellShape(a), sb = CellShape(b);
-    const auto ca = Chars(sa), cb = Chars(sb);
-    std::vector<int> prev(cb.size() + 1), cur(cb.size() + 1);
-    for (std::size_t j = 0; j <= cb.size(); ++j) prev[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= ca.size(); ++i) {
-        cur[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= cb.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca[i - 1] == cb[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[cb.size()];
-}
-
 bool IsTabRow(const GridReader& grid, int row, const CellReads& reads) {
     int n = 0;
     for (int col = 0; col < grid.GetColumnCount(); ++col)
@@ -79,22 +55,7 @@ bool IsTabRow(const GridReader& grid, int row, const CellReads& reads) {
     return false;
 }
 
-// The first racecourse name of the table that text contains; nullptr when none.
-const char* FindCourseName(std::string_view text) {
-    const Racecourse* table = Racecourses();
-    for (int i = 0; i < kRacecourseCount; ++i)
-        if (ContainsText(text, table[i].name)) return table[i].name;
-    return nullptr;
-}
-
-// A cell holding one horse number, 1 to 18, and nothing else.
-bool IsHorseNumber(const std::string& t) {
-    if (t.empty() || t.size() > 2) return false;
-    for (char c : t)
-        if (!IsDigit(c)) return false;
-    const int n = IntValue(t);
-    return n >= 1 && n <= 18;
-}
+bool IsHorseNumber(const std::string& t) { return IsHorseNumberText(t); }
 
 // The readings a single cell must pass, as the designations check them.
 bool ReadsAsDate(const std::string& t) {

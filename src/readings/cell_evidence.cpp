@@ -1,0 +1,375 @@
+#include "readings/cell_evidence.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "readings/racecourse.h"
+#include "text/cp932.h"
+
+namespace tessellan {
+
+namespace {
+
+constexpr int kShapeChars = 256;
+constexpr int kMaxRunners = 18;
+// A column away weighs as much as this many rows.
+constexpr long long kColumnWeight = 64;
+
+bool IsSpace(std::string_view c) { return c == " " || c == "\t" || c == "\r" || c == "\n" || c == "　"; }
+
+std::vector<std::string_view> Chars(std::string_view s, std::size_t most) {
+    std::vector<std::string_view> out;
+    for (std::size_t pos = 0; pos < s.size() && out.size() < most; pos += CharLen(s, pos))
+        out.push_back(CharAt(s, pos));
+    return out;
+}
+
+}  // namespace
+
+// ---- what a cell reads as ----------------------------------------------------------
+
+std::string_view TrimCellSpaces(std::string_view text) {
+    std::size_t begin = text.size(), end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t len = CharLen(text, pos);
+        if (!IsSpace(text.substr(pos, len))) {
+            if (begin == text.size()) begin = pos;
+            end = pos + len;
+        }
+        pos += len;
+    }
+    return begin >= end ? std::string_view() : text.substr(begin, end - begin);
+}
+
+int HorseNumberOf(std::string_view text) {
+    const std::string_view t = TrimCellSpaces(text);
+    if (t.empty() || t.size() > 3) return 0;
+    for (char c : t)
+        if (!IsDigit(c)) return 0;
+    const int n = IntValue(t);
+    return n >= 1 && n <= kMaxRunners ? n : 0;
+}
+
+std::string CellShape(std::string_view text) { return NormaliseKaiNichiText(text); }
+
+bool SameShape(std::string_view a, std::string_view b) { return CellShape(a) == CellShape(b); }
+
+int ShapeDistance(std::string_view a, std::string_view b) {
+    const std::string sa = CellShape(a), sb = CellShape(b);
+    const auto ca = Chars(sa, kShapeChars), cb = Chars(sb, kShapeChars);
+    std::vector<int> prev(cb.size() + 1), cur(cb.size() + 1);
+    for (std::size_t j = 0; j <= cb.size(); ++j) prev[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= ca.size(); ++i) {
+        cur[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= cb.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca[i - 1] == cb[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[cb.size()];
+}
+
+const char* FindCourseName(std::string_view text) {
+    const Racecourse* table = Racecourses();
+    for (int i = 0; i < kRacecourseCount; ++i)
+        if (ContainsText(text, table[i].name)) return table[i].name;
+    return nullptr;
+}
+
+std::string RacecoursePattern(std::string_view text) {
+    const char* name = FindCourseName(text);
+    return RemoveDigits(name ? RemoveAll(text, name) : std::string(text));
+}
+
+// ---- header identity ---------------------------------------------------------------
+
+namespace {
+
+// The characters that join the digit runs of a date or a time, or follow them.
+bool JoinsDateOrTime(std::string_view c) {
+    return c == ":" || c == "/" || c == "：" || c == "／" || c == "時" || c == "月";
+}
+
+// A header's characters, spaces and breaks removed.
+std::vector<std::string> HeaderChars(std::string_view text, std::string_view breakChar) {
+    std::vector<std::string> out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!breakChar.empty() && text.substr(pos, breakChar.size()) == breakChar) {
+            pos += breakChar.size();
+            continue;
+        }
+        const std::size_t len = CharLen(text, pos);
+        const std::string_view c = text.substr(pos, len);
+        if (!IsSpace(c)) out.emplace_back(c);
+        pos += len;
+    }
+    return out;
+}
+
+bool IsDigitString(const std::string& c) { return c.size() == 1 && IsDigit(c[0]); }
+
+}  // namespace
+
+std::string HeaderName(std::string_view text, std::string_view breakChar) {
+    const std::vector<std::string> cs = HeaderChars(text, breakChar);
+    std::string out;
+    for (std::size_t i = 0; i < cs.size();) {
+        if (!IsDigitString(cs[i])) {
+            out += cs[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < cs.size() && IsDigitString(cs[end])) ++end;
+        const bool before = i > 0 && JoinsDateOrTime(cs[i - 1]);
+        const bool after = end < cs.size() &&
+                           (JoinsDateOrTime(cs[end]) || cs[end] == "分" ||
+                            (cs[end] == "年" && end + 1 < cs.size() && IsDigitString(cs[end + 1])));
+        if (before || after) out += "#";
+        else
+            for (std::size_t k = i; k < end; ++k) out += cs[k];
+        i = end;
+    }
+    return out;
+}
+
+HeaderMatch MatchHeader(std::string_view cell, std::string_view label, std::string_view breakChar) {
+    if (label == "馬番") {
+        if (!ContainsHorseHeader(cell, breakChar)) return HeaderMatch::None;
+        return HeaderName(cell, breakChar) == "馬番" ? HeaderMatch::Equal : HeaderMatch::Contains;
+    }
+    const std::string c = HeaderName(cell, breakChar), l = HeaderName(label, breakChar);
+    if (l.empty() || c.empty()) return HeaderMatch::None;
+    if (c == l) return HeaderMatch::Equal;
+    const bool labelStartsDigit = IsDigit(l.front()), labelEndsDigit = IsDigit(l.back());
+    for (std::size_t at = FindText(c, l); at != std::string::npos; at = FindText(c, l, at + 1)) {
+        const bool digitBefore = at > 0 && IsDigit(c[at - 1]);
+        const std::size_t end = at + l.size();
+        const bool digitAfter = end < c.size() && IsDigit(c[end]);
+        if ((labelStartsDigit && digitBefore) || (labelEndsDigit && digitAfter)) continue;
+        return HeaderMatch::Contains;
+    }
+    return HeaderMatch::None;
+}
+
+bool IsHeaderInRow(const GridReader& grid, int row, int col, std::string_view label, std::string_view breakChar) {
+    const HeaderMatch m = MatchHeader(grid.GetItemText(row, col), label, breakChar);
+    if (m == HeaderMatch::Equal) return true;
+    if (m == HeaderMatch::None) return false;
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+        if (c != col && MatchHeader(grid.GetItemText(row, c), label, breakChar) == HeaderMatch::Equal) return false;
+    return true;
+}
+
+// ---- the page's title as a witness -------------------------------------------------
+
+namespace {
+
+bool SameDay(const DateReading& a, const DateReading& b) {
+    return a.month == b.month && a.day == b.day &&
+           (a.yearDigits == 0 || b.yearDigits == 0 || (a.year == b.year && a.eraBase == b.eraBase));
+}
+
+// The race number written right after pos (spaces allowed between): its
+// digits followed by R, Ｒ or レース; 0 when none.
+int RaceNumberAt(std::string_view s, std::size_t pos) {
+    while (pos < s.size() && IsSpace(CharAt(s, pos))) pos += CharLen(s, pos);
+    std::size_t end = pos;
+    while (end < s.size() && IsDigit(s[end])) ++end;
+    if (end == pos || end - pos > 2) return 0;
+    const std::string_view rest = s.substr(end);
+    if (rest.substr(0, 1) == "R" || rest.substr(0, 2) == "Ｒ" || rest.substr(0, 6) == "レース")
+        return IntValue(s.substr(pos, end - pos));
+    return 0;
+}
+
+std::string DateText(const DateReading& d, int year) {
+    return (year ? Format("%d年", year) : std::string()) + Format("%d月%d日", d.month, d.day);
+}
+
+}  // namespace
+
+TitleWitness ReadTitleWitness(std::string_view title) {
+    TitleWitness w;
+    w.text = std::string(title);
+    // Every date of the title: one date, however often written, is stated.
+    bool dated = false, twoDates = false;
+    for (std::size_t pos = 0; pos < title.size(); pos += CharLen(title, pos)) {
+        if (!IsDigit(title[pos]) || (pos > 0 && IsDigit(title[pos - 1]))) continue;
+        DateReading d;
+        if (!FindDate(title.substr(pos), d)) break;
+        if (!dated) {
+            w.date = d;
+            dated = true;
+        } else if (!SameDay(w.date, d)) {
+            twoDates = true;
+        } else if (w.date.yearDigits == 0) {
+            w.date = d;
+        }
+    }
+    if (twoDates) w.date = DateReading{};
+
+    // The racecourse written with the race number; else the only one named.
+    const Racecourse* table = Racecourses();
+    int named = 0, only = 0;
+    for (int i = 0; i < kRacecourseCount; ++i) {
+        const std::string_view name = table[i].name;
+        bool found = false;
+        for (std::size_t at = FindText(title, name); at != std::string::npos; at = FindText(title, name, at + 1)) {
+            found = true;
+            const int race = RaceNumberAt(title, at + name.size());
+            if (race == 0) continue;
+            if (w.raceWithCourse && (w.courseCode != table[i].code || w.raceNumber != race)) {
+                // Two races with their racecourses: the title does not say which.
+                w.courseCode = w.raceNumber = -1;
+            } else if (w.courseCode != -1) {
+                w.courseCode = table[i].code;
+                w.raceNumber = race;
+            }
+            w.raceWithCourse = true;
+        }
+        if (found) {
+            ++named;
+            only = table[i].code;
+        }
+    }
+    if (w.courseCode == -1) {
+        w.courseCode = w.raceNumber = 0;
+        w.raceWithCourse = false;
+    }
+    if (!w.raceWithCourse) {
+        w.courseCode = named == 1 ? only : 0;
+        const std::string digits = ReadRaceNumberText(title).digits;
+        w.raceNumber = digits.empty() ? 0 : IntValue(digits);
+    }
+    return w;
+}
+
+std::string TitleDisagreement(const TitleWitness& title, const ReadRace& race, int thisYear) {
+    std::string stated, read;
+    auto add = [](std::string& to, const std::string& part) { to += (to.empty() ? "" : " ") + part; };
+    bool disagree = false;
+    const int titleYear = GregorianYear(title.date, thisYear);
+    if (title.date.month != 0) {
+        add(stated, DateText(title.date, titleYear));
+        if (race.month != 0 && (race.month != title.date.month || race.day != title.date.day ||
+                                (race.year != 0 && titleYear != 0 && race.year != titleYear))) {
+            disagree = true;
+            DateReading d;
+            d.month = race.month;
+            d.day = race.day;
+            add(read, DateText(d, race.year));
+        }
+    }
+    if (title.raceWithCourse && title.courseCode > 0) {
+        const Racecourse* course = RacecourseByCode(title.courseCode);
+        add(stated, std::string(course ? course->name : "") + Format("%dR", title.raceNumber));
+        const bool courseDiffers = race.courseCode != 0 && race.courseCode != title.courseCode;
+        const bool raceDiffers = race.raceNumber != 0 && race.raceNumber != title.raceNumber;
+        if (courseDiffers || raceDiffers) {
+            disagree = true;
+            const Racecourse* readCourse = RacecourseByCode(race.courseCode);
+            add(read, std::string(readCourse ? readCourse->name : "") +
+                          (race.raceNumber ? Format("%dR", race.raceNumber) : std::string()));
+        }
+    }
+    if (!disagree) return std::string();
+    return "ページのタイトル（" + stated + "）と読み取ったレース（" + read + "）が一致しません";
+}
+
+// ---- candidates, their ranking and the decision --------------------------------------
+
+long long CellDistance(GridCell a, GridCell b) {
+    return std::llabs(static_cast<long long>(a.row) - b.row) +
+           kColumnWeight * std::llabs(static_cast<long long>(a.col) - b.col);
+}
+
+void CandidateRanker::Offer(GridCell cell, long long rank, long long distance) {
+    offered_.push_back({cell, rank, distance});
+}
+
+Decision CandidateRanker::Decide(TieRule rule) const {
+    Decision d;
+    if (offered_.empty()) {
+        d.why = "no candidate";
+        return d;
+    }
+    const Offered* best = &offered_.front();
+    for (const Offered& o : offered_)
+        if (o.rank < best->rank || (o.rank == best->rank && o.distance < best->distance)) best = &o;
+    bool tie = false;
+    for (const Offered& o : offered_) {
+        if (&o == best || o.rank != best->rank) continue;
+        if (rule == TieRule::ListAlternatives || o.distance == best->distance) d.alternatives.push_back(o.cell);
+        if (o.distance == best->distance) tie = true;
+    }
+    d.cell = best->cell;
+    if (tie && rule == TieRule::Refuse) {
+        d.kind = Decision::Kind::Ambiguous;
+        d.alternatives.insert(d.alternatives.begin(), best->cell);
+        d.why = "candidates alike";
+        return d;
+    }
+    d.kind = Decision::Kind::Found;
+    d.why = "best candidate";
+    return d;
+}
+
+// ---- the runners of a race -----------------------------------------------------------
+
+namespace {
+// Cells a non-horse row may take inside a run (an advertisement row, the header
+// repeated over one or two rows).
+constexpr long long kPassOverCells = 3;
+}  // namespace
+
+std::vector<Runner> ReadRunners(const RunnerRules& rules) {
+    std::vector<Runner> run;
+    if (!rules.cellAt) return run;
+    long long k = 0;
+    while (k <= rules.firstReach && HorseNumberOf(rules.cellAt(k)) == 0) ++k;
+    if (k > rules.firstReach) return run;
+    std::array<bool, kMaxRunners + 1> seen{};
+    while (static_cast<int>(run.size()) < kMaxRunners) {
+        const int n = HorseNumberOf(rules.cellAt(k));
+        if (n != 0) {
+            if (seen[n]) break;  // a number read before: another table's runners
+            seen[n] = true;
+            run.push_back({n, k});
+            ++k;
+            continue;
+        }
+        if (!rules.passOver) break;
+        long long next = k + 1;
+        while (next <= k + kPassOverCells && HorseNumberOf(rules.cellAt(next)) == 0) ++next;
+        if (next > k + kPassOverCells) break;
+        const int m = HorseNumberOf(rules.cellAt(next));
+        if (seen[m]) break;
+        k = next;
+    }
+    return run;
+}
+
+Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
+                    const std::function<bool(std::size_t, std::size_t)>& sameValues, std::size_t& chosen) {
+    Decision d;
+    std::size_t best = runs.size();
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!runs[i].empty() && (best == runs.size() || runs[i].size() > runs[best].size())) best = i;
+    if (best == runs.size()) {
+        d.why = "no run of horse numbers";
+        return d;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i == best || runs[i].size() != runs[best].size()) continue;
+        if (sameValues && sameValues(best, i)) continue;
+        d.kind = Decision::Kind::Ambiguous;
+        d.why = "two runs of horse numbers alike";
+        return d;
+    }
+    chosen = best;
+    d.kind = Decision::Kind::Found;
+    d.why = "longest run of horse numbers";
+    return d;
+}
+
+}  // namespace tessellan
