@@ -228,12 +228,11 @@ std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const Hors
 
 std::vector<int> CandidatesWithHeader(const std::vector<IndexCandidate>& candidates, std::string_view text,
                                       std::string_view breakText) {
-    const std::string wanted = WithoutSpacesAndBreaks(text, breakText);
     std::vector<int> same, containing;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const std::string header = WithoutSpacesAndBreaks(candidates[i].header, breakText);
-        if (header == wanted) same.push_back(static_cast<int>(i));
-        else if (!wanted.empty() && ContainsText(header, wanted)) containing.push_back(static_cast<int>(i));
+        const HeaderMatch m = MatchHeader(candidates[i].header, text, breakText);
+        if (m == HeaderMatch::Equal) same.push_back(static_cast<int>(i));
+        else if (m == HeaderMatch::Contains) containing.push_back(static_cast<int>(i));
     }
     return same.empty() ? containing : same;
 }

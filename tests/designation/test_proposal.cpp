@@ -180,6 +180,25 @@ TEST(Proposal, IndexCandidatesAndTheirHeaders) {
     };
     for (const auto& c : byHeader)
         EXPECT_EQ(CandidatesWithHeader(p.candidates, c.text, "/"), c.found) << Cp932ToUtf8(c.text);
+
+    // Digits name a column unless they are a date or a time.
+    std::vector<IndexCandidate> numbered(4);
+    numbered[0].header = "指数12";
+    numbered[1].header = "1走前";
+    numbered[2].header = "単勝(15:45現在)";
+    numbered[3].header = "12/21 指数";
+    const struct {
+        const char* text;
+        std::vector<int> found;
+    } byName[] = {
+        {"指数1", {}},             // not inside 指数12
+        {"2走前", {}},             // not 1走前
+        {"単勝(15:40現在)", {2}},  // the time aside, the same header
+        {"12/20 指数", {3}},       // the date aside, the same header
+        {"指数", {0, 3}},          // inside two names: not chosen
+    };
+    for (const auto& c : byName)
+        EXPECT_EQ(CandidatesWithHeader(numbered, c.text, ""), c.found) << Cp932ToUtf8(c.text);
 }
 
 // The proposal applied as the user would press the buttons gives the record
