@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli_run.h"
 #include "table/page_charset.h"
@@ -324,18 +327,30 @@ std::string RunCase(const MutationCase& c) {
         }
     } cleanup{dir};
 
-    // The project, designated once for every case of the same page and options.
+    // The project, designated once for every case of the same page and options
+    // (cases run side by side: two may designate the same at once).
+    static std::mutex projectsLock;
     static std::map<std::string, std::pair<bool, std::string>> projects;
     const std::string key = c.designated.string() + "\n" + c.options;
-    if (!projects.count(key)) {
+    std::pair<bool, std::string> project;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(projectsLock);
+        if (projects.count(key)) {
+            project = projects[key];
+            known = true;
+        }
+    }
+    if (!known) {
         std::vector<std::string> designate = {"designate", dir + "/site.tsp", c.designated.string()};
         for (const std::string& w : Words(c.options)) designate.push_back(w);
         const CliResult made = RunCli(designate);
-        projects[key] = made.status == 0 ? std::make_pair(true, ReadFile(dir + "/site.tsp"))
-                                         : std::make_pair(false, made.err);
+        project = made.status == 0 ? std::make_pair(true, ReadFile(dir + "/site.tsp")) : std::make_pair(false, made.err);
+        std::lock_guard<std::mutex> lock(projectsLock);
+        projects[key] = project;
     }
-    if (!projects[key].first) return "designate failed: " + projects[key].second;
-    WriteFile(dir + "/site.tsp", projects[key].second);
+    if (!project.first) return "designate failed: " + project.second;
+    WriteFile(dir + "/site.tsp", project.second);
 
     std::string nextPath = c.next.empty() ? c.designated.string() : c.next.string();
     if (!c.ops.empty()) {
@@ -395,10 +410,44 @@ std::string RunCase(const MutationCase& c) {
     return holds ? "" : why.str();
 }
 
-std::string TestName(const testing::TestParamInfo<MutationCase>& info) {
+std::string SafeName(const std::string& caseName) {
     std::string name;
-    for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : caseName) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
+}
+
+std::string TestName(const testing::TestParamInfo<MutationCase>& info) { return SafeName(info.param.name); }
+
+// The outcome of every case this run selects, run a few at a time: each case
+// mostly waits for the program it starts. Keyed by case name.
+std::map<std::string, std::string> RunSelectedCases(const std::vector<MutationCase>& all) {
+    std::set<std::string> selected;
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const testing::TestInfo& test = *suite.GetTestInfo(j);
+            const std::string name = test.name();
+            if (test.should_run() && name.rfind("TrueLinesOrRefused/", 0) == 0) selected.insert(name.substr(19));
+        }
+    }
+    std::vector<const MutationCase*> todo;
+    for (const MutationCase& c : all)
+        if (selected.count(SafeName(c.name))) todo.push_back(&c);
+    std::map<std::string, std::string> results;
+    std::mutex lock;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t k = next++; k < todo.size(); k = next++) {
+                const std::string outcome = RunCase(*todo[k]);
+                std::lock_guard<std::mutex> guard(lock);
+                results[todo[k]->name] = outcome;
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    return results;
 }
 
 class Mutation : public testing::TestWithParam<MutationCase> {};
@@ -408,7 +457,9 @@ class Mutation : public testing::TestWithParam<MutationCase> {};
 TEST_P(Mutation, TrueLinesOrRefused) {
     const MutationCase& c = GetParam();
     static const std::map<std::string, std::string> known = KnownFaults();
-    const std::string failure = RunCase(c);
+    static const std::map<std::string, std::string> outcomes = RunSelectedCases(AllCases());
+    const auto outcome = outcomes.find(c.name);
+    const std::string failure = outcome != outcomes.end() ? outcome->second : RunCase(c);
     ASSERT_EQ(failure.rfind("BROKEN", 0), std::string::npos) << c.name << ": " << failure;
     const auto listed = known.find(c.name);
     if (listed != known.end()) {
