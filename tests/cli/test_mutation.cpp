@@ -376,7 +376,8 @@ std::string RunCase(const MutationCase& c) {
         return false;
     };
     auto refusalHolds = [&](bool nothing) {
-        bool ok = run.status == 1;
+        // A refusal says why, as "PAGE: message".
+        bool ok = run.status == 1 && run.err.find(nextPath + ": ") != std::string::npos;
         if (!c.message.empty() && run.err.find(c.message) == std::string::npos) ok = false;
         if (!c.lines.empty()) {
             if (got != ReadFile(c.lines.string())) ok = false;
