@@ -278,7 +278,8 @@ RunnerRun RunUnderHeader(const DesignationContext& ctx, CellPos head, int firstR
     };
     rules.firstReach = fromHeader ? offset - 1 : 0;
     rules.passOver = down;
-    rules.isHeaderCopy = [breakText](const std::string& t) { return ContainsHorseHeader(t, breakText); };
+    const std::string above = Cell(ctx, baseRow - (down ? 1 : 0), baseCol - (down ? 0 : 1));
+    rules.isHeaderCopy = [breakText, above](const std::string& t) { return RepeatsRunHeader(t, above, breakText); };
     return ReadRunnerRun(rules);
 }
 
@@ -650,7 +651,8 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         bool headerInside = false;
         if (run.dir == kDownColumn && rec.m_nRaceMode != kMultiple)
             for (long long k = 1; k + 1 < n && !headerInside; ++k)
-                headerInside = ContainsHorseHeader(Cell(ctx, run.row + k, run.col), CellBreakText(rec));
+                headerInside = RepeatsRunHeader(Cell(ctx, run.row + k, run.col), Cell(ctx, run.row - 1LL, run.col),
+                                                CellBreakText(rec));
         if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
         rec.m_nHorseDir = run.dir;
         rec.m_nHorseCol = run.col;
@@ -725,12 +727,17 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     if (Interactive(ctx)) {
         // In a single race, one copy of the header row between two runs of
         // numbers joins the two tables of one race's runners.
+        // A header that is not 馬番 ("馬") joins them where the cell between
+        // the runs repeats the cell above the first horse.
+        const std::string& above = down ? Cell(ctx, rec.m_nHorseRow - 1LL, rec.m_nHorseCol) : std::string();
         int headerCopies = 0;
         for (long long k = 0; k < n; ++k) {
             const std::string& u = cellText(k);
             if (HasDigit(u)) continue;
-            const bool joins = down && rec.m_nRaceMode != kMultiple && headerFound && k > 0 && k + 1 < n &&
-                               headerCopies == 0 && ContainsHorseHeader(u, breakText);
+            const bool copy = headerFound ? RepeatsRunHeader(u, above, breakText)
+                                          : TrimCellSpaces(u) == TrimCellSpaces(above) && !TrimCellSpaces(u).empty();
+            const bool joins =
+                down && rec.m_nRaceMode != kMultiple && k > 0 && k + 1 < n && headerCopies == 0 && copy;
             if (!joins) return Fail(ctx, "指定されたセルに数値がありません");
             ++headerCopies;
         }

@@ -142,9 +142,7 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
     // first horse (a header "馬" of a race split over two tables).
     const std::string breakText = CellBreakText(rec);
     const std::string above = CellAt(grid, horseRow - 1, horseCol);
-    rules.isHeaderCopy = [&](const std::string& t) {
-        return ContainsHorseHeader(t, breakText) || (!above.empty() && TrimCellSpaces(t) == TrimCellSpaces(above));
-    };
+    rules.isHeaderCopy = [&](const std::string& t) { return RepeatsRunHeader(t, above, breakText); };
     const RunnerRun read = ReadRunnerRun(rules);
     const std::vector<Runner>& run = read.runners;
     if (doubtfulAfter) *doubtfulAfter = read.doubtful ? read.numberAfter : 0;

@@ -322,6 +322,12 @@ namespace {
 constexpr long long kPassOverCells = 3;
 }  // namespace
 
+bool RepeatsRunHeader(std::string_view cell, std::string_view aboveFirst, std::string_view breakChar) {
+    if (ContainsHorseHeader(cell, breakChar)) return true;
+    const std::string_view above = TrimCellSpaces(aboveFirst);
+    return !above.empty() && TrimCellSpaces(cell) == above;
+}
+
 RunnerRun ReadRunnerRun(const RunnerRules& rules) {
     RunnerRun result;
     std::vector<Runner>& run = result.runners;

@@ -176,6 +176,13 @@ struct RunnerRules {
     std::function<bool(const std::string&)> isHeaderCopy;
 };
 
+// Whether a cell inside a run of horse numbers repeats the run's header, as
+// the second table of a race split over two side by side does: a horse header
+// (ContainsHorseHeader), or the text of the cell above the run's first horse
+// (a header written "馬"). The one rule of the designation, the update and
+// Execute for joining the two tables.
+bool RepeatsRunHeader(std::string_view cell, std::string_view aboveFirst, std::string_view breakChar);
+
 // The run: the first horse within firstReach cells, then every horse number
 // after it; a repeated number ends the run (another table's numbers), as does
 // the end of the numbers. At most 18 horses.
