@@ -109,20 +109,20 @@ CellReads TitleDate(const std::string& title) {
     };
 }
 CellReads TitleCourse(const std::string& title) {
-    const Racecourse* table = Racecourses();
-    const char* name = nullptr;
-    for (int i = 0; i < kRacecourseCount; ++i) {
-        if (!ContainsText(title, table[i].name)) continue;
-        if (name) return nullptr;  // two racecourses: the title does not say which
-        name = table[i].name;
-    }
-    if (!name) return nullptr;
-    return [name](const std::string& t) { return FindCourseName(t) == name; };
+    // A title naming two racecourses names the race's by the one written with
+    // the race number ("小倉記念 | 中京11R").
+    const int code = ReadTitleWitness(title).courseCode;
+    const Racecourse* course = RacecourseByCode(code);
+    if (!course) return nullptr;
+    const char* name = course->name;
+    return [name](const std::string& t) {
+        const char* found = FindCourseName(t);
+        return found && std::string_view(found) == name;
+    };
 }
 CellReads TitleRaceNumber(const std::string& title) {
-    const std::string digits = ReadRaceNumberText(title).digits;
-    if (digits.empty()) return nullptr;
-    const int number = IntValue(digits);
+    const int number = ReadTitleWitness(title).raceNumber;
+    if (number <= 0) return nullptr;
     return [number](const std::string& t) {
         const std::string d = ReadRaceNumberText(t).digits;
         return !d.empty() && IntValue(d) == number;

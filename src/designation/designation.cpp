@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include "project/messages.h"
+#include "readings/cell_evidence.h"
 #include "readings/cell_readings.h"
 #include "readings/racecourse.h"
 #include "designation/cell_follow.h"
@@ -178,8 +180,14 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
     // A cell holds the designation when it reads as designated and, where the
     // project keeps the designated text, stands among tabs exactly when the
     // designated cell did: a navigation row moved into its place is not it.
+    // Where the project keeps the designated text, the cell must also have its
+    // shape: a notice "最終更新：2024年5月27日 18:00" reads as a date too.
+    if (!storedText.empty())
+        search.reads = [holdsText, shape = CellShape(storedText)](const std::string& t) {
+            return holdsText(t) && CellShape(t) == shape;
+        };
     auto holds = [&](CellPos p) {
-        return holdsText(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
+        return search.reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
                (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
     };
     auto refuse = [&] {
@@ -199,7 +207,11 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         return true;
     }
     CellPos found;
-    if (!(search.expected == stored) && holds(search.expected)) {
+    if (ctx.grid.IsItemEdited(stored.row, stored.col)) {
+        // The user edited or cut the designated cell: it is what the user wants
+        // read while it still reads as designated; it is never looked for.
+        if (!holdsText(Cell(ctx, stored.row, stored.col)) || (accepts && !accepts(stored))) return refuse();
+    } else if (!(search.expected == stored) && holds(search.expected)) {
         // The page moved as the cells read before it: this cell moved alike.
         cell = search.expected;
     } else if (holds(stored)) {
@@ -216,10 +228,103 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
     if (isTitleValue && IsTabRow(ctx.grid, cell.row, holdsText) && !isTitleValue(Cell(ctx, cell.row, cell.col))) {
         CellPos tab;
         auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
-        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) == CellSearchResult::Found) cell = tab;
+        // The page's own tab missing from the row: its neighbour is not it.
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found) return refuse();
+        cell = tab;
     }
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
     ctx.m_settledCells.emplace_back(stored, cell);
+    return true;
+}
+
+// The page's title as a witness: where it states the race's date, or its race
+// number with its racecourse, what the update read must agree (a single race
+// for the racecourse and the race). False, after the message naming both, when
+// it does not.
+bool AgreesWithTitle(DesignationContext& ctx) {
+    const TitleWitness title = ReadTitleWitness(ctx.m_strPageTitle);
+    if (title.date.month == 0 && !title.raceWithCourse) return true;
+    const ProjectRecord& rec = ctx.rec;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int thisYear = local.tm_year + 1900;
+    ReadRace race;
+    DateReading date;
+    if (FindDate(Cell(ctx, rec.m_nDateRow, rec.m_nDateCol), date)) {
+        race.year = GregorianYear(date, thisYear);
+        race.month = date.month;
+        race.day = date.day;
+    }
+    if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) {
+        race.courseCode = FindRacecourseCode(Cell(ctx, rec.m_nCourseRow[0], rec.m_nCourseCol));
+        race.raceNumber = IntValue(rec.m_strRaceNo);
+    }
+    const std::string disagreement = TitleDisagreement(title, race, thisYear);
+    return disagreement.empty() || Fail(ctx, disagreement);
+}
+
+// The run of horse numbers under a horse header at head, whose first cell the
+// designation had at (firstRow, firstCol) from it.
+RunnerRun RunUnderHeader(const DesignationContext& ctx, CellPos head, int firstRow, int firstCol, bool down) {
+    const int offset = down ? firstRow : firstCol;
+    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
+    const long long baseRow = fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow;
+    const long long baseCol = fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol;
+    const std::string breakText = CellBreakText(ctx.rec);
+    RunnerRules rules;
+    rules.cellAt = [&ctx, baseRow, baseCol, down](long long k) {
+        return Cell(ctx, baseRow + (down ? k : 0), baseCol + (down ? 0 : k));
+    };
+    rules.firstReach = fromHeader ? offset - 1 : 0;
+    rules.passOver = down;
+    const std::string above = Cell(ctx, baseRow - (down ? 1 : 0), baseCol - (down ? 0 : 1));
+    rules.isHeaderCopy = [breakText, above](const std::string& t) { return RepeatsRunHeader(t, above, breakText); };
+    return ReadRunnerRun(rules);
+}
+
+// In a single race, the horse header whose run of distinct horse numbers is
+// the longest; of several alike (the same rows), the nearest to expected. head
+// is left as it is when no header has a run; false when two equally long runs
+// differ.
+bool LongestHorseTable(const DesignationContext& ctx, CellPos expected, int firstRow, int firstCol, bool down,
+                       CellPos& head) {
+    const std::string breakText = CellBreakText(ctx.rec);
+    std::vector<CellPos> heads;
+    std::vector<std::vector<Runner>> runs;
+    for (int row = 1; row < ctx.grid.GetRowCount(); ++row)
+        for (int col = 0; col < ctx.grid.GetColumnCount(); ++col) {
+            if (!ContainsHorseHeader(ctx.grid.GetItemText(row, col), breakText)) continue;
+            std::vector<Runner> run = RunUnderHeader(ctx, CellPos{row, col}, firstRow, firstCol, down).runners;
+            if (run.empty()) continue;
+            heads.push_back(CellPos{row, col});
+            runs.push_back(std::move(run));
+        }
+    // Two runs are alike when their rows (or columns) read the same.
+    auto line = [&](std::size_t i, const Runner& r) {
+        std::string text;
+        const long long row = heads[i].row + (down ? r.offset + 1 : 0), col = heads[i].col + (down ? 0 : r.offset + 1);
+        const int cells = down ? ctx.grid.GetColumnCount() : ctx.grid.GetRowCount();
+        for (int c = 0; c < cells; ++c) text += (down ? Cell(ctx, row, c) : Cell(ctx, c, col)) + '\x1f';
+        return text;
+    };
+    auto alike = [&](std::size_t a, std::size_t b) {
+        if (runs[a].size() != runs[b].size()) return false;
+        for (std::size_t k = 0; k < runs[a].size(); ++k)
+            if (runs[a][k].number != runs[b][k].number || line(a, runs[a][k]) != line(b, runs[b][k])) return false;
+        return true;
+    };
+    // No run anywhere: the header is looked for as for several races.
+    if (runs.empty()) return true;
+    std::size_t chosen = 0;
+    if (!LongestRun(runs, alike, chosen).found()) return false;
+    CandidateRanker nearest;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].size() == runs[chosen].size())
+            nearest.Offer({heads[i].row, heads[i].col}, 0, CellDistance({heads[i].row, heads[i].col}, {expected.row, expected.col}));
+    const Decision d = nearest.Decide(TieRule::Refuse);
+    if (!d.found()) return false;
+    head = CellPos{d.cell.row, d.cell.col};
     return true;
 }
 
@@ -546,7 +651,8 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         bool headerInside = false;
         if (run.dir == kDownColumn && rec.m_nRaceMode != kMultiple)
             for (long long k = 1; k + 1 < n && !headerInside; ++k)
-                headerInside = ContainsHorseHeader(Cell(ctx, run.row + k, run.col), CellBreakText(rec));
+                headerInside = RepeatsRunHeader(Cell(ctx, run.row + k, run.col), Cell(ctx, run.row - 1LL, run.col),
+                                                CellBreakText(rec));
         if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
         rec.m_nHorseDir = run.dir;
         rec.m_nHorseCol = run.col;
@@ -595,9 +701,15 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
             return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && HasDigit(first);
         };
         head = expected;
-        if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
-            FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found)
+        if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple && rec.m_bHorseMulti != 1) {
+            // One race: between the tables under a horse header (a picks table,
+            // an earlier copy of the table), the race's is the longest run.
+            if (!LongestHorseTable(ctx, expected, firstRow, firstCol, down, head)) return Fail(ctx, kMsgHorseNotFound);
+        }
+        if (head == expected && !ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
+            FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found) {
             return Fail(ctx, kMsgHorseNotFound);
+        }
         if (!(head == stored)) {
             rec.m_nHorseRow += head.row - stored.row;
             rec.m_nHorseCol += head.col - stored.col;
@@ -615,12 +727,17 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     if (Interactive(ctx)) {
         // In a single race, one copy of the header row between two runs of
         // numbers joins the two tables of one race's runners.
+        // A header that is not 馬番 ("馬") joins them where the cell between
+        // the runs repeats the cell above the first horse.
+        const std::string& above = down ? Cell(ctx, rec.m_nHorseRow - 1LL, rec.m_nHorseCol) : std::string();
         int headerCopies = 0;
         for (long long k = 0; k < n; ++k) {
             const std::string& u = cellText(k);
             if (HasDigit(u)) continue;
-            const bool joins = down && rec.m_nRaceMode != kMultiple && headerFound && k > 0 && k + 1 < n &&
-                               headerCopies == 0 && ContainsHorseHeader(u, breakText);
+            const bool copy = headerFound ? RepeatsRunHeader(u, above, breakText)
+                                          : TrimCellSpaces(u) == TrimCellSpaces(above) && !TrimCellSpaces(u).empty();
+            const bool joins =
+                down && rec.m_nRaceMode != kMultiple && k > 0 && k + 1 < n && headerCopies == 0 && copy;
             if (!joins) return Fail(ctx, "指定されたセルに数値がありません");
             ++headerCopies;
         }
@@ -693,7 +810,6 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         return false;
     };
     const std::string breakText = CellBreakText(rec);
-    auto holdsLabel = [&](const std::string& u) { return ContainsHeaderLabel(u, label, breakText); };
     const std::string notFound = std::string(kIndexNames[slot]) + "のセルが見つかりません";
     CellPos head{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
     bool headerFound = false;
@@ -713,11 +829,20 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
             if (f.role == FollowRole::Horse) shift = CellPos{f.toRow - f.fromRow, f.toCol - f.fromCol};
         const CellPos expected{stored.row + shift.row, stored.col + shift.col};
         // Only in the row where the header is expected: a menu elsewhere may
-        // carry the same word.
+        // carry the same word. A header that is the label beats one holding
+        // it ("単勝" beside "前日単勝"); two alike: refused.
         head = expected;
-        if (!holdsLabel(Cell(ctx, expected.row, expected.col)) &&
-            FindInRow(ctx.grid, expected.row, expected.col, holdsLabel, head) != CellSearchResult::Found)
-            return Fail(ctx, notFound);
+        if (!IsHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText)) {
+            CandidateRanker ranker;
+            for (int col = 0; col < ctx.grid.GetColumnCount(); ++col) {
+                const HeaderMatch m = MatchHeader(Cell(ctx, expected.row, col), label, breakText);
+                if (m != HeaderMatch::None)
+                    ranker.Offer({expected.row, col}, m == HeaderMatch::Equal ? 0 : 1, std::abs(col - expected.col));
+            }
+            const Decision found = ranker.Decide(TieRule::Refuse);
+            if (!found.found()) return Fail(ctx, notFound);
+            head = CellPos{found.cell.row, found.cell.col};
+        }
         if (!(head == stored)) {
             rec.m_nIndexRow[slot] += head.row - stored.row;
             rec.m_nIndexCol[slot] += head.col - stored.col;
@@ -737,7 +862,8 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     const long long headCol = rec.m_nIndexHeadCol[slot];
     return ScanFurtherRows(
         ctx, rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadRow[slot], rec.m_nIndexHeadCount[slot], "指数検出エラーしました",
-        [&](long long row) { return SameHeaderText(Cell(ctx, row, headCol), label); }, label != "無");
+        [&](long long row) { return MatchHeader(Cell(ctx, row, headCol), label, breakText) == HeaderMatch::Equal; },
+        label != "無");
 }
 
 // ---- the whole project ------------------------------------------------------------
@@ -783,8 +909,22 @@ bool UpdateProject(DesignationContext& ctx, const std::function<void()>& showCsv
     }
     if (running()) DesignateRaceNumber(ctx);
     if (running()) DesignateHorseNumbers(ctx);
-    for (int i = 0; i < kIndexCount; ++i)
-        if (running() && ctx.rec.m_bIndexEnabled[i] == 1) DesignateIndex(ctx, i);
+    // Indexes designated on different columns never settle on one column.
+    const ProjectRecord designated = ctx.rec;
+    for (int i = 0; i < kIndexCount; ++i) {
+        if (!running() || ctx.rec.m_bIndexEnabled[i] != 1) continue;
+        if (!DesignateIndex(ctx, i)) continue;
+        for (int j = 0; j < i; ++j) {
+            const ProjectRecord& r = ctx.rec;
+            if (r.m_bIndexEnabled[j] != 1 || designated.m_nIndexCol[j] == designated.m_nIndexCol[i]) continue;
+            if (r.m_nIndexCol[j] == r.m_nIndexCol[i] && r.m_nIndexDir[j] == r.m_nIndexDir[i]) {
+                Fail(ctx, std::string(kIndexNames[i]) + "のセルが見つかりません");
+                break;
+            }
+        }
+    }
+
+    if (running()) AgreesWithTitle(ctx);
 
     if (ctx.m_bUpdating == 0) {
         ctx.m_bUpdateOk = 0;

@@ -322,12 +322,19 @@ namespace {
 constexpr long long kPassOverCells = 3;
 }  // namespace
 
-std::vector<Runner> ReadRunners(const RunnerRules& rules) {
-    std::vector<Runner> run;
-    if (!rules.cellAt) return run;
+bool RepeatsRunHeader(std::string_view cell, std::string_view aboveFirst, std::string_view breakChar) {
+    if (ContainsHorseHeader(cell, breakChar)) return true;
+    const std::string_view above = TrimCellSpaces(aboveFirst);
+    return !above.empty() && TrimCellSpaces(cell) == above;
+}
+
+RunnerRun ReadRunnerRun(const RunnerRules& rules) {
+    RunnerRun result;
+    std::vector<Runner>& run = result.runners;
+    if (!rules.cellAt) return result;
     long long k = 0;
     while (k <= rules.firstReach && HorseNumberOf(rules.cellAt(k)) == 0) ++k;
-    if (k > rules.firstReach) return run;
+    if (k > rules.firstReach) return result;
     std::array<bool, kMaxRunners + 1> seen{};
     while (static_cast<int>(run.size()) < kMaxRunners) {
         const int n = HorseNumberOf(rules.cellAt(k));
@@ -339,15 +346,34 @@ std::vector<Runner> ReadRunners(const RunnerRules& rules) {
             continue;
         }
         if (!rules.passOver) break;
-        long long next = k + 1;
-        while (next <= k + kPassOverCells && HorseNumberOf(rules.cellAt(next)) == 0) ++next;
-        if (next > k + kPassOverCells) break;
+        bool headerCopy = false;
+        long long next = k;
+        bool number = false;
+        for (; next <= k + kPassOverCells; ++next) {
+            const std::string t = rules.cellAt(next);
+            if (HorseNumberOf(t) != 0) break;
+            // A number that is no horse's (0, 19) ends the run as it always did.
+            const std::string_view bare = TrimCellSpaces(t);
+            if (!bare.empty() && std::all_of(bare.begin(), bare.end(), [](char c) { return IsDigit(c); })) {
+                number = true;
+                break;
+            }
+            if (rules.isHeaderCopy && rules.isHeaderCopy(t)) headerCopy = true;
+        }
+        if (number || next > k + kPassOverCells) break;
         const int m = HorseNumberOf(rules.cellAt(next));
         if (seen[m]) break;
+        if (headerCopy && m != run.back().number + 1) {
+            result.doubtful = true;
+            result.numberAfter = m;
+            break;
+        }
         k = next;
     }
-    return run;
+    return result;
 }
+
+std::vector<Runner> ReadRunners(const RunnerRules& rules) { return ReadRunnerRun(rules).runners; }
 
 Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
                     const std::function<bool(std::size_t, std::size_t)>& sameValues, std::size_t& chosen) {
@@ -370,6 +396,72 @@ Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
     d.kind = Decision::Kind::Found;
     d.why = "longest run of horse numbers";
     return d;
+}
+
+// ---- the races of a page ---------------------------------------------------------------
+
+RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
+    RaceLayout layout;
+    const int races = std::clamp(rec.m_nRaceCount, 0, kMaxRaces);
+    const int horseHeads = std::clamp(rec.m_nHorseHeadCount, 0, kMaxRaces);
+    if (rec.m_nRaceMode != kMultiple) {
+        // One race: its parts are the first rows the update settled on.
+        for (int race = 0; race < races; ++race) {
+            RaceParts p;
+            p.raceRow = rec.m_nRaceRow[race];
+            p.horseHeadRow = rec.m_nHorseHeadRow[race];
+            for (int slot = 0; slot < kIndexCount; ++slot) p.indexHeadRow[slot] = rec.m_nIndexHeadRow[slot][race];
+            layout.races.push_back(p);
+        }
+        return layout;
+    }
+    // Where a race's rows start: its race row, or the header row beside it
+    // when that stands above it.
+    const int lead = std::min(0, rec.m_nHorseHeadRowOffset);
+    std::vector<int> starts;
+    for (int race = 0; race < races; ++race) starts.push_back(rec.m_nRaceRow[race] + lead);
+    // Cells of the race column that read as a race the project does not list
+    // cut the rows of the race before them.
+    if (races > 0) {
+        std::vector<int> listed(rec.m_nRaceRow.begin(), rec.m_nRaceRow.begin() + races);
+        int before = 0;
+        for (int row = rec.m_nRaceRow[0] + 1; row < grid.GetRowCount(); ++row) {
+            while (before < races && rec.m_nRaceRow[before] <= row) ++before;
+            if (std::find(listed.begin(), listed.end(), row) != listed.end()) continue;
+            const std::string& t = grid.GetItemText(row, rec.m_nRaceCol);
+            if (!ContainsRaceMarker(t, rec.m_strRaceLabel)) continue;
+            const std::string digits = ReadRaceNumberText(t).digits;
+            if (digits.empty()) continue;
+            layout.unlisted.push_back({row, IntValue(digits), before});
+        }
+    }
+    auto endOf = [&](int race) {
+        int end = race + 1 < races ? starts[race + 1] : INT_MAX;
+        for (const UnlistedRace& u : layout.unlisted)
+            if (u.row + lead > starts[race] && u.row + lead < end) end = u.row + lead;
+        return end;
+    };
+    // The one row of rows[0..count) inside [from, to); -1 for none or two.
+    auto onlyRowIn = [](const auto& rows, int count, int from, int to) {
+        int found = -1;
+        for (int i = 0; i < count; ++i) {
+            if (rows[i] < from || rows[i] >= to) continue;
+            if (found != -1 && found != rows[i]) return -1;
+            found = rows[i];
+        }
+        return found;
+    };
+    for (int race = 0; race < races; ++race) {
+        RaceParts p;
+        p.raceRow = rec.m_nRaceRow[race];
+        const int from = starts[race], to = endOf(race);
+        p.horseHeadRow = onlyRowIn(rec.m_nHorseHeadRow, horseHeads, from, to);
+        for (int slot = 0; slot < kIndexCount; ++slot)
+            p.indexHeadRow[slot] = onlyRowIn(rec.m_nIndexHeadRow[slot],
+                                             std::clamp(rec.m_nIndexHeadCount[slot], 0, kMaxRaces), from, to);
+        layout.races.push_back(p);
+    }
+    return layout;
 }
 
 }  // namespace tessellan

@@ -168,17 +168,70 @@ struct RunnerRules {
     // Cells the first horse may stand below the first cell (the rows the
     // designation had between the header and the first horse).
     long long firstReach = 0;
+    // Whether a cell repeats the header (the horse header, or the cell above
+    // the first horse). Past a header copy the run goes on only with the next
+    // number (1-9, then 10-16 under a header of their own); other numbers
+    // there may be another table's (a picks table below) and make the run
+    // doubtful. Null: no cell is a header copy.
+    std::function<bool(const std::string&)> isHeaderCopy;
 };
+
+// Whether a cell inside a run of horse numbers repeats the run's header, as
+// the second table of a race split over two side by side does: a horse header
+// (ContainsHorseHeader), or the text of the cell above the run's first horse
+// (a header written "馬"). The one rule of the designation, the update and
+// Execute for joining the two tables.
+bool RepeatsRunHeader(std::string_view cell, std::string_view aboveFirst, std::string_view breakChar);
 
 // The run: the first horse within firstReach cells, then every horse number
 // after it; a repeated number ends the run (another table's numbers), as does
 // the end of the numbers. At most 18 horses.
 std::vector<Runner> ReadRunners(const RunnerRules& rules);
 
+// The run with what ended it.
+struct RunnerRun {
+    std::vector<Runner> runners;
+    // The run ended at a header copy followed by numbers not yet read that do
+    // not continue it: whether they are the race's cannot be told.
+    bool doubtful = false;
+    int numberAfter = 0;  // doubtful: the first number after the header copy
+};
+RunnerRun ReadRunnerRun(const RunnerRules& rules);
+
 // Several runs under one horse header label: the race's is the one with the
 // most horses. Found with its index; Ambiguous when two are equally long and
 // differ (sameValues(a, b) false); None when no run holds a horse.
 Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
                     const std::function<bool(std::size_t, std::size_t)>& sameValues, std::size_t& chosen);
+
+// ---- the races of a page ---------------------------------------------------------------
+
+// The parts of one race of a page: its race row and the header rows of its
+// horse numbers and of each index, each found in the race's own stretch of rows;
+// -1 where the race has none (or two) there.
+struct RaceParts {
+    int raceRow = -1;
+    int horseHeadRow = -1;
+    std::array<int, kIndexCount> indexHeadRow{{-1, -1, -1, -1, -1}};
+};
+
+// A cell of the race column that reads as a race of its own ("2R") but is not
+// among the project's races (its horse header was not found beside it).
+struct UnlistedRace {
+    int row;
+    int number;  // its race number
+    int before;  // the project's race it stands before (m_nRaceCount: after the last)
+};
+
+// The page as Execute walks it: per race of the record (m_nRaceRow) its parts.
+// With several races, each race owns the rows from its race cell (or the
+// header beside it) to the next race's, and takes the headers found in them;
+// a header row in another race's rows is never paired with it. With one race
+// the parts are the record's first rows.
+struct RaceLayout {
+    std::vector<RaceParts> races;
+    std::vector<UnlistedRace> unlisted;
+};
+RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid);
 
 }  // namespace tessellan

@@ -39,7 +39,20 @@ bool Grid::SetItemText(int row, int col, std::string text) {
     Cell* c = CellAt(row, col);
     if (!c) return false;
     c->text = std::move(text);
+    c->edited = filled_;
     return true;
+}
+
+bool Grid::IsItemEdited(int row, int col) const {
+    if (row < 0 || col < 0 || row >= rowCount_ || col >= colCount_) return false;
+    const auto& r = rows_[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(col) < r.size() && r[static_cast<std::size_t>(col)].edited;
+}
+
+void Grid::MarkFilled() {
+    for (auto& r : rows_)
+        for (Cell& c : r) c.edited = false;
+    filled_ = true;
 }
 
 std::uint32_t Grid::GetItemFormat(int row, int col) const {
