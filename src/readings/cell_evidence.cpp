@@ -85,49 +85,52 @@ std::string RacecoursePattern(std::string_view text) {
 
 namespace {
 
-// The characters that join the digit runs of a date or a time, or follow them.
-bool JoinsDateOrTime(std::string_view c) {
-    return c == ":" || c == "/" || c == "：" || c == "／" || c == "時" || c == "月";
-}
+bool IsDigitString(std::string_view c) { return c.size() == 1 && IsDigit(c[0]); }
 
-// A header's characters, spaces and breaks removed.
-std::vector<std::string> HeaderChars(std::string_view text, std::string_view breakChar) {
-    std::vector<std::string> out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (!breakChar.empty() && text.substr(pos, breakChar.size()) == breakChar) {
-            pos += breakChar.size();
-            continue;
-        }
-        const std::size_t len = CharLen(text, pos);
-        const std::string_view c = text.substr(pos, len);
-        if (!IsSpace(c)) out.emplace_back(c);
-        pos += len;
-    }
-    return out;
+// Whether a digit run is part of a date or a time: joined to another digit run
+// by "/" or ":" ("12/21", "15:40"), or written with 年, 月, 日, 時 or 分 as a
+// date or a time is ("8月24日", "15時40分", "2025年8月").
+bool DateOrTimeRun(const std::vector<std::string_view>& cs, std::size_t begin, std::size_t end) {
+    auto at = [&](std::size_t i) { return i < cs.size() ? cs[i] : std::string_view(); };
+    auto joiner = [](std::string_view c) { return c == "/" || c == ":" || c == "／" || c == "："; };
+    if (begin > 0 && joiner(cs[begin - 1]) && begin > 1 && IsDigitString(cs[begin - 2])) return true;
+    if (joiner(at(end)) && IsDigitString(at(end + 1))) return true;
+    if (begin > 0 && (cs[begin - 1] == "月" || cs[begin - 1] == "時")) return true;
+    const std::string_view next = at(end);
+    if (next == "月" || next == "時" || next == "分") return true;
+    return next == "年" && IsDigitString(at(end + 1));
 }
-
-bool IsDigitString(const std::string& c) { return c.size() == 1 && IsDigit(c[0]); }
 
 }  // namespace
 
 std::string HeaderName(std::string_view text, std::string_view breakChar) {
-    const std::vector<std::string> cs = HeaderChars(text, breakChar);
-    std::string out;
+    std::vector<std::string_view> cs;
+    for (std::size_t pos = 0; pos < text.size(); pos += CharLen(text, pos)) cs.push_back(CharAt(text, pos));
+    // Digits of a date or a time first (the break character may be "/"), then
+    // spaces and breaks go.
+    std::string masked;
     for (std::size_t i = 0; i < cs.size();) {
         if (!IsDigitString(cs[i])) {
-            out += cs[i++];
+            masked += cs[i++];
             continue;
         }
         std::size_t end = i;
         while (end < cs.size() && IsDigitString(cs[end])) ++end;
-        const bool before = i > 0 && JoinsDateOrTime(cs[i - 1]);
-        const bool after = end < cs.size() &&
-                           (JoinsDateOrTime(cs[end]) || cs[end] == "分" ||
-                            (cs[end] == "年" && end + 1 < cs.size() && IsDigitString(cs[end + 1])));
-        if (before || after) out += "#";
+        if (DateOrTimeRun(cs, i, end)) masked += "#";
         else
-            for (std::size_t k = i; k < end; ++k) out += cs[k];
+            for (std::size_t k = i; k < end; ++k) masked += cs[k];
         i = end;
+    }
+    std::string out;
+    for (std::size_t pos = 0; pos < masked.size();) {
+        if (!breakChar.empty() && std::string_view(masked).substr(pos, breakChar.size()) == breakChar) {
+            pos += breakChar.size();
+            continue;
+        }
+        const std::size_t len = CharLen(masked, pos);
+        const std::string_view c = std::string_view(masked).substr(pos, len);
+        if (!IsSpace(c)) out.append(c.data(), c.size());
+        pos += len;
     }
     return out;
 }
