@@ -14,36 +14,11 @@ namespace tessellan {
 
 namespace {
 
-// A column away weighs as much as this many rows: rows added or removed above
-// a cell are the common change, a column moved is rarer.
-constexpr long long kColumnWeight = 64;
-
-// Ranks candidates by key; Ambiguous when the best key is shared.
-struct Best {
-    long long key1 = LLONG_MAX, key2 = LLONG_MAX;
-    CellPos cell;
-    int ties = 0;
-    void Offer(long long k1, long long k2, CellPos c) {
-        if (k1 < key1 || (k1 == key1 && k2 < key2)) {
-            key1 = k1;
-            key2 = k2;
-            cell = c;
-            ties = 1;
-        } else if (k1 == key1 && k2 == key2) {
-            ++ties;
-        }
-    }
-    CellSearchResult Result(CellPos& found) const {
-        if (ties == 0) return CellSearchResult::None;
-        if (ties > 1) return CellSearchResult::Ambiguous;
-        found = cell;
-        return CellSearchResult::Found;
-    }
-};
-
-long long Far(CellPos a, CellPos b) {
-    return std::llabs(static_cast<long long>(a.row) - b.row) +
-           kColumnWeight * std::llabs(static_cast<long long>(a.col) - b.col);
+CellSearchResult ResultOf(const Decision& d, CellPos& found) {
+    if (d.kind == Decision::Kind::None) return CellSearchResult::None;
+    if (d.kind == Decision::Kind::Ambiguous) return CellSearchResult::Ambiguous;
+    found = CellPos{d.cell.row, d.cell.col};
+    return CellSearchResult::Found;
 }
 
 }  // namespace
@@ -131,7 +106,7 @@ CellReads TitleRaceNumber(const std::string& title) {
 
 CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, CellPos& found) {
     const std::string storedShape = CellShape(search.storedText);
-    Best best;
+    CandidateRanker best;
     for (int row = 1; row < grid.GetRowCount(); ++row) {
         bool rowChecked = false, tabRow = false;
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
@@ -145,37 +120,28 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
             const CellPos cell{row, col};
             if (search.accepts && !search.accepts(cell)) continue;
             const int distance = ShapeDistance(t, search.storedText);
-            best.Offer(distance, Far(cell, search.expected), cell);
+            best.Offer({row, col}, distance, CellDistance({row, col}, {search.expected.row, search.expected.col}));
         }
     }
-    return best.Result(found);
+    return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
 CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found) {
-    Best best;
+    CandidateRanker best;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col)
             if (isHeader(CellPos{row, col}))
-                best.Offer(std::llabs(static_cast<long long>(row) - expected.row),
-                           std::llabs(static_cast<long long>(col) - expected.col), CellPos{row, col});
-    return best.Result(found);
-}
-
-CellSearchResult FindInRow(const GridReader& grid, int row, int expectedCol, const CellReads& isHeader,
-                           CellPos& found) {
-    Best best;
-    for (int col = 0; col < grid.GetColumnCount(); ++col)
-        if (isHeader(grid.GetItemText(row, col)))
-            best.Offer(std::llabs(static_cast<long long>(col) - expectedCol), 0, CellPos{row, col});
-    return best.Result(found);
+                best.Offer({row, col}, std::llabs(static_cast<long long>(row) - expected.row),
+                           std::llabs(static_cast<long long>(col) - expected.col));
+    return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
 CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& isTitleValue, CellPos& found) {
-    Best best;
+    CandidateRanker best;
     for (int col = 0; col < grid.GetColumnCount(); ++col)
-        if (isTitleValue(grid.GetItemText(row, col))) best.Offer(0, 0, CellPos{row, col});
-    return best.Result(found);
+        if (isTitleValue(grid.GetItemText(row, col))) best.Offer({row, col}, 0, 0);
+    return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
 }  // namespace tessellan

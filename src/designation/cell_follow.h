@@ -80,10 +80,6 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
 CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found);
 
-// In one row, the cell nearest column expectedCol for which isHeader holds.
-CellSearchResult FindInRow(const GridReader& grid, int row, int expectedCol, const CellReads& isHeader,
-                           CellPos& found);
-
 // In a row of tabs: the cell for which isTitleValue holds (the tab the page's
 // title names). None when no cell or more than one does.
 CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& isTitleValue, CellPos& found);

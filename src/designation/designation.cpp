@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 
 #include "project/messages.h"
 #include "readings/cell_evidence.h"
@@ -26,9 +25,6 @@ const char kMsgCourseBlocks[] = "競馬場検出エラーしました";
 
 // Most cells a horse-number designation reads.
 constexpr int kMaxHorseCells = 18;
-
-// The racecourse pattern of a cell text: the name found and every digit removed.
-std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
 
 
 bool Fail(DesignationContext& ctx, const std::string& message) {
@@ -242,90 +238,12 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
 // for the racecourse and the race). False, after the message naming both, when
 // it does not.
 bool AgreesWithTitle(DesignationContext& ctx) {
-    const TitleWitness title = ReadTitleWitness(ctx.m_strPageTitle);
-    if (title.date.month == 0 && !title.raceWithCourse) return true;
     const ProjectRecord& rec = ctx.rec;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int thisYear = local.tm_year + 1900;
-    ReadRace race;
-    DateReading date;
-    if (FindDate(Cell(ctx, rec.m_nDateRow, rec.m_nDateCol), date)) {
-        race.year = GregorianYear(date, thisYear);
-        race.month = date.month;
-        race.day = date.day;
-    }
-    if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple) {
-        race.courseCode = FindRacecourseCode(Cell(ctx, rec.m_nCourseRow[0], rec.m_nCourseCol));
-        race.raceNumber = IntValue(rec.m_strRaceNo);
-    }
-    const std::string disagreement = TitleDisagreement(title, race, thisYear);
+    const bool oneRace = rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple;
+    const std::string disagreement = TitleDisagreement(
+        ctx.m_strPageTitle, Cell(ctx, rec.m_nDateRow, rec.m_nDateCol),
+        oneRace ? Cell(ctx, rec.m_nCourseRow[0], rec.m_nCourseCol) : std::string(), oneRace ? IntValue(rec.m_strRaceNo) : 0);
     return disagreement.empty() || Fail(ctx, disagreement);
-}
-
-// The run of horse numbers under a horse header at head, whose first cell the
-// designation had at (firstRow, firstCol) from it.
-RunnerRun RunUnderHeader(const DesignationContext& ctx, CellPos head, int firstRow, int firstCol, bool down) {
-    const int offset = down ? firstRow : firstCol;
-    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
-    const long long baseRow = fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow;
-    const long long baseCol = fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol;
-    const std::string breakText = CellBreakText(ctx.rec);
-    RunnerRules rules;
-    rules.cellAt = [&ctx, baseRow, baseCol, down](long long k) {
-        return Cell(ctx, baseRow + (down ? k : 0), baseCol + (down ? 0 : k));
-    };
-    rules.firstReach = fromHeader ? offset - 1 : 0;
-    rules.passOver = down;
-    const std::string above = Cell(ctx, baseRow - (down ? 1 : 0), baseCol - (down ? 0 : 1));
-    rules.isHeaderCopy = [breakText, above](const std::string& t) { return RepeatsRunHeader(t, above, breakText); };
-    return ReadRunnerRun(rules);
-}
-
-// In a single race, the horse header whose run of distinct horse numbers is
-// the longest; of several alike (the same rows), the nearest to expected. head
-// is left as it is when no header has a run; false when two equally long runs
-// differ.
-bool LongestHorseTable(const DesignationContext& ctx, CellPos expected, int firstRow, int firstCol, bool down,
-                       CellPos& head) {
-    const std::string breakText = CellBreakText(ctx.rec);
-    std::vector<CellPos> heads;
-    std::vector<std::vector<Runner>> runs;
-    for (int row = 1; row < ctx.grid.GetRowCount(); ++row)
-        for (int col = 0; col < ctx.grid.GetColumnCount(); ++col) {
-            if (!ContainsHorseHeader(ctx.grid.GetItemText(row, col), breakText)) continue;
-            std::vector<Runner> run = RunUnderHeader(ctx, CellPos{row, col}, firstRow, firstCol, down).runners;
-            if (run.empty()) continue;
-            heads.push_back(CellPos{row, col});
-            runs.push_back(std::move(run));
-        }
-    // Two runs are alike when their rows (or columns) read the same.
-    auto line = [&](std::size_t i, const Runner& r) {
-        std::string text;
-        const long long row = heads[i].row + (down ? r.offset + 1 : 0), col = heads[i].col + (down ? 0 : r.offset + 1);
-        const int cells = down ? ctx.grid.GetColumnCount() : ctx.grid.GetRowCount();
-        for (int c = 0; c < cells; ++c) text += (down ? Cell(ctx, row, c) : Cell(ctx, c, col)) + '\x1f';
-        return text;
-    };
-    auto alike = [&](std::size_t a, std::size_t b) {
-        if (runs[a].size() != runs[b].size()) return false;
-        for (std::size_t k = 0; k < runs[a].size(); ++k)
-            if (runs[a][k].number != runs[b][k].number || line(a, runs[a][k]) != line(b, runs[b][k])) return false;
-        return true;
-    };
-    // No run anywhere: the header is looked for as for several races.
-    if (runs.empty()) return true;
-    std::size_t chosen = 0;
-    if (!LongestRun(runs, alike, chosen).found()) return false;
-    CandidateRanker nearest;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        if (runs[i].size() == runs[chosen].size())
-            nearest.Offer({heads[i].row, heads[i].col}, 0, CellDistance({heads[i].row, heads[i].col}, {expected.row, expected.col}));
-    const Decision d = nearest.Decide(TieRule::Refuse);
-    if (!d.found()) return false;
-    head = CellPos{d.cell.row, d.cell.col};
-    return true;
 }
 
 }  // namespace
@@ -359,79 +277,11 @@ bool DesignateDate(DesignationContext& ctx) {
     if (!HasDigit(std::string_view(t).substr(sepPos)))
         return Fail(ctx, "年月日が正しいフォーマット(yyyy/mm/dd,mm/dd,yyyy年mm月dd日,mm月dd日）になっていません");
 
-    // One pass over the text: a run of digits waits (pending) until a separator
-    // or another character decides which field it is.
-    std::string run;
-    bool pending = false;
-    bool prevDigit = false;
-    int count = 0;
-    std::string sep;
-    for (std::size_t pos = 0; pos < t.size() && count < 3;) {
-        std::string_view c = CharAt(t, pos);
-        bool digit = IsDigitChar(c);
-        if (digit) {
-            if (prevDigit) run.append(c.data(), c.size());
-            else run.assign(c.data(), c.size());
-            pending = true;
-        } else if (c == "/") {
-            if (pending) {
-                if (count == 0) {
-                    rec.m_strYear = run;
-                    sep = "/";
-                } else if (count == 1) {
-                    rec.m_strMonth = run;
-                } else {
-                    rec.m_strDay = run;
-                }
-                ++count;
-                pending = false;
-            }
-        } else if (c == "年") {
-            if (pending) {
-                rec.m_strYear = run;
-                ++count;
-                pending = false;
-            }
-        } else if (c == "月") {
-            if (pending) {
-                rec.m_strMonth = run;
-                sep = "年";
-                ++count;
-                pending = false;
-            }
-        } else if (c == "日") {
-            if (pending) {
-                rec.m_strDay = run;
-                ++count;
-                pending = false;
-            }
-        } else if (pending && count == 1) {
-            rec.m_strMonth = run;
-            count = 2;
-            pending = false;
-        } else if (pending && count == 2) {
-            rec.m_strDay = run;
-            count = 3;
-            pending = false;
-        }
-        prevDigit = digit;
-        pos += c.size();
-    }
-
-    // A date with one separator is month and day: move the values one place.
-    auto shiftMonthDay = [&rec] {
-        rec.m_strDay = rec.m_strMonth;
-        rec.m_strMonth = rec.m_strYear;
-        rec.m_strYear.clear();
-    };
-    if (pending && count == 1) {
-        rec.m_strMonth = run;
-        shiftMonthDay();
-    } else if (pending && count == 2) {
-        rec.m_strDay = run;
-    } else if (count == 1) {
-        shiftMonthDay();
-    }
+    DateFields fields{rec.m_strYear, rec.m_strMonth, rec.m_strDay, "", 0};
+    ReadDateFields(t, fields);
+    rec.m_strYear = fields.year;
+    rec.m_strMonth = fields.month;
+    rec.m_strDay = fields.day;
 
     ctx.m_strEditYear = rec.m_strYear;
     ctx.m_strEditMonth = rec.m_strMonth;
@@ -439,8 +289,8 @@ bool DesignateDate(DesignationContext& ctx) {
     if (interactive) KeepDesignatedCell(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate);
     rec.m_nDateCol = cell.col;
     rec.m_nDateRow = cell.row;
-    rec.m_strDateSep = sep;
-    rec.m_nDateFieldCount = count;
+    rec.m_strDateSep = fields.sep;
+    rec.m_nDateFieldCount = fields.count;
     return true;
 }
 
@@ -463,7 +313,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     if (!name) return Fail(ctx, "有効な競馬場名がありません");
 
     ctx.m_strEditCourse = name;
-    ctx.m_strCoursePattern = CoursePattern(t, name);
+    ctx.m_strCoursePattern = RacecoursePattern(t);
     if (interactive) {
         KeepDesignatedCell(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr);
         rec.m_strCourseLabel = ContainsText(t, "競馬場") ? "競馬場" : "無";
@@ -477,8 +327,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, kMsgCourseBlocks,
                            [&](long long row) {
                                const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
-                               const char* other = FindCourseName(u);
-                               return other && CoursePattern(u, other) == ctx.m_strCoursePattern &&
+                               return FindCourseName(u) && RacecoursePattern(u) == ctx.m_strCoursePattern &&
                                       (!needLabel || ContainsText(u, "競馬場"));
                            });
 }
@@ -704,7 +553,10 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple && rec.m_bHorseMulti != 1) {
             // One race: between the tables under a horse header (a picks table,
             // an earlier copy of the table), the race's is the longest run.
-            if (!LongestHorseTable(ctx, expected, firstRow, firstCol, down, head)) return Fail(ctx, kMsgHorseNotFound);
+            const Decision d = LongestHorseTable(ctx.grid, {expected.row, expected.col}, firstRow, firstCol, down,
+                                                 breakText);
+            if (d.kind == Decision::Kind::Ambiguous) return Fail(ctx, kMsgHorseNotFound);
+            if (d.found()) head = CellPos{d.cell.row, d.cell.col};
         }
         if (head == expected && !ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
             FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found) {
@@ -833,13 +685,7 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         // it ("単勝" beside "前日単勝"); two alike: refused.
         head = expected;
         if (!IsHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText)) {
-            CandidateRanker ranker;
-            for (int col = 0; col < ctx.grid.GetColumnCount(); ++col) {
-                const HeaderMatch m = MatchHeader(Cell(ctx, expected.row, col), label, breakText);
-                if (m != HeaderMatch::None)
-                    ranker.Offer({expected.row, col}, m == HeaderMatch::Equal ? 0 : 1, std::abs(col - expected.col));
-            }
-            const Decision found = ranker.Decide(TieRule::Refuse);
+            const Decision found = FindHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText);
             if (!found.found()) return Fail(ctx, notFound);
             head = CellPos{found.cell.row, found.cell.col};
         }

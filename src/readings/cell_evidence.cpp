@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include "readings/racecourse.h"
 #include "text/cp932.h"
@@ -163,6 +164,17 @@ bool IsHeaderInRow(const GridReader& grid, int row, int col, std::string_view la
     return true;
 }
 
+Decision FindHeaderInRow(const GridReader& grid, int row, int expectedCol, std::string_view label,
+                         std::string_view breakChar) {
+    CandidateRanker ranker;
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        const HeaderMatch m = MatchHeader(grid.GetItemText(row, col), label, breakChar);
+        if (m != HeaderMatch::None)
+            ranker.Offer({row, col}, m == HeaderMatch::Equal ? 0 : 1, std::abs(col - expectedCol));
+    }
+    return ranker.Decide(TieRule::Refuse);
+}
+
 // ---- the page's title as a witness -------------------------------------------------
 
 namespace {
@@ -277,6 +289,26 @@ std::string TitleDisagreement(const TitleWitness& title, const ReadRace& race, i
     }
     if (!disagree) return std::string();
     return "ページのタイトル（" + stated + "）と読み取ったレース（" + read + "）が一致しません";
+}
+
+std::string TitleDisagreement(std::string_view title, std::string_view dateText, std::string_view courseText,
+                              int raceNumber) {
+    const TitleWitness witness = ReadTitleWitness(title);
+    if (witness.date.month == 0 && !witness.raceWithCourse) return std::string();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int thisYear = local.tm_year + 1900;
+    ReadRace race;
+    DateReading date;
+    if (FindDate(dateText, date)) {
+        race.year = GregorianYear(date, thisYear);
+        race.month = date.month;
+        race.day = date.day;
+    }
+    race.courseCode = FindRacecourseCode(courseText);
+    race.raceNumber = raceNumber;
+    return TitleDisagreement(witness, race, thisYear);
 }
 
 // ---- candidates, their ranking and the decision --------------------------------------
@@ -399,6 +431,70 @@ Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
     d.kind = Decision::Kind::Found;
     d.why = "longest run of horse numbers";
     return d;
+}
+
+namespace {
+
+// A cell by a position computed in 64 bits; "" outside the int range.
+const std::string& CellAt(const GridReader& grid, long long row, long long col) {
+    static const std::string kEmpty;
+    if (row < 0 || col < 0 || row > INT_MAX || col > INT_MAX) return kEmpty;
+    return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
+}
+
+}  // namespace
+
+RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, int firstCol, bool down,
+                         std::string_view breakChar) {
+    const int offset = down ? firstRow : firstCol;
+    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
+    const long long baseRow = fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow;
+    const long long baseCol = fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol;
+    RunnerRules rules;
+    rules.cellAt = [&grid, baseRow, baseCol, down](long long k) {
+        return CellAt(grid, baseRow + (down ? k : 0), baseCol + (down ? 0 : k));
+    };
+    rules.firstReach = fromHeader ? offset - 1 : 0;
+    rules.passOver = down;
+    const std::string above = CellAt(grid, baseRow - (down ? 1 : 0), baseCol - (down ? 0 : 1));
+    const std::string breakText(breakChar);
+    rules.isHeaderCopy = [breakText, above](const std::string& t) { return RepeatsRunHeader(t, above, breakText); };
+    return ReadRunnerRun(rules);
+}
+
+Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
+                           std::string_view breakChar) {
+    std::vector<GridCell> heads;
+    std::vector<std::vector<Runner>> runs;
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+            if (!ContainsHorseHeader(grid.GetItemText(row, col), breakChar)) continue;
+            std::vector<Runner> run = RunUnderHeader(grid, {row, col}, firstRow, firstCol, down, breakChar).runners;
+            if (run.empty()) continue;
+            heads.push_back({row, col});
+            runs.push_back(std::move(run));
+        }
+    // Two runs are alike when their horses' rows (or columns) read the same.
+    auto line = [&](std::size_t i, const Runner& r) {
+        std::string text;
+        const long long row = heads[i].row + (down ? r.offset + 1 : 0), col = heads[i].col + (down ? 0 : r.offset + 1);
+        const int cells = down ? grid.GetColumnCount() : grid.GetRowCount();
+        for (int c = 0; c < cells; ++c) text += (down ? CellAt(grid, row, c) : CellAt(grid, c, col)) + '\x1f';
+        return text;
+    };
+    auto alike = [&](std::size_t a, std::size_t b) {
+        if (runs[a].size() != runs[b].size()) return false;
+        for (std::size_t k = 0; k < runs[a].size(); ++k)
+            if (runs[a][k].number != runs[b][k].number || line(a, runs[a][k]) != line(b, runs[b][k])) return false;
+        return true;
+    };
+    std::size_t chosen = 0;
+    const Decision longest = LongestRun(runs, alike, chosen);
+    if (!longest.found()) return longest;
+    CandidateRanker nearest;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].size() == runs[chosen].size()) nearest.Offer(heads[i], 0, CellDistance(heads[i], expected));
+    return nearest.Decide(TieRule::Refuse);
 }
 
 // ---- the races of a page ---------------------------------------------------------------

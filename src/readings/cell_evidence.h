@@ -104,6 +104,12 @@ struct ReadRace {
 // thisYear completes a year written with one or two digits.
 std::string TitleDisagreement(const TitleWitness& title, const ReadRace& race, int thisYear);
 
+// The same for the cells a project read: the date cell's date (a year given
+// with one or two digits completed against today's), the racecourse named in
+// courseText and the race number ("" and 0: not compared, as for several races).
+std::string TitleDisagreement(std::string_view title, std::string_view dateText, std::string_view courseText,
+                              int raceNumber);
+
 // ---- candidates, their ranking and the decision --------------------------------------
 
 struct GridCell {
@@ -145,6 +151,11 @@ private:
 // How far a cell lies from another: rows, and a column away as many rows (rows
 // added or removed above a cell are the common change, a column moved rarer).
 long long CellDistance(GridCell a, GridCell b);
+
+// In one row, the header of a label nearest column expectedCol: a cell that is
+// the label beats one holding it, then the nearer; two alike: Ambiguous.
+Decision FindHeaderInRow(const GridReader& grid, int row, int expectedCol, std::string_view label,
+                         std::string_view breakChar);
 
 // ---- the runners of a race -----------------------------------------------------------
 
@@ -203,6 +214,20 @@ RunnerRun ReadRunnerRun(const RunnerRules& rules);
 // differ (sameValues(a, b) false); None when no run holds a horse.
 Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
                     const std::function<bool(std::size_t, std::size_t)>& sameValues, std::size_t& chosen);
+
+// The run of horse numbers under a horse header at head, whose first horse the
+// designation had (firstRow, firstCol) from its header, down the column or
+// along the row: from the cell after the header (the first horse within the
+// cells the designation had between them), a header copy joining a split table.
+RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, int firstCol, bool down,
+                         std::string_view breakChar);
+
+// In a single race, the horse header whose run (RunUnderHeader) is the
+// longest; of several alike (their rows read the same), the nearest to
+// expected. None when no header has a run; Ambiguous when two equally long
+// runs differ (a picks table and the runners' table, an earlier copy).
+Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
+                           std::string_view breakChar);
 
 // ---- the races of a page ---------------------------------------------------------------
 
