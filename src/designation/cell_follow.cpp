@@ -14,63 +14,14 @@ namespace tessellan {
 
 namespace {
 
-constexpr int kShapeChars = 256;
-// A column away weighs as much as this many rows: rows added or removed above
-// a cell are the common change, a column moved is rarer.
-constexpr long long kColumnWeight = 64;
-
-std::vector<std::string_view> Chars(std::string_view s) {
-    std::vector<std::string_view> out;
-    for (std::size_t pos = 0; pos < s.size() && out.size() < kShapeChars; pos += CharLen(s, pos))
-        out.push_back(CharAt(s, pos));
-    return out;
-}
-
-// Ranks candidates by key; Ambiguous when the best key is shared.
-struct Best {
-    long long key1 = LLONG_MAX, key2 = LLONG_MAX;
-    CellPos cell;
-    int ties = 0;
-    void Offer(long long k1, long long k2, CellPos c) {
-        if (k1 < key1 || (k1 == key1 && k2 < key2)) {
-            key1 = k1;
-            key2 = k2;
-            cell = c;
-            ties = 1;
-        } else if (k1 == key1 && k2 == key2) {
-            ++ties;
-        }
-    }
-    CellSearchResult Result(CellPos& found) const {
-        if (ties == 0) return CellSearchResult::None;
-        if (ties > 1) return CellSearchResult::Ambiguous;
-        found = cell;
-        return CellSearchResult::Found;
-    }
-};
-
-long long Far(CellPos a, CellPos b) {
-    return std::llabs(static_cast<long long>(a.row) - b.row) +
-           kColumnWeight * std::llabs(static_cast<long long>(a.col) - b.col);
+CellSearchResult ResultOf(const Decision& d, CellPos& found) {
+    if (d.kind == Decision::Kind::None) return CellSearchResult::None;
+    if (d.kind == Decision::Kind::Ambiguous) return CellSearchResult::Ambiguous;
+    found = CellPos{d.cell.row, d.cell.col};
+    return CellSearchResult::Found;
 }
 
 }  // namespace
-
-std::string CellShape(std::string_view text) { return NormaliseKaiNichiText(text); }
-
-int ShapeDistance(std::string_view a, std::string_view b) {
-    const std::string sa = CellShape(a), sb = CellShape(b);
-    const auto ca = Chars(sa), cb = Chars(sb);
-    std::vector<int> prev(cb.size() + 1), cur(cb.size() + 1);
-    for (std::size_t j = 0; j <= cb.size(); ++j) prev[j] = static_cast<int>(j);
-    for (std::size_t i = 1; i <= ca.size(); ++i) {
-        cur[0] = static_cast<int>(i);
-        for (std::size_t j = 1; j <= cb.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca[i - 1] == cb[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[cb.size()];
-}
 
 namespace {
 
@@ -98,22 +49,7 @@ bool IsTabRow(const GridReader& grid, int row, const CellReads& reads) {
     return n >= 2;
 }
 
-// The first racecourse name of the table that text contains; nullptr when none.
-const char* FindCourseName(std::string_view text) {
-    const Racecourse* table = Racecourses();
-    for (int i = 0; i < kRacecourseCount; ++i)
-        if (ContainsText(text, table[i].name)) return table[i].name;
-    return nullptr;
-}
-
-// A cell holding one horse number, 1 to 18, and nothing else.
-bool IsHorseNumber(const std::string& t) {
-    if (t.empty() || t.size() > 2) return false;
-    for (char c : t)
-        if (!IsDigit(c)) return false;
-    const int n = IntValue(t);
-    return n >= 1 && n <= 18;
-}
+bool IsHorseNumber(const std::string& t) { return IsHorseNumberText(t); }
 
 // The readings a single cell must pass, as the designations check them.
 bool ReadsAsDate(const std::string& t) {
@@ -167,20 +103,20 @@ CellReads TitleDate(const std::string& title) {
     };
 }
 CellReads TitleCourse(const std::string& title) {
-    const Racecourse* table = Racecourses();
-    const char* name = nullptr;
-    for (int i = 0; i < kRacecourseCount; ++i) {
-        if (!ContainsText(title, table[i].name)) continue;
-        if (name) return nullptr;  // two racecourses: the title does not say which
-        name = table[i].name;
-    }
-    if (!name) return nullptr;
-    return [name](const std::string& t) { return FindCourseName(t) == name; };
+    // A title naming two racecourses names the race's by the one written with
+    // the race number ("小倉記念 | 中京11R").
+    const int code = ReadTitleWitness(title).courseCode;
+    const Racecourse* course = RacecourseByCode(code);
+    if (!course) return nullptr;
+    const char* name = course->name;
+    return [name](const std::string& t) {
+        const char* found = FindCourseName(t);
+        return found && std::string_view(found) == name;
+    };
 }
 CellReads TitleRaceNumber(const std::string& title) {
-    const std::string digits = ReadRaceNumberText(title).digits;
-    if (digits.empty()) return nullptr;
-    const int number = IntValue(digits);
+    const int number = ReadTitleWitness(title).raceNumber;
+    if (number <= 0) return nullptr;
     return [number](const std::string& t) {
         const std::string d = ReadRaceNumberText(t).digits;
         return !d.empty() && IntValue(d) == number;
@@ -189,7 +125,7 @@ CellReads TitleRaceNumber(const std::string& title) {
 
 CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, CellPos& found) {
     const std::string storedShape = CellShape(search.storedText);
-    Best best;
+    CandidateRanker best;
     for (int row = 1; row < grid.GetRowCount(); ++row) {
         bool rowChecked = false, tabRow = false;
         const int cols = grid.GetColumnCount();
@@ -204,42 +140,31 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
             const CellPos cell{row, col};
             if (search.accepts && !search.accepts(cell)) continue;
             const int distance = ShapeDistance(t, search.storedText);
-            best.Offer(distance, Far(cell, search.expected), cell);
+            best.Offer({row, col}, distance, CellDistance({row, col}, {search.expected.row, search.expected.col}));
         }
     }
-    return best.Result(found);
+    return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
 CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found) {
-    Best best;
+    CandidateRanker best;
     const int cols = grid.GetColumnCount();
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1))
             if (isHeader(CellPos{row, col}))
-                best.Offer(std::llabs(static_cast<long long>(row) - expected.row),
-                           std::llabs(static_cast<long long>(col) - expected.col), CellPos{row, col});
-    return best.Result(found);
-}
-
-CellSearchResult FindInRow(const GridReader& grid, int row, int expectedCol, const CellReads& isHeader,
-                           CellPos& found) {
-    Best best;
-    ForEachColumnReading(grid, row, isHeader, [&](int col) {
-        if (isHeader(grid.GetItemText(row, col)))
-            best.Offer(std::llabs(static_cast<long long>(col) - expectedCol), 0, CellPos{row, col});
-        return true;
-    });
-    return best.Result(found);
+                best.Offer({row, col}, std::llabs(static_cast<long long>(row) - expected.row),
+                           std::llabs(static_cast<long long>(col) - expected.col));
+    return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
 CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& isTitleValue, CellPos& found) {
-    Best best;
+    CandidateRanker best;
     ForEachColumnReading(grid, row, isTitleValue, [&](int col) {
-        if (isTitleValue(grid.GetItemText(row, col))) best.Offer(0, 0, CellPos{row, col});
+        if (isTitleValue(grid.GetItemText(row, col))) best.Offer({row, col}, 0, 0);
         return true;
     });
-    return best.Result(found);
+    return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
 }  // namespace tessellan

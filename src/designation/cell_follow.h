@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "designation/selection.h"
+#include "readings/cell_evidence.h"
 #include "table/grid.h"
 
 namespace tessellan {
@@ -19,14 +20,6 @@ using CellReads = std::function<bool(const std::string&)>;
 // A further test of a cell by its place (null: every cell that reads).
 using CellAccepts = std::function<bool(CellPos)>;
 
-// A cell text reduced to what stays from one page of a site to the next:
-// digits, racecourse names and weekday kanji removed.
-std::string CellShape(std::string_view text);
-
-// How unlike two texts are: the number of characters to change, add or remove
-// to make one shape the other (at most the first 256 characters of each count).
-int ShapeDistance(std::string_view a, std::string_view b);
-
 // Whether a row holds two or more cells that read: a row of the site's tabs or
 // navigation (dates, racecourses, race numbers), not one race's own cell.
 bool IsTabRow(const GridReader& grid, int row, const CellReads& reads);
@@ -35,10 +28,7 @@ bool IsTabRow(const GridReader& grid, int row, const CellReads& reads);
 // The designations check a cell with these, and the project update and the
 // proposal of a designation find cells with the same readings.
 
-// The first racecourse name of the table that text contains; nullptr when none.
-const char* FindCourseName(std::string_view text);
-
-// A cell holding one horse number, 1 to 18, and nothing else.
+// A cell holding one horse number (HorseNumberOf).
 bool IsHorseNumber(const std::string& t);
 
 // The readings a single cell must pass, as the designations check them.
@@ -90,10 +80,6 @@ CellSearchResult FindCellLike(const GridReader& grid, const CellSearch& search, 
 // is not asked about. Two equally near: Ambiguous.
 CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const CellAccepts& isHeader,
                                  CellPos& found);
-
-// In one row, the cell nearest column expectedCol for which isHeader holds.
-CellSearchResult FindInRow(const GridReader& grid, int row, int expectedCol, const CellReads& isHeader,
-                           CellPos& found);
 
 // In a row of tabs: the cell for which isTitleValue holds (the tab the page's
 // title names). None when no cell or more than one does.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "project/messages.h"
+#include "readings/cell_evidence.h"
 #include "readings/cell_readings.h"
 #include "readings/racecourse.h"
 #include "designation/cell_follow.h"
@@ -24,9 +25,6 @@ const char kMsgCourseBlocks[] = "競馬場検出エラーしました";
 
 // Most cells a horse-number designation reads.
 constexpr int kMaxHorseCells = 18;
-
-// The racecourse pattern of a cell text: the name found and every digit removed.
-std::string CoursePattern(std::string_view text, const char* name) { return RemoveDigits(RemoveAll(text, name)); }
 
 
 bool Fail(DesignationContext& ctx, const std::string& message) {
@@ -178,8 +176,14 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
     // A cell holds the designation when it reads as designated and, where the
     // project keeps the designated text, stands among tabs exactly when the
     // designated cell did: a navigation row moved into its place is not it.
+    // Where the project keeps the designated text, the cell must also have its
+    // shape: a notice "最終更新：2024年5月27日 18:00" reads as a date too.
+    if (!storedText.empty())
+        search.reads = [holdsText, shape = CellShape(storedText)](const std::string& t) {
+            return holdsText(t) && CellShape(t) == shape;
+        };
     auto holds = [&](CellPos p) {
-        return holdsText(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
+        return search.reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
                (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
     };
     auto refuse = [&] {
@@ -199,7 +203,11 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         return true;
     }
     CellPos found;
-    if (!(search.expected == stored) && holds(search.expected)) {
+    if (ctx.grid.IsItemEdited(stored.row, stored.col)) {
+        // The user edited or cut the designated cell: it is what the user wants
+        // read while it still reads as designated; it is never looked for.
+        if (!holdsText(Cell(ctx, stored.row, stored.col)) || (accepts && !accepts(stored))) return refuse();
+    } else if (!(search.expected == stored) && holds(search.expected)) {
         // The page moved as the cells read before it: this cell moved alike.
         cell = search.expected;
     } else if (holds(stored)) {
@@ -216,11 +224,26 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
     if (isTitleValue && IsTabRow(ctx.grid, cell.row, holdsText) && !isTitleValue(Cell(ctx, cell.row, cell.col))) {
         CellPos tab;
         auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
-        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) == CellSearchResult::Found) cell = tab;
+        // The page's own tab missing from the row: its neighbour is not it.
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found) return refuse();
+        cell = tab;
     }
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
     ctx.m_settledCells.emplace_back(stored, cell);
     return true;
+}
+
+// The page's title as a witness: where it states the race's date, or its race
+// number with its racecourse, what the update read must agree (a single race
+// for the racecourse and the race). False, after the message naming both, when
+// it does not.
+bool AgreesWithTitle(DesignationContext& ctx) {
+    const ProjectRecord& rec = ctx.rec;
+    const bool oneRace = rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple;
+    const std::string disagreement = TitleDisagreement(
+        ctx.m_strPageTitle, Cell(ctx, rec.m_nDateRow, rec.m_nDateCol),
+        oneRace ? Cell(ctx, rec.m_nCourseRow[0], rec.m_nCourseCol) : std::string(), oneRace ? IntValue(rec.m_strRaceNo) : 0);
+    return disagreement.empty() || Fail(ctx, disagreement);
 }
 
 }  // namespace
@@ -254,79 +277,11 @@ bool DesignateDate(DesignationContext& ctx) {
     if (!HasDigit(std::string_view(t).substr(sepPos)))
         return Fail(ctx, "年月日が正しいフォーマット(yyyy/mm/dd,mm/dd,yyyy年mm月dd日,mm月dd日）になっていません");
 
-    // One pass over the text: a run of digits waits (pending) until a separator
-    // or another character decides which field it is.
-    std::string run;
-    bool pending = false;
-    bool prevDigit = false;
-    int count = 0;
-    std::string sep;
-    for (std::size_t pos = 0; pos < t.size() && count < 3;) {
-        std::string_view c = CharAt(t, pos);
-        bool digit = IsDigitChar(c);
-        if (digit) {
-            if (prevDigit) run.append(c.data(), c.size());
-            else run.assign(c.data(), c.size());
-            pending = true;
-        } else if (c == "/") {
-            if (pending) {
-                if (count == 0) {
-                    rec.m_strYear = run;
-                    sep = "/";
-                } else if (count == 1) {
-                    rec.m_strMonth = run;
-                } else {
-                    rec.m_strDay = run;
-                }
-                ++count;
-                pending = false;
-            }
-        } else if (c == "年") {
-            if (pending) {
-                rec.m_strYear = run;
-                ++count;
-                pending = false;
-            }
-        } else if (c == "月") {
-            if (pending) {
-                rec.m_strMonth = run;
-                sep = "年";
-                ++count;
-                pending = false;
-            }
-        } else if (c == "日") {
-            if (pending) {
-                rec.m_strDay = run;
-                ++count;
-                pending = false;
-            }
-        } else if (pending && count == 1) {
-            rec.m_strMonth = run;
-            count = 2;
-            pending = false;
-        } else if (pending && count == 2) {
-            rec.m_strDay = run;
-            count = 3;
-            pending = false;
-        }
-        prevDigit = digit;
-        pos += c.size();
-    }
-
-    // A date with one separator is month and day: move the values one place.
-    auto shiftMonthDay = [&rec] {
-        rec.m_strDay = rec.m_strMonth;
-        rec.m_strMonth = rec.m_strYear;
-        rec.m_strYear.clear();
-    };
-    if (pending && count == 1) {
-        rec.m_strMonth = run;
-        shiftMonthDay();
-    } else if (pending && count == 2) {
-        rec.m_strDay = run;
-    } else if (count == 1) {
-        shiftMonthDay();
-    }
+    DateFields fields{rec.m_strYear, rec.m_strMonth, rec.m_strDay, "", 0};
+    ReadDateFields(t, fields);
+    rec.m_strYear = fields.year;
+    rec.m_strMonth = fields.month;
+    rec.m_strDay = fields.day;
 
     ctx.m_strEditYear = rec.m_strYear;
     ctx.m_strEditMonth = rec.m_strMonth;
@@ -334,8 +289,8 @@ bool DesignateDate(DesignationContext& ctx) {
     if (interactive) KeepDesignatedCell(ctx, FollowRole::Date, cell, rec.m_strDateText, ReadsAsDate, HoldsDate);
     rec.m_nDateCol = cell.col;
     rec.m_nDateRow = cell.row;
-    rec.m_strDateSep = sep;
-    rec.m_nDateFieldCount = count;
+    rec.m_strDateSep = fields.sep;
+    rec.m_nDateFieldCount = fields.count;
     return true;
 }
 
@@ -358,7 +313,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     if (!name) return Fail(ctx, "有効な競馬場名がありません");
 
     ctx.m_strEditCourse = name;
-    ctx.m_strCoursePattern = CoursePattern(t, name);
+    ctx.m_strCoursePattern = RacecoursePattern(t);
     if (interactive) {
         KeepDesignatedCell(ctx, FollowRole::Course, cell, rec.m_strCourseText, ReadsAsCourse, nullptr);
         rec.m_strCourseLabel = ContainsText(t, "競馬場") ? "競馬場" : "無";
@@ -372,8 +327,7 @@ bool DesignateRacecourse(DesignationContext& ctx) {
     return ScanFurtherRows(ctx, rec.m_nCourseRow[0], rec.m_nCourseRow, rec.m_nCourseCount, kMsgCourseBlocks,
                            [&](long long row) {
                                const std::string& u = Cell(ctx, row, rec.m_nCourseCol);
-                               const char* other = FindCourseName(u);
-                               return other && CoursePattern(u, other) == ctx.m_strCoursePattern &&
+                               return FindCourseName(u) && RacecoursePattern(u) == ctx.m_strCoursePattern &&
                                       (!needLabel || ContainsText(u, "競馬場"));
                            });
 }
@@ -546,7 +500,8 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         bool headerInside = false;
         if (run.dir == kDownColumn && rec.m_nRaceMode != kMultiple)
             for (long long k = 1; k + 1 < n && !headerInside; ++k)
-                headerInside = ContainsHorseHeader(Cell(ctx, run.row + k, run.col), CellBreakText(rec));
+                headerInside = RepeatsRunHeader(Cell(ctx, run.row + k, run.col), Cell(ctx, run.row - 1LL, run.col),
+                                                CellBreakText(rec));
         if (n > kMaxHorseCells + (headerInside ? 1 : 0)) return Fail(ctx, kMsgBadRange);
         rec.m_nHorseDir = run.dir;
         rec.m_nHorseCol = run.col;
@@ -595,9 +550,18 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
             return ContainsHorseHeader(Cell(ctx, p.row, p.col), breakText) && HasDigit(first);
         };
         head = expected;
-        if (!ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
-            FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found)
+        if (rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple && rec.m_bHorseMulti != 1) {
+            // One race: between the tables under a horse header (a picks table,
+            // an earlier copy of the table), the race's is the longest run.
+            const Decision d = LongestHorseTable(ctx.grid, {expected.row, expected.col}, firstRow, firstCol, down,
+                                                 breakText);
+            if (d.kind == Decision::Kind::Ambiguous) return Fail(ctx, kMsgHorseNotFound);
+            if (d.found()) head = CellPos{d.cell.row, d.cell.col};
+        }
+        if (head == expected && !ContainsHorseHeader(Cell(ctx, expected.row, expected.col), breakText) &&
+            FindNearestCell(ctx.grid, expected, isHeaderAt, head) != CellSearchResult::Found) {
             return Fail(ctx, kMsgHorseNotFound);
+        }
         if (!(head == stored)) {
             rec.m_nHorseRow += head.row - stored.row;
             rec.m_nHorseCol += head.col - stored.col;
@@ -615,12 +579,17 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     if (Interactive(ctx)) {
         // In a single race, one copy of the header row between two runs of
         // numbers joins the two tables of one race's runners.
+        // A header that is not 馬番 ("馬") joins them where the cell between
+        // the runs repeats the cell above the first horse.
+        const std::string& above = down ? Cell(ctx, rec.m_nHorseRow - 1LL, rec.m_nHorseCol) : std::string();
         int headerCopies = 0;
         for (long long k = 0; k < n; ++k) {
             const std::string& u = cellText(k);
             if (HasDigit(u)) continue;
-            const bool joins = down && rec.m_nRaceMode != kMultiple && headerFound && k > 0 && k + 1 < n &&
-                               headerCopies == 0 && ContainsHorseHeader(u, breakText);
+            const bool copy = headerFound ? RepeatsRunHeader(u, above, breakText)
+                                          : TrimCellSpaces(u) == TrimCellSpaces(above) && !TrimCellSpaces(u).empty();
+            const bool joins =
+                down && rec.m_nRaceMode != kMultiple && k > 0 && k + 1 < n && headerCopies == 0 && copy;
             if (!joins) return Fail(ctx, "指定されたセルに数値がありません");
             ++headerCopies;
         }
@@ -698,7 +667,6 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         return false;
     };
     const std::string breakText = CellBreakText(rec);
-    auto holdsLabel = [&](const std::string& u) { return ContainsHeaderLabel(u, label, breakText); };
     const std::string notFound = std::string(kIndexNames[slot]) + "のセルが見つかりません";
     CellPos head{rec.m_nIndexRow[slot], rec.m_nIndexCol[slot]};
     bool headerFound = false;
@@ -718,11 +686,14 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
             if (f.role == FollowRole::Horse) shift = CellPos{f.toRow - f.fromRow, f.toCol - f.fromCol};
         const CellPos expected{stored.row + shift.row, stored.col + shift.col};
         // Only in the row where the header is expected: a menu elsewhere may
-        // carry the same word.
+        // carry the same word. A header that is the label beats one holding
+        // it ("単勝" beside "前日単勝"); two alike: refused.
         head = expected;
-        if (!holdsLabel(Cell(ctx, expected.row, expected.col)) &&
-            FindInRow(ctx.grid, expected.row, expected.col, holdsLabel, head) != CellSearchResult::Found)
-            return Fail(ctx, notFound);
+        if (!IsHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText)) {
+            const Decision found = FindHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText);
+            if (!found.found()) return Fail(ctx, notFound);
+            head = CellPos{found.cell.row, found.cell.col};
+        }
         if (!(head == stored)) {
             rec.m_nIndexRow[slot] += head.row - stored.row;
             rec.m_nIndexCol[slot] += head.col - stored.col;
@@ -742,7 +713,8 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
     const long long headCol = rec.m_nIndexHeadCol[slot];
     return ScanFurtherRows(
         ctx, rec.m_nIndexHeadRow[slot][0], rec.m_nIndexHeadRow[slot], rec.m_nIndexHeadCount[slot], "指数検出エラーしました",
-        [&](long long row) { return SameHeaderText(Cell(ctx, row, headCol), label); }, label != "無");
+        [&](long long row) { return MatchHeader(Cell(ctx, row, headCol), label, breakText) == HeaderMatch::Equal; },
+        label != "無");
 }
 
 // ---- the whole project ------------------------------------------------------------
@@ -788,8 +760,22 @@ bool UpdateProject(DesignationContext& ctx, const std::function<void()>& showCsv
     }
     if (running()) DesignateRaceNumber(ctx);
     if (running()) DesignateHorseNumbers(ctx);
-    for (int i = 0; i < kIndexCount; ++i)
-        if (running() && ctx.rec.m_bIndexEnabled[i] == 1) DesignateIndex(ctx, i);
+    // Indexes designated on different columns never settle on one column.
+    const ProjectRecord designated = ctx.rec;
+    for (int i = 0; i < kIndexCount; ++i) {
+        if (!running() || ctx.rec.m_bIndexEnabled[i] != 1) continue;
+        if (!DesignateIndex(ctx, i)) continue;
+        for (int j = 0; j < i; ++j) {
+            const ProjectRecord& r = ctx.rec;
+            if (r.m_bIndexEnabled[j] != 1 || designated.m_nIndexCol[j] == designated.m_nIndexCol[i]) continue;
+            if (r.m_nIndexCol[j] == r.m_nIndexCol[i] && r.m_nIndexDir[j] == r.m_nIndexDir[i]) {
+                Fail(ctx, std::string(kIndexNames[i]) + "のセルが見つかりません");
+                break;
+            }
+        }
+    }
+
+    if (running()) AgreesWithTitle(ctx);
 
     if (ctx.m_bUpdating == 0) {
         ctx.m_bUpdateOk = 0;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 #include "project/messages.h"
+#include "readings/cell_evidence.h"
 #include "readings/cell_readings.h"
+#include "readings/racecourse.h"
 #include "designation/cell_follow.h"
 #include "table/csv_grid.h"
 #include "text/cp932.h"
@@ -66,10 +69,19 @@ std::vector<HorseTable> FindHorseTables(const GridReader& grid, std::string_view
         for (int col = grid.NextFilledColumn(row, 0); col < cols; col = grid.NextFilledColumn(row, col + 1)) {
             if (!IsHorseHeaderCell(grid.GetItemText(row, col), breakText)) continue;
             int first = row + 1;
-            while (first <= row + kHeaderReach && !IsHorseNumber(grid.GetItemText(first, col))) ++first;
+            while (first <= row + kHeaderReach && !IsHorseNumberText(grid.GetItemText(first, col))) ++first;
             if (first > row + kHeaderReach) continue;
+            // Horse numbers of one race are distinct: a repeated number starts
+            // another table's run.
+            std::vector<bool> seen(kMaxHorses + 1, false);
+            seen[static_cast<std::size_t>(HorseNumberOf(grid.GetItemText(first, col)))] = true;
             int last = first;
-            while (last - first + 1 < kMaxHorses && IsHorseNumber(grid.GetItemText(last + 1, col))) ++last;
+            while (last - first + 1 < kMaxHorses) {
+                const int next = HorseNumberOf(grid.GetItemText(last + 1, col));
+                if (next == 0 || seen[static_cast<std::size_t>(next)]) break;
+                seen[static_cast<std::size_t>(next)] = true;
+                ++last;
+            }
             tables.push_back(HorseTable{CellPos{row, col}, CellRange{CellPos{first, col}, CellPos{last, col}}});
         }
     }
@@ -88,9 +100,10 @@ std::vector<char> HorseRows(const GridReader& grid, const std::vector<HorseTable
 }
 
 // The cells that read as a part: those outside the horse rows and outside
-// rows of tabs; where there are none, the tabs the page's title names.
+// rows of tabs (only those the page's title names too, where plainMustAgree);
+// where there are none, the tabs the title names.
 std::vector<CellPos> CellsReading(const GridReader& grid, const std::vector<char>& horseRows,
-                                  const CellReads& reads, const CellReads& titleNames) {
+                                  const CellReads& reads, const CellReads& titleNames, bool plainMustAgree = false) {
     std::vector<CellPos> plain, tabs;
     const int cols = grid.GetColumnCount();
     for (int row = 1; row < grid.GetRowCount(); ++row) {
@@ -104,7 +117,9 @@ std::vector<CellPos> CellsReading(const GridReader& grid, const std::vector<char
                 tabRow = IsTabRow(grid, row, reads);
                 checked = row;
             }
-            if (!tabRow) plain.push_back(CellPos{row, col});
+            if (!tabRow) {
+                if (!plainMustAgree || !titleNames || titleNames(t)) plain.push_back(CellPos{row, col});
+            }
             else if (titleNames && titleNames(t)) tabs.push_back(CellPos{row, col});
         }
     }
@@ -237,6 +252,32 @@ std::optional<std::pair<int, long long>> BestRaceAndTable(const std::vector<Cell
     return std::make_pair(rank, far);
 }
 
+int ThisYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+// The date the title states, as a test of a cell: the cell's first date falls
+// on it (a year on both sides must agree). Null when the title states no date,
+// or two.
+CellReads TitleDateOf(const TitleWitness& title) {
+    if (title.date.month == 0) return nullptr;
+    return [d = title.date, thisYear = ThisYear()](const std::string& t) {
+        DateReading c;
+        return FindDate(t, c) && c.month == d.month && c.day == d.day &&
+               (c.year == 0 || d.year == 0 || GregorianYear(c, thisYear) == GregorianYear(d, thisYear));
+    };
+}
+
+// The racecourse the title states (the one written with the race number, else
+// the only one named), as a test of a cell. Null when it states none.
+CellReads TitleCourseOf(const TitleWitness& title) {
+    if (title.courseCode <= 0) return nullptr;
+    return [code = title.courseCode](const std::string& t) { return FindRacecourseCode(t) == code; };
+}
+
 // The course name and every digit removed: the cells of the other racecourse
 // blocks have the same pattern, as the racecourse designation looks for them.
 std::string CoursePatternOf(const std::string& text) {
@@ -297,12 +338,11 @@ std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const Hors
 
 std::vector<int> CandidatesWithHeader(const std::vector<IndexCandidate>& candidates, std::string_view text,
                                       std::string_view breakText) {
-    const std::string wanted = WithoutSpacesAndBreaks(text, breakText);
     std::vector<int> same, containing;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const std::string header = WithoutSpacesAndBreaks(candidates[i].header, breakText);
-        if (header == wanted) same.push_back(static_cast<int>(i));
-        else if (!wanted.empty() && ContainsText(header, wanted)) containing.push_back(static_cast<int>(i));
+        const HeaderMatch m = MatchHeader(candidates[i].header, text, breakText);
+        if (m == HeaderMatch::Equal) same.push_back(static_cast<int>(i));
+        else if (m == HeaderMatch::Contains) containing.push_back(static_cast<int>(i));
     }
     return same.empty() ? containing : same;
 }
@@ -331,6 +371,14 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         // with the date (the race's heading) rather than standing alone (a
         // "4レース目" in a note nearer the table is not the race's).
         const CellReads titleRace = TitleRaceNumber(title);
+        // The runners' table is one with the longest run of horse numbers:
+        // a side table of picks under the same header is not the race.
+        std::size_t longest = 0;
+        for (const HorseTable& t : tables)
+            longest = std::max(longest, static_cast<std::size_t>(t.run.release.row - t.run.press.row + 1));
+        std::vector<HorseTable> longestTables;
+        for (const HorseTable& t : tables)
+            if (static_cast<std::size_t>(t.run.release.row - t.run.press.row + 1) == longest) longestTables.push_back(t);
         std::vector<int> classOf;
         for (CellPos r : races) {
             const std::string& text = grid.GetItemText(r.row, r.col);
@@ -343,12 +391,12 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
         };
         std::size_t bestTable = 0, bestRace = 0;
         const std::optional<std::pair<int, long long>> bestKey =
-            BestRaceAndTable(races, classOf, tables, bestTable, bestRace);
+            BestRaceAndTable(races, classOf, longestTables, bestTable, bestRace);
         if (bestKey) {
             p.race = races[bestRace];
-            p.horse = tables[bestTable];
+            p.horse = longestTables[bestTable];
         }
-        if (!bestKey && !tables.empty()) p.horse = tables[0];
+        if (!bestKey && !longestTables.empty()) p.horse = longestTables[0];
         if (!bestKey && !races.empty()) p.race = races[0];
         for (std::size_t r = 0; r < races.size(); ++r)
             if (p.race && !(races[r] == *p.race) && (!p.horse || rank(r, *p.horse) == bestKey->first))
@@ -376,8 +424,12 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
     const CellPos anchor = p.race ? *p.race : p.horse ? p.horse->header : CellPos{0, 0};
 
     // The date: a full date before a month and day, then the nearest.
+    // Where the title states the race's date, only a cell on that date is it
+    // (a payout "10/8/15" is no date on a page of 2025年8月24日).
+    const TitleWitness witness = ReadTitleWitness(title);
     const std::vector<CellPos> dates = CellsReading(
-        grid, horseRows, [](const std::string& t) { return ReadsAsDate(t) && HoldsDate(t); }, TitleDate(title));
+        grid, horseRows, [](const std::string& t) { return ReadsAsDate(t) && HoldsDate(t); }, TitleDateOf(witness),
+        true);
     p.date = Best(
         dates,
         [&](CellPos c) {
@@ -390,7 +442,11 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
     // The racecourse: the date's own cell, else a cell with the meeting and
     // day, else one naming the racecourse, else the nearest.
     auto holdsKaiNichi = [](const std::string& t) { return HoldsKai(t) && HoldsNichi(t); };
-    const std::vector<CellPos> courses = CellsReading(grid, horseRows, ReadsAsCourse, TitleCourse(title));
+    // In a row of tabs the racecourse is the tab the title names (the one
+    // written with the race number where it names two); where the title names
+    // the race with its racecourse, only a cell of that racecourse is it.
+    const std::vector<CellPos> courses =
+        CellsReading(grid, horseRows, ReadsAsCourse, TitleCourseOf(witness), witness.raceWithCourse);
     p.course = Best(
         courses,
         [&](CellPos c) {
@@ -412,7 +468,7 @@ Proposal ProposeDesignation(const GridReader& grid, std::string_view breakText, 
     if (!p.kai) {
         // Only among tabs: the one naming the racecourse of the title, or of
         // the racecourse cell, nearest the racecourse.
-        const CellReads titleCourse = TitleCourse(title);
+        const CellReads titleCourse = TitleCourseOf(witness);
         const char* course = p.course ? FindCourseName(grid.GetItemText(p.course->row, p.course->col)) : nullptr;
         const std::vector<CellPos> tabs =
             CellsReading(grid, horseRows, holdsKaiNichi, [&](const std::string& t) {

@@ -77,8 +77,10 @@ std::vector<IndexCandidate> IndexCandidatesOf(const GridReader& grid, const Hors
 HorseTable HorseTableOf(const GridReader& grid, const CellRange& run, std::string_view breakText);
 
 // The candidate whose header is text: compared with spaces and in-cell breaks
-// ignored; else the one candidate whose header contains text. Returns the
-// candidates that match (one: found; none or several: not).
+// ignored, and digits only where they are a date or a time ("単勝(15:40現在)");
+// else the one candidate whose header contains text as a whole name ("指数1"
+// is not in "指数12"). Returns the candidates that match (one: found; none or
+// several: not).
 std::vector<int> CandidatesWithHeader(const std::vector<IndexCandidate>& candidates, std::string_view text,
                                       std::string_view breakText);
 

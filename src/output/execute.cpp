@@ -13,6 +13,7 @@
 
 #include "project/frame_state.h"
 #include "project/messages.h"
+#include "readings/cell_evidence.h"
 #include "text/cp932.h"
 
 namespace tessellan {
@@ -25,6 +26,9 @@ namespace {
 // Names the races left out, as "1R、2R".
 const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレース（%s）は出力されません";
 const char kMsgRaceWithoutHorsesFmt[] = "指数番号[%d]の%dレースは馬番が見つからないため出力されません";
+const char kMsgRaceWithoutIndexHeaderFmt[] = "指数番号[%d]の%dレースは指数の見出しが見つからないため出力されません";
+const char kMsgRaceDoubtfulHorsesFmt[] =
+    "指数番号[%d]の%dレースは馬番の見出しの後の馬番（%d）がこのレースのものか分からないため出力されません";
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -245,8 +249,22 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         leftOut.clear();
     };
 
+    // The page as the races own it: a race lacking its own header is named and
+    // left out, never given a neighbour's.
+    const RaceLayout layout = LayOutRaces(rec, env.grid);
+    auto leaveOut = [&](const char* fmt, int raceNumber) {
+        sink.Show(Format(fmt, slot + 1, raceNumber));
+        ++result.racesLeftOut;
+    };
+    auto reportUnlisted = [&](int before) {
+        if (rec.m_nIndexValueMode[slot] != kValueModeOnly) return;
+        for (const UnlistedRace& u : layout.unlisted)
+            if (u.before == before) leaveOut(kMsgRaceWithoutHorsesFmt, u.number);
+    };
+
     for (const RaceStep& step : RaceWalk(rec)) {
         const int race = step.race;
+        reportUnlisted(race);
         if (step.enteredBlock >= 0) {
             blockEntered = true;
             reportLeftOut();
@@ -269,10 +287,27 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             continue;
         }
 
-        if (!ExtractIndexValues(doc, rec, env.grid, slot, race, sink)) {
+        if (rec.m_nRaceMode == kMultiple && static_cast<std::size_t>(race) < layout.races.size()) {
+            const RaceParts& parts = layout.races[race];
+            if (parts.horseHeadRow < 0) {
+                leaveOut(kMsgRaceWithoutHorsesFmt, IntValue(doc.m_strIdRace));
+                continue;
+            }
+            if (parts.indexHeadRow[slot] < 0) {
+                leaveOut(kMsgRaceWithoutIndexHeaderFmt, IntValue(doc.m_strIdRace));
+                continue;
+            }
+        }
+        int doubtfulAfter = 0;
+        if (!ExtractIndexValues(doc, rec, env.grid, slot, race, sink, &doubtfulAfter)) {
             sink.Show(reviewMessage);
             file.Close();
             return false;
+        }
+        if (doubtfulAfter != 0) {
+            sink.Show(Format(kMsgRaceDoubtfulHorsesFmt, slot + 1, IntValue(doc.m_strIdRace), doubtfulAfter));
+            ++result.racesLeftOut;
+            continue;
         }
 
         const int horses = Clamp(doc.m_nHorseCount[race], 0, kHorseSlots);
@@ -309,6 +344,7 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         ++result.races;
         result.horses += horses;
     }
+    reportUnlisted(static_cast<int>(layout.races.size()));
     reportLeftOut();
 
     if (!file.Close()) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "output/index_values.h"
+#include "readings/cell_evidence.h"
 #include "readings/cell_readings.h"
 #include "text/cp932.h"
 #include "text/number_text.h"
@@ -20,12 +21,6 @@ const std::string& CellAt(const GridReader& grid, long long row, long long col) 
     static const std::string kEmpty;
     if (row < INT_MIN || row > INT_MAX || col < INT_MIN || col > INT_MAX) return kEmpty;
     return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
-}
-
-bool OnlyOf(std::string_view text, std::string_view allowed) {
-    for (char c : text)
-        if (allowed.find(c) == std::string_view::npos) return false;
-    return true;
 }
 
 }  // namespace
@@ -65,73 +60,116 @@ namespace {
 
 // Whether a header cell holds its label. A header the designation did not find
 // (label "無") is not checked; "馬番" also matches a header split by the
-// project's in-cell break character or spaces.
+// project's in-cell break character or spaces; an index label is the header
+// of its row that is the label, or holds it where no cell of the row is it.
 bool HeaderHolds(const ProjectRecord& rec, const GridReader& grid, int row, int col, const std::string& label) {
-    return label == "無" || ContainsHeaderLabel(grid.GetItemText(row, col), label, CellBreakText(rec));
+    if (rec.m_nRaceMode == kMultiple && row < 0) return false;  // the race has no such header of its own
+    return label == "無" || label.empty() || IsHeaderInRow(grid, row, col, label, CellBreakText(rec));
+}
+
+// The header rows of race `race`: with several races, those found in the
+// race's own rows (LayOutRaces), never another race's.
+RaceParts PartsOf(const ProjectRecord& rec, const GridReader& grid, int race) {
+    if (rec.m_nRaceMode == kMultiple) {
+        const RaceLayout layout = LayOutRaces(rec, grid);
+        return static_cast<std::size_t>(race) < layout.races.size() ? layout.races[race] : RaceParts{};
+    }
+    RaceParts p;
+    p.raceRow = rec.m_nRaceRow[race];
+    p.horseHeadRow = rec.m_nHorseHeadRow[race];
+    for (int slot = 0; slot < kIndexCount; ++slot) p.indexHeadRow[slot] = rec.m_nIndexHeadRow[slot][race];
+    return p;
 }
 
 }  // namespace
 
 bool HorseHeadMatches(const ProjectRecord& rec, const GridReader& grid, int race) {
     if (race < 0 || race >= kMaxRaces) return false;
-    return HeaderHolds(rec, grid, rec.m_nHorseHeadRow[race], rec.m_nHorseHeadCol, rec.m_strHorseLabel);
+    return HeaderHolds(rec, grid, PartsOf(rec, grid, race).horseHeadRow, rec.m_nHorseHeadCol, rec.m_strHorseLabel);
 }
 
 bool IndexHeadMatches(const ProjectRecord& rec, const GridReader& grid, int slot, int race) {
     if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) return false;
-    return HeaderHolds(rec, grid, rec.m_nIndexHeadRow[slot][race], rec.m_nIndexHeadCol[slot], rec.m_strIndexLabel[slot]);
+    return HeaderHolds(rec, grid, PartsOf(rec, grid, race).indexHeadRow[slot], rec.m_nIndexHeadCol[slot],
+                       rec.m_strIndexLabel[slot]);
 }
 
 bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,
-                    std::vector<RaceHorse>& horses) {
+                    std::vector<RaceHorse>& horses, int* doubtfulAfter) {
     horses.clear();
+    if (doubtfulAfter) *doubtfulAfter = 0;
     if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) return true;
-    const auto& indexHeadRows = rec.m_nIndexHeadRow[slot];
+    const bool alongRow = rec.m_nHorseDir == kAlongRow;
+    const RaceParts parts = PartsOf(rec, grid, race);
+    if (parts.horseHeadRow < 0 || parts.indexHeadRow[slot] < 0) return true;  // no horses of its own
 
-    // The race's first cells: the first cells of race 0 shifted by the rows its
-    // header rows lie below those of race 0.
-    long long horseRow = static_cast<long long>(rec.m_nHorseRow) + rec.m_nHorseHeadRow[race] - rec.m_nHorseHeadRow[0];
-    long long horseCol = rec.m_nHorseCol;
-    long long valueRow = static_cast<long long>(rec.m_nIndexRow[slot]) + indexHeadRows[race] - indexHeadRows[0];
-    long long valueCol = rec.m_nIndexCol[slot];
-    bool alongRow = rec.m_nHorseDir == kAlongRow;
-    std::string_view horseChars = alongRow ? "0123456789 " : "0123456789";
+    // The race's header, and its first horse cell as designated: the first
+    // cells of race 0 shifted by the rows its header rows lie below those of
+    // race 0.
+    const long long headRow = parts.horseHeadRow;
+    const long long headCol = rec.m_nHorseHeadCol;
+    const long long horseRow = static_cast<long long>(rec.m_nHorseRow) + headRow - rec.m_nHorseHeadRow[0];
+    const long long horseCol = rec.m_nHorseCol;
+    const long long valueRow =
+        static_cast<long long>(rec.m_nIndexRow[slot]) + parts.indexHeadRow[slot] - rec.m_nIndexHeadRow[slot][0];
+    const long long valueCol = rec.m_nIndexCol[slot];
+    // The first horse is the first cell after the header that holds a horse
+    // number, within the cells the designation had between them (a site that
+    // drops its second header row moves the horses up, not the header's row
+    // into the run); without a header in line, the designated first cell.
+    const long long designatedOffset = alongRow ? horseCol - headCol : horseRow - headRow;
+    const bool inLine = alongRow ? headRow == horseRow : headCol == horseCol;
+    const bool fromHeader = inLine && designatedOffset > 0 && rec.m_strHorseLabel != "無";
+    const long long baseRow = fromHeader && !alongRow ? headRow + 1 : horseRow;
+    const long long baseCol = fromHeader && alongRow ? headCol + 1 : horseCol;
 
-    auto horseAt = [&](long long s, std::string& horse) {
-        horse = CellAt(grid, horseRow + (alongRow ? 0 : s), horseCol + (alongRow ? s : 0));
+    bool delimMissing = false;
+    long long delimMissingAt = -1;
+    RunnerRules rules;
+    rules.cellAt = [&](long long k) {
+        std::string horse = CellAt(grid, baseRow + (alongRow ? 0 : k), baseCol + (alongRow ? k : 0));
         if (rec.m_bHorseMulti == 1 && horse.size() > 2) {
-            if (!ContainsText(horse, rec.m_strHorseDelim)) return false;
+            if (!ContainsText(horse, rec.m_strHorseDelim)) {
+                if (!delimMissing) delimMissingAt = k;
+                delimMissing = true;
+                return std::string();
+            }
             horse = ChoosePiece(horse, rec.m_strHorseDelim, rec.m_nHorseOrdinal);
         }
-        return true;
+        return horse;
     };
-    // One race's runners split over two tables side by side (1-9, then 10-16
-    // under a header of their own) stand in the grid one below the other: in
-    // a single race a copy of the header row whose next cell continues the
-    // horse numbers joins the two parts.
-    const bool mayContinue = !alongRow && rec.m_nRaceMode != kMultiple && rec.m_strHorseLabel == "馬番";
+    rules.firstReach = fromHeader ? designatedOffset - 1 : 0;
+    // In a single race a row that is not a horse inside the run (an
+    // advertisement, the header repeated, the second table of a race split
+    // over two side by side) is passed over when the numbers continue.
+    rules.passOver = !alongRow && rec.m_nRaceMode != kMultiple;
+    // A header copy: the horse header, or what stood above the designated
+    // first horse (a header "馬" of a race split over two tables).
     const std::string breakText = CellBreakText(rec);
-    std::string horse;
-    for (long long s = 0; horses.size() <= static_cast<std::size_t>(kHorseSlots); ++s) {
-        if (!horseAt(s, horse)) return false;
-        if (mayContinue && !horses.empty() && ContainsHorseHeader(horse, breakText)) {
-            std::string next;
-            if (!horseAt(s + 1, next)) return false;
-            if (!next.empty() && OnlyOf(next, horseChars) && IntValue(next) == horses.back().number + 1) continue;
-        }
-        if (horse.empty() || !OnlyOf(horse, horseChars)) break;
-        int n = IntValue(horse);
-        // Horse numbers run 1 to 18; any other number is not a horse.
-        if (n < 1 || n > kHorseSlots) break;
-        long long dr = alongRow ? 0 : s;
-        long long dc = alongRow ? s : 0;
-        horses.push_back({n, horseRow + dr, horseCol + dc, valueRow + dr, valueCol + dc});
+    const std::string above = CellAt(grid, horseRow - 1, horseCol);
+    rules.isHeaderCopy = [&](const std::string& t) { return RepeatsRunHeader(t, above, breakText); };
+    const RunnerRun read = ReadRunnerRun(rules);
+    const std::vector<Runner>& run = read.runners;
+    if (doubtfulAfter) *doubtfulAfter = read.doubtful ? read.numberAfter : 0;
+    // A horse cell lacking its delimiter where the run was read.
+    const long long readTo = run.empty() ? rules.firstReach : run.back().offset + 1;
+    if (delimMissing && delimMissingAt <= readTo) return false;
+
+    // The value beside each horse: as far from the designated first value as
+    // the horse is from the designated first horse.
+    const long long firstOffset = fromHeader ? designatedOffset - 1 : 0;
+    for (const Runner& r : run) {
+        const long long s = r.offset - firstOffset;
+        const long long dr = alongRow ? 0 : s;
+        const long long dc = alongRow ? s : 0;
+        horses.push_back({r.number, horseRow + dr, horseCol + dc, valueRow + dr, valueCol + dc});
     }
     return true;
 }
 
 bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
-                        MessageSink& sink) {
+                        MessageSink& sink, int* doubtfulAfter) {
+    if (doubtfulAfter) *doubtfulAfter = 0;
     if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) {
         sink.Show(kMsgIndexFailed);
         return false;
@@ -147,9 +185,17 @@ bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& g
     }
 
     std::vector<RaceHorse> horses;
-    if (!ReadRaceHorses(rec, grid, slot, race, horses)) {
+    int doubtful = 0;
+    if (!ReadRaceHorses(rec, grid, slot, race, horses, &doubtful)) {
         sink.Show(kMsgHorseDelimMissing);
         return false;
+    }
+    if (doubtful != 0) {
+        // Whether the numbers after the header copy are the race's cannot be
+        // told: nothing of the race is used.
+        doc.m_nHorseCount[race] = 0;
+        if (doubtfulAfter) *doubtfulAfter = doubtful;
+        return true;
     }
     int highest = 0;
     for (const RaceHorse& h : horses) {

@@ -33,15 +33,21 @@ struct RaceHorse {
     long long horseRow, horseCol;
     long long valueRow, valueCol;
 };
-// Race `race`'s horse cells in order, up to the first cell that holds no horse
-// number. False when a multi-number horse cell lacks its delimiter.
+// Race `race`'s horse cells in order (ReadRunnerRun): from the first horse
+// under the race's own header, up to the end of its distinct horse numbers; in
+// a single race a row that is not a horse is passed over where the numbers go
+// on. False when a multi-number horse cell lacks its delimiter. doubtfulAfter
+// (when given) is the number after a header copy that does not continue the
+// run, 0 when the run ended plainly.
 bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,
-                    std::vector<RaceHorse>& horses);
+                    std::vector<RaceHorse>& horses, int* doubtfulAfter = nullptr);
 
 // Reads race `race`'s horses and index `slot`'s values into doc. On failure it has
-// shown its message and returns false.
+// shown its message and returns false. A run that ended doubtfully (see
+// ReadRaceHorses) reads no horse: the race's count is 0 and doubtfulAfter
+// (when given) the number that made it doubtful.
 bool ExtractIndexValues(RunContext& doc, ProjectRecord& rec, const GridReader& grid, int slot, int race,
-                        MessageSink& sink);
+                        MessageSink& sink, int* doubtfulAfter = nullptr);
 
 extern const char kMsgIndexFailed[];        // "指数処理に失敗しました"
 extern const char kMsgHorseDelimMissing[];  // "馬番セル中の指定位置に区切り文字がありません！"

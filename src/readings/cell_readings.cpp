@@ -155,22 +155,81 @@ std::string CellBreakText(const ProjectRecord& rec) {
     return rec.m_nCellBreakMode == kCellBreakReplace ? rec.m_strCellBreakChar : std::string();
 }
 
-bool ContainsHeaderLabel(std::string_view text, std::string_view label, std::string_view breakChar) {
-    if (label == "馬番") return ContainsHorseHeader(text, breakChar);
-    if (ContainsText(text, label)) return true;
-    // A date or a count inside a header changes from page to page. A label of
-    // digits only is only ever matched whole.
-    const std::string bare = RemoveDigits(label);
-    return !bare.empty() && ContainsText(RemoveDigits(text), bare);
-}
-
-bool SameHeaderText(std::string_view text, std::string_view label) {
-    if (text == label) return true;
-    const std::string bare = RemoveDigits(label);
-    return !bare.empty() && RemoveDigits(text) == bare;
-}
-
 // ---- dates -----------------------------------------------------------------------
+
+void ReadDateFields(std::string_view t, DateFields& f) {
+    // One pass over the text: a run of digits waits (pending) until a separator
+    // or another character decides which field it is.
+    std::string run;
+    bool pending = false;
+    bool prevDigit = false;
+    for (std::size_t pos = 0; pos < t.size() && f.count < 3;) {
+        std::string_view c = CharAt(t, pos);
+        bool digit = IsDigitChar(c);
+        if (digit) {
+            if (prevDigit) run.append(c.data(), c.size());
+            else run.assign(c.data(), c.size());
+            pending = true;
+        } else if (c == "/") {
+            if (pending) {
+                if (f.count == 0) {
+                    f.year = run;
+                    f.sep = "/";
+                } else if (f.count == 1) {
+                    f.month = run;
+                } else {
+                    f.day = run;
+                }
+                ++f.count;
+                pending = false;
+            }
+        } else if (c == "年") {
+            if (pending) {
+                f.year = run;
+                ++f.count;
+                pending = false;
+            }
+        } else if (c == "月") {
+            if (pending) {
+                f.month = run;
+                f.sep = "年";
+                ++f.count;
+                pending = false;
+            }
+        } else if (c == "日") {
+            if (pending) {
+                f.day = run;
+                ++f.count;
+                pending = false;
+            }
+        } else if (pending && f.count == 1) {
+            f.month = run;
+            f.count = 2;
+            pending = false;
+        } else if (pending && f.count == 2) {
+            f.day = run;
+            f.count = 3;
+            pending = false;
+        }
+        prevDigit = digit;
+        pos += c.size();
+    }
+
+    // A date with one separator is month and day: move the values one place.
+    auto shiftMonthDay = [&f] {
+        f.day = f.month;
+        f.month = f.year;
+        f.year.clear();
+    };
+    if (pending && f.count == 1) {
+        f.month = run;
+        shiftMonthDay();
+    } else if (pending && f.count == 2) {
+        f.day = run;
+    } else if (f.count == 1) {
+        shiftMonthDay();
+    }
+}
 
 namespace {
 

@@ -69,15 +69,17 @@ bool ContainsHorseHeader(std::string_view text, std::string_view breakChar);
 // record's character when breaks are replaced, otherwise "".
 std::string CellBreakText(const ProjectRecord& rec);
 
-// Whether a header cell holds a stored label: the label "馬番" matches as
-// ContainsHorseHeader does, any other label as a substring, also where only
-// digits differ (a date or count inside the header).
-bool ContainsHeaderLabel(std::string_view text, std::string_view label, std::string_view breakChar);
-
-// Whether a header cell is the stored label itself, digits aside.
-bool SameHeaderText(std::string_view text, std::string_view label);
-
 // ---- dates -----------------------------------------------------------------------
+
+// The fields of a designated date cell as the date designation stores them:
+// the digit runs before "/", "年", "月", "日" (or before another character
+// after the first field), a date of two fields being month and day.
+struct DateFields {
+    std::string year, month, day;  // a field the text does not give keeps its value
+    std::string sep;               // "/" or "年" as the fields were separated, "" otherwise
+    int count = 0;                 // the fields read, 0..3
+};
+void ReadDateFields(std::string_view t, DateFields& f);
 
 // A calendar date found in a text. year is 0 when the text gives none.
 struct DateReading {

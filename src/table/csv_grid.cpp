@@ -110,6 +110,7 @@ void FillGridFromCsv(Grid& grid, const std::string& csv) {
             }
         }
     }
+    grid.MarkFilled();
 }
 
 std::string SaveGridToCsvText(const GridReader& grid) {

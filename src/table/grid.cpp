@@ -73,13 +73,28 @@ bool Grid::SetItemText(int row, int col, std::string text) {
         if (row < 0 || col < 0 || row >= rowCount_ || col >= colCount_) return false;
         Row& r = rows_[static_cast<std::size_t>(row)];
         const std::size_t i = Lower(r, col);
-        if (i < r.cells.size() && r.cells[i].col == col) r.cells[i].text.clear();
+        if (i < r.cells.size() && r.cells[i].col == col && !r.cells[i].text.empty()) {
+            r.cells[i].text.clear();
+            r.cells[i].edited = filled_;
+        }
         return true;
     }
     Cell* c = CellAt(row, col);
     if (!c) return false;
     c->text = std::move(text);
+    c->edited = filled_;
     return true;
+}
+
+bool Grid::IsItemEdited(int row, int col) const {
+    const Cell* c = Find(row, col);
+    return c && c->edited;
+}
+
+void Grid::MarkFilled() {
+    for (Row& r : rows_)
+        for (Cell& c : r.cells) c.edited = false;
+    filled_ = true;
 }
 
 std::uint32_t Grid::GetItemFormat(int row, int col) const {

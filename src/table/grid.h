@@ -24,6 +24,9 @@ public:
         const int cols = GetColumnCount();
         return col < 0 ? 0 : col < cols ? col : cols;
     }
+    // Whether the user changed the cell (typed into it, cut or pasted it)
+    // since the grid was filled from its CSV text.
+    virtual bool IsItemEdited(int, int) const { return false; }
 };
 
 // Draw format flag of a cell that wraps its text at word boundaries.
@@ -46,7 +49,12 @@ public:
     void SetFixedColumnCount(int n) { fixedCols_ = n < 0 ? 0 : n; }
 
     // Cell text and draw format; a cell outside the grid is not set (returns false).
+    // Once the grid is marked filled, setting a text marks the cell edited.
     bool SetItemText(int row, int col, std::string text);
+    bool IsItemEdited(int row, int col) const override;
+    // The grid holds its page as filled: no cell edited, later texts are edits
+    // (the fill from CSV text ends with it).
+    void MarkFilled();
     std::uint32_t GetItemFormat(int row, int col) const;
     bool SetItemFormat(int row, int col, std::uint32_t format);
 
@@ -59,6 +67,7 @@ private:
         int col;
         std::string text;
         std::uint32_t format = 0;
+        bool edited = false;
     };
     // A row keeps only its cells that differ from empty ones, in column
     // order: a row padded to the widest row of the page takes the memory of
@@ -79,6 +88,7 @@ private:
         return col < row.formatEnd ? row.formatFill : 0;
     }
 
+    bool filled_ = false;
     int rowCount_ = 0;
     int colCount_ = 0;
     int fixedRows_ = 0;

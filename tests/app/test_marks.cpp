@@ -152,9 +152,10 @@ private slots:
         QCOMPARE(shown.count({17, 0}), 0u);
         QCOMPARE(shown.count({18, 1}), 0u);
         QCOMPARE(shown.at({34, 0}), std::uint32_t(kRoleRace));
-        // The index header of 2R still counts, so Execute would read 2R's
-        // values for 3R: the marks show the values it would read.
-        QCOMPARE(shown.at({18, 4}), std::uint32_t(kRoleIndex1 | kRoleIndex1 << 1));
+        // 2R's index header stands in no race's rows of its own: 3R reads
+        // only the values under its own header, and nothing of 2R is read.
+        QCOMPARE(shown.count({18, 4}), 0u);
+        QCOMPARE(shown.at({35, 4}), std::uint32_t(kRoleIndex1 | kRoleIndex1 << 1));
 
         // Positions stored in the record (as a project file brings them) are
         // marked where they point once the project is taken up again.

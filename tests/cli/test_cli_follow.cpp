@@ -197,3 +197,39 @@ TEST(CliFollow, ARaceSplitOverTwoTablesIsOneRace) {
               "20260405091101,3.4\r\n20260405091102,12.8\r\n20260405091103,5.1\r\n20260405091104,41.0\r\n"
               "20260405091105,8.7\r\n");
 }
+
+// Several races in one page, one race's header changed on the next page: that
+// race is named and left out, every other race keeps its own values.
+TEST(CliFollow, ARaceMissingAHeaderIsLeftOutNotGivenANeighboursValues) {
+    const std::string page = ReadFile(kFixtures + "multi_race.html");
+    Site site;
+    site.Designate(kFixtures + "multi_race.html",
+                   "--races multi --courses multi --kai-nichi on --date 3,0 --course 4,0 --kai 4,0 --nichi 4,0 "
+                   "--race 6,0 --horse 7,1:15,1 --index 1=7,3:15,3 --single 1=speed.csv --format 1=5");
+    CliResult run;
+    const std::string all = site.Run(page, "speed.csv", run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string header2R = u8"<tr><th>2R</th><th>馬番</th><th>馬名</th><th>スピード指数</th>";
+    const struct {
+        const char* name;
+        std::string to;
+        const char* message;
+    } cases[] = {
+        {"2R's 馬番 written 番号", u8"<tr><th>2R</th><th>番号</th><th>馬名</th><th>スピード指数</th>",
+         u8"指数番号[1]の2レースは馬番が見つからないため出力されません"},
+        {"2R's index header written タイム指数", u8"<tr><th>2R</th><th>馬番</th><th>馬名</th><th>タイム指数</th>",
+         u8"指数番号[1]の2レースは指数の見出しが見つからないため出力されません"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = site.Run(ReplaceAll(page, header2R, c.to), "speed.csv", run);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        // Every racecourse's 2R is left out (the header is changed in each);
+        // the identifier's race number stands at columns 10 and 11.
+        std::istringstream in(all);
+        std::string expected;
+        for (std::string line; std::getline(in, line);)
+            if (line.substr(10, 2) != "02") expected += line + "\n";
+        EXPECT_EQ(got, expected) << c.name;
+    }
+}

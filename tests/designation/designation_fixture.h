@@ -30,6 +30,8 @@ inline void FillGrid(Grid& grid, const Rows& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
             grid.SetItemText(static_cast<int>(r) + 1, static_cast<int>(c), rows[r][c]);
+    // The page as filled: a text set afterwards is the user's edit.
+    grid.MarkFilled();
 }
 
 struct DesignationFixture {

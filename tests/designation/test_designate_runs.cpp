@@ -253,7 +253,8 @@ TEST(DesignateIndex, ARowRunFindsItsHeaderToTheLeftAndScansItsColumn) {
                           {"指数", "", "70", "71"},
                           {"x", "", "", ""},
                           {"指数", "", "60", "61"},
-                          {"指数 ", "", "", ""}});
+                          {"指数 ", "", "", ""},
+                          {"指数1", "", "", ""}});
     f.rec.m_nRaceMode = kMultiple;
     f.Drag(2, 3, 2, 2);
     ASSERT_TRUE(DesignateIndex(f.ctx, 4));
@@ -263,8 +264,9 @@ TEST(DesignateIndex, ARowRunFindsItsHeaderToTheLeftAndScansItsColumn) {
     EXPECT_EQ(f.rec.m_strIndexLabel[4], "指数");
     EXPECT_EQ(f.rec.m_nIndexHeadCol[4], 0);
     EXPECT_EQ(f.rec.m_nIndexHeadRow[4][0], 2);
-    EXPECT_EQ(f.rec.m_nIndexHeadCount[4], 2);  // equal texts only
+    EXPECT_EQ(f.rec.m_nIndexHeadCount[4], 3);  // equal texts, spaces aside; a digit makes another header
     EXPECT_EQ(f.rec.m_nIndexHeadRow[4][1], 4);
+    EXPECT_EQ(f.rec.m_nIndexHeadRow[4][2], 5);
 }
 
 TEST(DesignateIndex, SeveralRacesFindTheRepeatedHeader) {

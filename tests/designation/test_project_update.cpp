@@ -446,3 +446,141 @@ TEST(DialogState, ClearEmptiesTheControlsButKeepsTheDisplayValues) {
     StoreComboTexts(f.ctx);
     EXPECT_EQ(f.rec.m_strCellBreakChar, "");
 }
+
+// ---- a cell is used only on evidence that it is the designated one ----------------
+
+namespace {
+
+// One race: date, racecourse and race lines above a table 枠, 馬番, 馬名, 単勝,
+// 1走前, 2走前 of three horses.
+Rows OneRacePage() {
+    return {{"2024年5月26日(日)"},
+            {"東京"},
+            {"11R"},
+            {"枠", "馬番", "馬名", "単勝", "1走前", "2走前"},
+            {"1", "1", "サクラ", "3.1", "71", "81"},
+            {"2", "2", "カエデ", "5.2", "72", "82"},
+            {"3", "3", "ススキ", "7.3", "73", "83"}};
+}
+
+void DesignateOneRace(DesignationFixture& f) {
+    OnCheckIndex(f.ctx, 0, true);
+    OnCheckIndex(f.ctx, 1, true);
+    f.Press(1, 0);
+    ASSERT_TRUE(DesignateDate(f.ctx));
+    f.Press(2, 0);
+    ASSERT_TRUE(DesignateRacecourse(f.ctx));
+    f.Press(3, 0);
+    ASSERT_TRUE(DesignateRaceNumber(f.ctx));
+    f.Drag(5, 1, 7, 1);
+    ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+    f.Drag(5, 3, 7, 3);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+    f.Drag(5, 4, 7, 4);
+    ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 1));
+    ASSERT_TRUE(f.sink.messages.empty()) << f.sink.messages[0];
+}
+
+void InsertRow(Rows& rows, std::size_t before, std::vector<std::string> row) {
+    rows.insert(rows.begin() + static_cast<long>(before), std::move(row));
+}
+
+void RemoveColumn(Rows& rows, std::size_t col) {
+    for (auto& row : rows)
+        if (row.size() > col) row.erase(row.begin() + static_cast<long>(col));
+}
+
+}  // namespace
+
+// Each edit of the next page a site makes: the update settles on the cells
+// that hold what was designated, or refuses with a message naming what is
+// missing or disagrees; it never settles on another cell.
+TEST(UpdateProject, SettlesOnlyOnTheDesignatedCellsOrRefuses) {
+    const struct {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        const char* title;    // the next page's title
+        const char* message;  // the first message; null: the update succeeds
+    } cases[] = {
+        {"unchanged", [](Rows&) {}, "2024年5月26日 東京11R 出馬表", nullptr},
+        {"a dated notice above the date",
+         [](Rows& r) { InsertRow(r, 0, {"最終更新：2024年5月27日 18:00"}); }, "", nullptr},
+        {"a notice naming another racecourse above it",
+         [](Rows& r) { InsertRow(r, 1, {"京都競馬場 開催のお知らせ"}); }, "", nullptr},
+        {"the next race above the race", [](Rows& r) { InsertRow(r, 2, {"次のレース 12R"}); }, "", nullptr},
+        {"another site's statistics where the date stood",
+         [](Rows& r) { r[0][0] = "2.0.1.13/0.2.1.3/1.0.0.10"; }, "", "日付のセルが見つかりません"},
+        {"a title of another day", [](Rows&) {}, "2010年8月15日 東京11R",
+         "ページのタイトル（2010年8月15日 東京11R）と読み取ったレース（2024年5月26日）が一致しません"},
+        {"a title of another race", [](Rows&) {}, "2024年5月26日 東京3R",
+         "ページのタイトル（2024年5月26日 東京3R）と読み取ったレース（東京11R）が一致しません"},
+        {"前日単勝 inserted before 単勝",
+         [](Rows& r) {
+             r[3].insert(r[3].begin() + 3, "前日単勝");
+             for (std::size_t i = 4; i < r.size(); ++i) r[i].insert(r[i].begin() + 3, "9.9");
+         },
+         "", nullptr},
+        {"a column before 1走前 removed", [](Rows& r) { RemoveColumn(r, 2); }, "", nullptr},
+        {"one column 指数 for 1走前 and 2走前",
+         [](Rows& r) {
+             RemoveColumn(r, 5);
+             r[3][4] = "走前";
+         },
+         "", "指数２のセルが見つかりません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(OneRacePage());
+        DesignateOneRace(f);
+        Rows next = OneRacePage();
+        c.edit(next);
+        tessellan::test::FillGrid(f.grid, next);
+        f.ctx.m_strPageTitle = c.title;
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        EXPECT_EQ(ok, c.message == nullptr);
+        if (c.message) {
+            ASSERT_FALSE(f.sink.messages.empty());
+            EXPECT_EQ(f.sink.messages[0].substr(0, std::string(c.message).size()), c.message);
+            continue;
+        }
+        const GridReader& g = f.grid;
+        EXPECT_EQ(g.GetItemText(f.rec.m_nDateRow, f.rec.m_nDateCol), "2024年5月26日(日)");
+        EXPECT_EQ(g.GetItemText(f.rec.m_nCourseRow[0], f.rec.m_nCourseCol), "東京");
+        EXPECT_EQ(g.GetItemText(f.rec.m_nRaceRow[0], f.rec.m_nRaceCol), "11R");
+        EXPECT_EQ(g.GetItemText(f.rec.m_nHorseHeadRow[0], f.rec.m_nHorseHeadCol), "馬番");
+        EXPECT_EQ(g.GetItemText(f.rec.m_nIndexHeadRow[0][0], f.rec.m_nIndexHeadCol[0]), "単勝");
+        EXPECT_EQ(g.GetItemText(f.rec.m_nIndexHeadRow[1][0], f.rec.m_nIndexHeadCol[1]), "1走前");
+    }
+}
+
+// A designated cell the user emptied in the grid is refused, never looked for
+// elsewhere (here the neighbouring date tab); one the user edited is read
+// while it still reads as designated.
+TEST(UpdateProject, AnEditedDesignatedCellIsReadOrRefusedNeverFollowed) {
+    auto page = [] {
+        Rows rows = OneRacePage();
+        rows[0] = {"5/25(土)", "5/26(日)", "5/27(月)"};
+        return rows;
+    };
+    {
+        DesignationFixture f(page());
+        DesignateOneRace(f);
+        f.Press(1, 1);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.grid.SetItemText(1, 1, "");  // cut
+        EXPECT_FALSE(UpdateProject(f.ctx, nullptr));
+        ASSERT_FALSE(f.sink.messages.empty());
+        EXPECT_NE(f.sink.messages[0].find("日付のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+        EXPECT_TRUE(f.rec.m_followed.empty());
+    }
+    {
+        DesignationFixture f(page());
+        DesignateOneRace(f);
+        f.Press(1, 1);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.grid.SetItemText(1, 1, "2024年5月28日");  // typed over
+        EXPECT_TRUE(UpdateProject(f.ctx, nullptr));
+        EXPECT_EQ(f.rec.m_strDay, "28");
+        EXPECT_TRUE(f.rec.m_followed.empty());
+    }
+}

@@ -62,6 +62,33 @@ TEST(Proposal, FindsEachPartOutsideTheNavigationRows) {
         {"a full date before a month and day; no meeting and day",
          {{"6月1日"}, {"2025年6月1日"}, {"東京競馬場"}, {"11R"}, {"馬番"}, {"1"}, {"2"}},
          "", "2,0", "3,0", "none", "4,0", "6,0:7,0"},
+        {"a payout 10/8/15 is no date where the title states the day: the tab of that day",
+         {{"8月23日(土)", "8月24日(日)"},
+          {"2回新潟10日 3R"},
+          {"着順", "馬番", "単勝"},
+          {"1", "10", "4.2"},
+          {"2", "8", "2.1"},
+          {"複勝", "10/8/15", "150円"}},
+         "2025年8月24日 新潟3R レース結果", "1,1", "2,0", "2,0", "2,0", "4,1:5,1"},
+        {"a title naming two racecourses: the tab of the one written with the race",
+         {{"新潟", "中京"}, {"2024年8月18日(日)"}, {"11R"}, {"馬番", "単勝"}, {"1", "3.1"}},
+         "小倉記念(G3) 出馬表 | 2024年8月18日 中京11R", "2,0", "1,1", "none", "3,0", "5,0:5,0"},
+        {"a notice naming another racecourse: the title writes the race with its own",
+         {{"京都競馬場 開催のお知らせ"}, {"2024年5月26日(日)"}, {"東京"}, {"11R"}, {"馬番", "単勝"}, {"1", "3.1"}},
+         "2024年5月26日 東京11R 出馬表", "2,0", "3,0", "none", "4,0", "6,0:6,0"},
+        {"a one-horse side table under the same header is not the race's",
+         {{"2024年5月26日(日) 東京11R"},
+          {"馬番", "馬名"},
+          {"4", "D"},
+          {"本日の注目馬"},
+          {"馬番", "馬名"},
+          {"1", "A"},
+          {"2", "B"},
+          {"3", "C"}},
+         "", "1,0", "1,0", "none", "1,0", "6,0:8,0"},
+        {"a repeated number ends the run; a number with a space is a number",
+         {{"2024年5月26日(日) 東京11R"}, {"馬番", "馬名"}, {"1", "A"}, {"2 ", "B"}, {"1", "Z"}},
+         "", "1,0", "1,0", "none", "1,0", "3,0:4,0"},
     };
     for (const auto& c : cases) {
         const Proposal p = Propose(c.rows, "", c.title);
@@ -192,6 +219,25 @@ TEST(Proposal, IndexCandidatesAndTheirHeaders) {
     };
     for (const auto& c : byHeader)
         EXPECT_EQ(CandidatesWithHeader(p.candidates, c.text, "/"), c.found) << Cp932ToUtf8(c.text);
+
+    // Digits name a column unless they are a date or a time.
+    std::vector<IndexCandidate> numbered(4);
+    numbered[0].header = "指数12";
+    numbered[1].header = "1走前";
+    numbered[2].header = "単勝(15:45現在)";
+    numbered[3].header = "12/21 指数";
+    const struct {
+        const char* text;
+        std::vector<int> found;
+    } byName[] = {
+        {"指数1", {}},             // not inside 指数12
+        {"2走前", {}},             // not 1走前
+        {"単勝(15:40現在)", {2}},  // the time aside, the same header
+        {"12/20 指数", {3}},       // the date aside, the same header
+        {"指数", {0, 3}},          // inside two names: not chosen
+    };
+    for (const auto& c : byName)
+        EXPECT_EQ(CandidatesWithHeader(numbered, c.text, ""), c.found) << Cp932ToUtf8(c.text);
 }
 
 // The proposal applied as the user would press the buttons gives the record

@@ -157,7 +157,8 @@ TEST(IndexValues, WalkDownAColumn) {
         // Numbers without a slot are no horses.
         {"horse 0 ends the walk", {{"1", "52"}, {"0", "1"}, {"2", "48"}}, 1, {"52", ""}},
         {"horse 19 ends the walk", {{"1", "52"}, {"19", "1"}, {"2", "48"}}, 1, {"52", ""}},
-        {"leading space in a column", {{"1", "52"}, {" 2", "48"}}, 1, {"52", ""}},
+        // A horse number is read with the spaces around it aside ("2&nbsp;").
+        {"spaces around a number", {{"1", "52"}, {" 2", "48"}, {"3 ", "61"}}, 3, {"52", "48", "61"}},
         {"full-width digit", {{"１", "52"}}, 0, {""}},
         {"no horse", {{"", "52"}}, 0, {""}},
         {"values cleaned", {{"1", "52(3)"}, {"2", "◎"}, {"3", ""}}, 3, {"52", "0", "0"}},
