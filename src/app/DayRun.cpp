@@ -14,6 +14,7 @@
 #include "MainFrame.h"
 #include "QtText.h"
 #include "designation/designation.h"
+#include "designation/page_date.h"
 #include "designation/selection.h"
 #include "output/execute.h"
 #include "project/extract_options.h"
@@ -155,19 +156,7 @@ void CDayRun::Run() {
         } else {
             page = LoadPage(browserPage, address, rec);
             // The page's date, as the project reads it, with the project updated silently on a copy.
-            auto dateOf = [&rec, &page](RaceDate& date) {
-                ProjectRecord copy = rec;
-                Grid grid;
-                FillGridFromCsv(grid, page.csv);
-                FixedSelection noSelection;
-                RecordingSink silent;
-                DesignationContext ctx(copy, grid, noSelection, silent);
-                ctx.m_nViewMode = kModeCsvList;
-                ctx.m_strPageTitle = page.title;
-                if (!UpdateProject(ctx, nullptr)) return false;
-                date = RaceDateOf(copy);
-                return true;
-            };
+            auto dateOf = [&rec, &page](RaceDate& date) { return ReadPageRaceDate(rec, page.csv, page.title, date); };
             if (page.ok && day.Defer(address, page.links, dateOf)) {
                 held[address] = std::move(page);
                 --result_.pages;

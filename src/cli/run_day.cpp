@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "designation/designation.h"
+#include "designation/page_date.h"
 #include "designation/selection.h"
 #include "project/extract_options.h"
 #include "project/message_sink.h"
@@ -44,19 +45,7 @@ bool DayFeed::Next(PageSource& source, const ProjectRecord& rec, std::string& pa
                       ExtractCsv(text, ExtractOptionsOf(rec), current_.csv, current_.message, &current_.title,
                                  &current_.links);
         if (!current_.ok) return true;
-        auto dateOf = [&](RaceDate& date) {
-            ProjectRecord copy = rec;
-            Grid grid;
-            FillGridFromCsv(grid, current_.csv);
-            FixedSelection noSelection;
-            RecordingSink silent;
-            DesignationContext ctx(copy, grid, noSelection, silent);
-            ctx.m_nViewMode = kModeCsvList;
-            ctx.m_strPageTitle = current_.title;
-            if (!UpdateProject(ctx, nullptr)) return false;
-            date = RaceDateOf(copy);
-            return true;
-        };
+        auto dateOf = [&](RaceDate& date) { return ReadPageRaceDate(rec, current_.csv, current_.title, date); };
         if (!day_.Defer(page, current_.links, dateOf)) return true;
         held_[page] = std::move(current_);
     }
