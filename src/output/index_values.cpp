@@ -1,5 +1,6 @@
 // Index values: the horses of one race and the index value beside each.
 #include <climits>
+#include <algorithm>
 #include <vector>
 
 #include "output/index_values.h"
@@ -138,7 +139,10 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
         }
         return horse;
     };
-    rules.firstReach = fromHeader ? designatedOffset - 1 : 0;
+    // Past the grid's far edge every cell reads empty: the first horse is
+    // looked for no farther (a project may hold positions far outside it).
+    const long long extent = alongRow ? grid.GetColumnCount() : grid.GetRowCount();
+    rules.firstReach = fromHeader ? std::min(designatedOffset - 1, extent) : 0;
     // In a single race a row that is not a horse inside the run (an
     // advertisement, the header repeated, the second table of a race split
     // over two side by side) is passed over when the numbers continue.

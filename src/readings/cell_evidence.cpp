@@ -460,7 +460,8 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
     rules.cellAt = [&grid, baseRow, baseCol, down](long long k) {
         return CellAt(grid, baseRow + (down ? k : 0), baseCol + (down ? 0 : k));
     };
-    rules.firstReach = fromHeader ? offset - 1 : 0;
+    const long long extent = down ? grid.GetRowCount() : grid.GetColumnCount();
+    rules.firstReach = fromHeader ? std::min<long long>(offset - 1, extent) : 0;
     rules.passOver = down;
     const std::string above = CellAt(grid, baseRow - (down ? 1 : 0), baseCol - (down ? 0 : 1));
     const std::string breakText(breakChar);
