@@ -1,6 +1,6 @@
 // The program's parser against gumbo on any input: both trees go through the
 // same extraction and must give the same CSV text (on a page nested past the
-// program's bound on nesting, the same tree above the bound). The first byte chooses the
+// program's bound on nesting, the same tree above the elements it closed early). The first byte chooses the
 // cell line break mode and whether the rest is page bytes or UTF-8 text.
 // MyHTML's tree is also built twice, moving its finished parts out before
 // every token (every few on a long input) and never, and must come out the same.
@@ -47,17 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string forGumbo = tessellan::WithoutStrayUnknownEndTags(utf8);
     if (never.nestingCapped) {
-        // Past the bound on nesting the trees rightly differ; above it they must not.
+        // Past the bound on nesting the trees rightly differ (and so may the
+        // text): what the page put into an element closed early stands beside
+        // it. Everything shallower than the shallowest such element is
+        // compared, however deep tables nest on past the bound.
         std::string gumboStorage;
         if (!tessellan::SameTreeAsGumbo(never, tessellan::ParseWithGumbo(tessellan::ParserInput(forGumbo, gumboStorage)))) {
-            // Tables nested past the bound: the two tree builders move the
-            // content that no longer fits (foster parenting at the bound)
-            // differently, a known difference still to be settled; it is
-            // reported, not counted as a fault, so short runs stay reliable.
-            if (utf8.find("<table") != std::string::npos || utf8.find("<TABLE") != std::string::npos) {
-                std::fprintf(stderr, "parsers differ above the bound on nesting with tables nested past it\n");
-                return 0;
-            }
             std::fprintf(stderr, "parsers disagree above the bound on nesting\n");
             std::abort();
         }

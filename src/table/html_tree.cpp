@@ -129,6 +129,8 @@ void HtmlTreeBuilder::Attribute(std::string_view name, std::string_view value) {
     ++element.count;
 }
 
+void HtmlTreeBuilder::MarkClosedEarly() { Nodes()[open_.back()].closedEarly = true; }
+
 void HtmlTreeBuilder::Text(std::string_view text) {
     if (text.empty()) return;
     std::vector<HtmlTree::Node>& nodes = Nodes();

@@ -37,6 +37,9 @@ struct HtmlTree {
         std::uint32_t count;  // a text's length; an element's number of attributes
         NodeType type;
         HtmlTag tag;
+        // An element the parser closed early at its bound on nesting: what
+        // the page puts into it after that stands beside it instead.
+        bool closedEarly = false;
     };
     struct Attribute {
         std::uint32_t name, nameSize;  // in chars; names in lower case
@@ -94,6 +97,8 @@ public:
     bool Open(HtmlTag tag);
     // An attribute of the element just opened.
     void Attribute(std::string_view name, std::string_view value);
+    // The element just opened was closed early (HtmlTree::Node::closedEarly).
+    void MarkClosedEarly();
     void Text(std::string_view text);
     void Close();
 

@@ -193,6 +193,12 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         {"<select><title>a<", "<select><title>a&lt;"},
         {"<select><title>a<t", "<select><title>a"},
         {"<textarea>a<pla", "<textarea>a<pla"},
+        // Raw text running to the end, ending in '<' or "</" and letters, is
+        // closed by its element's own end tag, as the end of the text closes it.
+        {"<xmp>a</b>b<", "<xmp>a</b>b<</xmp>"},
+        {"<p><title>a</b>b</Ti", "<p><title>a</b>b</Ti</title>"},
+        {"<style>a</b>b</", "<style>a</b>b</</style>"},
+        {"<script>a</b>b<", "<script>a</b>b<"},
     };
     for (const auto& c : cases) {
         std::string storage;

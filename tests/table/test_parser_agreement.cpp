@@ -98,6 +98,21 @@ TEST(ParserAgreement, NestedPastTheBound) {
     const HtmlTree gumbo = ParseWithGumbo(ParserInput(page, gumboStorage));
     EXPECT_FALSE(SameTree(mine, gumbo));
     EXPECT_TRUE(SameTreeAsGumbo(mine, gumbo));
+    // Tables, which the bound never closes, nest on past it; an element closed
+    // early there (one moved out of a table too) stands as deep as it was
+    // placed, and only what lies shallower is compared.
+    std::string tables;
+    for (int i = 0; i < 700; ++i) tables += "<table><tr><td>" + std::to_string(i);
+    for (const char* tail : {"<x><template>t</template>y<table><tr><td>z",
+                                    "<table><x><template><table><td>t</td></table></template>y<table><tr><td>z",
+                                    "<noscript><p>n</p></noscript>x<table><tr><td>z"}) {
+        const std::string past = "<p>top</p>" + tables + tail;
+        const HtmlTree capped = ParseWithMyHtml(ParserInput(past, storage), 0);
+        ASSERT_TRUE(capped.nestingCapped) << tail;
+        EXPECT_TRUE(SameTreeAsGumbo(capped, ParseWithGumbo(ParserInput(past, gumboStorage)))) << tail;
+        const std::string changed = "<p>Top</p>" + tables + tail;
+        EXPECT_FALSE(SameTreeAsGumbo(capped, ParseWithGumbo(ParserInput(changed, gumboStorage)))) << tail;
+    }
     for (const std::string& other : {"<p>Top</p><div id=a>" + deep, "<p>top</p><div id=b>" + deep,
                                      "<p>top</p><div id=a>" + deep.substr(0, deep.size() / 4) + "x" +
                                          deep.substr(deep.size() / 4)})
@@ -208,5 +223,24 @@ TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
             EXPECT_EQ(ExtractCsvFromUtf8(c.page, options), ExtractTablesToCsv(*ParseDocumentWithGumbo(forGumbo), options))
                 << c.page;
         }
+    }
+}
+
+// Raw text running to the end of the page and ending in what could still be
+// an end tag ('<', "</" and letters) is text; MyHTML dropped all of it once an
+// end tag of another element stood in it. Its tree, from the text as the
+// parsers are given it, is gumbo's from the page as it is.
+TEST(ParserAgreement, RawTextCutOffInAnEndTag) {
+    for (const char* page :
+         {"<table><tr><td><xmp>a</b>b<", "<p><xmp>x</b>y</", "<p><title>x</b>y</Ti", "<style>a</b>b<!--<",
+          "<p><textarea>a&amp;</b>b</t", "<p><iframe>x</b y<", "<p><noembed>x</b>y</noembed",
+          "<p><noframes>x</b>y<", "<p><script>x</b>y<"}) {
+        std::string storage;
+        const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
+        EXPECT_TRUE(SameTree(mine, ParseWithGumbo(page))) << page;
+        std::string text;
+        for (const HtmlTree::Node& n : mine.nodes)
+            if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
+        EXPECT_NE(text.find("</b"), std::string::npos) << page;
     }
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/gumbo/parse_arena.h"
@@ -105,13 +107,42 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
     // Formatting elements closed at the bound may be re-opened fewer times
     // than gumbo re-opens them: only the text is the same.
     if (mine.formattingCapped) return AllText(mine) == AllText(gumbo);
-    // The capped tree's deepest nodes stand at the bound; the elements that
-    // took the nodes turned into siblings there stand one above it. Everything
-    // shallower is built alike by both.
+    // Everything the page held before the first element closed early at the
+    // bound was built alike by both. After it the trees rightly differ where
+    // the bound reaches: what the page puts into an element closed early goes
+    // beside it, and with it gone the rules that close elements ("<li>",
+    // "<div>" closing an open P, end tags) reach past it to its ancestors,
+    // as far as the nearest one they never cross (a table cell, a table, a
+    // caption, a template, the body, the root). From there up the trees are
+    // compared to the end of the page. The depth is the element's place in
+    // the tree, not the number of elements open when it was closed: tables,
+    // which the bound never closes, nest on past it, and an element moved out
+    // of a table stands beside the table.
     const std::vector<std::uint32_t> a = NodeDepths(mine), b = NodeDepths(gumbo);
-    const std::uint32_t bound = a.empty() ? 0 : *std::max_element(a.begin(), a.end());
-    const std::uint32_t compared = bound > 2 ? bound - 2 : 0;
-    std::size_t i = 0, j = 0;
+    std::size_t first = a.size();
+    std::uint32_t compared = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> barriers;  // (end, depth) of the enclosing ones
+    for (std::uint32_t k = 0; k < a.size(); ++k) {
+        while (!barriers.empty() && barriers.back().first <= k) barriers.pop_back();
+        const HtmlTree::Node& n = mine.nodes[k];
+        if (n.closedEarly) {
+            first = std::min<std::size_t>(first, k);
+            compared = std::min(compared, barriers.empty() ? 0u : barriers.back().second);
+        }
+        if (n.type != HtmlTree::NodeType::Element) continue;
+        switch (n.tag) {
+            case HtmlTag::Html: case HtmlTag::Body: case HtmlTag::Table: case HtmlTag::Td: case HtmlTag::Th:
+            case HtmlTag::Caption: case HtmlTag::Template:
+                barriers.emplace_back(n.end, a[k]);
+                break;
+            default:
+                break;
+        }
+    }
+    if (first > b.size()) return false;
+    for (std::size_t k = 0; k < first; ++k)
+        if (a[k] != b[k] || !SameNode(mine, mine.nodes[k], gumbo, gumbo.nodes[k])) return false;
+    std::size_t i = first, j = first;
     for (;;) {
         while (i < a.size() && a[i] > compared) ++i;
         while (j < b.size() && b[j] > compared) ++j;

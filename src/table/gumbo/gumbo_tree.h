@@ -18,10 +18,11 @@ HtmlTree ParseWithGumbo(std::string_view utf8);
 
 // Whether the program's tree (mine) is the one gumbo builds. Past the bound on
 // nesting the program's tree turns children into siblings where gumbo keeps
-// nesting, so on a page the program capped only the elements and texts above
-// that depth are compared; where formatting elements were closed at the
-// bound (HtmlTree::formattingCapped), only the texts; everywhere else, the
-// whole trees.
+// nesting, so on a page the program capped only the elements and texts
+// shallower than the shallowest element it closed early
+// (HtmlTree::Node::closedEarly) are compared; where formatting elements were
+// closed at the bound (HtmlTree::formattingCapped), only the texts;
+// everywhere else, the whole trees.
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
 
 // The text as gumbo should be given it to build the tree the tokenizer's

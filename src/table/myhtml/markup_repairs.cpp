@@ -28,6 +28,15 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 
 constexpr std::string_view kEmptyComment = "<!---->";
 
+// Whether raw text that runs to the end of the page ends where the tokenizer
+// is still reading a possible end tag: a '<', or "</" and letters only.
+bool EndsInEndTagOpen(std::string_view raw) {
+    if (!raw.empty() && raw.back() == '<') return true;
+    std::size_t k = raw.size();
+    while (k > 0 && IsAsciiAlpha(raw[k - 1])) --k;
+    return k >= 2 && raw[k - 2] == '<' && raw[k - 1] == '/';
+}
+
 // Whether the text, which starts with "<!", opens a bogus comment rather than
 // a comment, a doctype or a CDATA section.
 bool OpensBogusComment(std::string_view rest) {
@@ -135,7 +144,16 @@ std::string MendForMyHtml(std::string_view s) {
                 verbatim(s.size());
             } else if (name == "script" || name == "style" || name == "textarea" || name == "title" ||
                        name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes") {
-                verbatim(FindEndTag(s, i, name));
+                const std::size_t from = i, end = FindEndTag(s, i, name);
+                verbatim(end);
+                // Raw text (but a script's) running to the end of the page
+                // that ends in what could still be an end tag: MyHTML drops
+                // all of it when an end tag of another element stood in it
+                // ("<xmp>a</b>b<"). The element's own end tag after it keeps
+                // that text as it is and closes the element where the end of
+                // the page would.
+                if (end == std::string_view::npos && name != "script" && EndsInEndTagOpen(s.substr(from)))
+                    out += "</" + name + ">";
             }
         } else if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || rest[1] == '/')) {
             // A doctype or bogus comment, up to the next '>'.

@@ -149,6 +149,10 @@ struct ParseState {
     std::size_t textTokens = 0;
     bool capped = false;
     bool formattingCapped = false;
+    // Elements closed early and not yet walked into the result, where they
+    // are marked (HtmlTree::Node::closedEarly); a walked one is taken out, so
+    // a node freed after its walk and reused by the parser is not taken for it.
+    std::unordered_set<myhtml_tree_node_t*> closedEarly;
     bool skipped = false;  // a round was skipped: the page was nested too deep
     // End tags the tree has built since the last round: no node refers to them.
     std::vector<myhtml_token_node_t*> endTags;
@@ -230,6 +234,7 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
         myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
         if (current && MayCloseEarly(current)) {
+            state.closedEarly.insert(current);
             if (CloseEarly(tree, current)) state.formattingCapped = true;
             state.capped = true;
         }
@@ -301,7 +306,7 @@ void FreeDescendants(myhtml_tree_t* tree, myhtml_tree_node_t* top) {
 // document order, by sibling and parent links: no recursion, however deep.
 // A text node's text taken out (TakeOutText) goes in front of what it holds now.
 void Walk(myhtml_tree_t* tree, myhtml_tree_node_t* root, bool withRoot, HtmlTreeBuilder& builder,
-          TakenTexts& taken) {
+          TakenTexts& taken, std::unordered_set<myhtml_tree_node_t*>& closedEarly) {
     myhtml_tree_node_t* node = withRoot ? root : myhtml_node_child(root);
     while (node) {
         myhtml_tag_id_t id = myhtml_node_tag_id(node);
@@ -321,6 +326,7 @@ void Walk(myhtml_tree_t* tree, myhtml_tree_node_t* root, bool withRoot, HtmlTree
             builder.Link(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data) - 1));
         } else if (!data && id != MyHTML_TAG__COMMENT && id != MyHTML_TAG__DOCTYPE && id != MyHTML_TAG__UNDEF) {
             bool descend = builder.Open(TagOf(tree, node));
+            if (!closedEarly.empty() && closedEarly.erase(node)) builder.MarkClosedEarly();
             for (myhtml_tree_attr_t* a = myhtml_node_attribute_first(node); a; a = myhtml_attribute_next(a)) {
                 std::size_t nameSize = 0, valueSize = 0;
                 const char* name = myhtml_attribute_key(a, &nameSize);
@@ -391,7 +397,7 @@ void Compact(myhtml_tree_t* tree, ParseState& state) {
                 continue;
             }
             std::uint32_t fragment = state.builder.BeginFragment();
-            Walk(tree, node, true, state.builder, state.taken);
+            Walk(tree, node, true, state.builder, state.taken, state.closedEarly);
             state.builder.EndFragment();
             FreeDescendants(tree, node);
             node->data = reinterpret_cast<void*>(std::uintptr_t{fragment} + 1);
@@ -435,7 +441,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, 0, false, false, {}, false, {}, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
@@ -450,7 +456,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
     if (status != MyHTML_STATUS_OK) return failed();
 
-    Walk(tree, myhtml_tree_get_document(tree), false, builder, state.taken);
+    Walk(tree, myhtml_tree_get_document(tree), false, builder, state.taken, state.closedEarly);
     HtmlTree result = builder.Finish();
     result.nestingCapped = state.capped;
     result.formattingCapped = state.formattingCapped;

@@ -38,7 +38,11 @@ bool MyHtmlMisreads(std::string_view utf8);
 //   text before it, and so is a '<' before a NUL: either becomes "&lt;";
 // - a NUL in markup is dropped by the tree builder (U+FFFD in SVG and MathML),
 //   where MyHTML loses text around it: it goes (or becomes U+FFFD); in a tag
-//   it reads as U+FFFD, where MyHTML misreads the tag: it becomes U+FFFD.
+//   it reads as U+FFFD, where MyHTML misreads the tag: it becomes U+FFFD;
+// - the text of a raw-text element (XMP, STYLE, TEXTAREA, TITLE, ...) that
+//   runs to the end of the text ending in '<' or "</" and letters is text,
+//   where MyHTML drops all of it once an end tag of another element stood in
+//   it: the element's own end tag is added after it.
 std::string MendForMyHtml(std::string_view utf8);
 
 }  // namespace tessellan
