@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/page_messages.h"
 #include "cli/pages.h"
 #include "cli/proposal_page.h"
 #include "output/execute.h"
@@ -353,9 +354,15 @@ int DesignateCommand(const Args& args) {
     std::error_code ec;
     if (std::filesystem::exists(o.project, ec) || ec) {
         std::string bytes;
-        if (ec || !ReadFileBytes(o.project, bytes, kMaxProjectFileBytes) ||
+        // One that is not a regular file (a named pipe) is read within
+        // --timeout, as the page is.
+        bool timedOut = false;
+        if (ec ||
+            !ReadFileBytes(o.project, bytes, kMaxProjectFileBytes, nullptr, o.pageOptions.timeoutSeconds * 1000,
+                           &timedOut) ||
             LoadProjectBytes(bytes, rec) == ProjectLoad::Invalid) {
-            sink.Show(kMsgNotForThisApp);
+            if (timedOut) PrintPageError(o.project, NoAnswerMessage(o.pageOptions.timeoutSeconds));
+            else sink.Show(kMsgNotForThisApp);
             return 1;
         }
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/pages.h"
 #include "project/messages.h"
 #include "project/project_file.h"
 #include "text/cp932.h"
@@ -55,9 +56,14 @@ int ProjectCommand(const Args& args) {
     if (args[0] == "show") {
         std::string bytes;
         ProjectRecord rec;
-        if (!ReadFileBytes(path, bytes, kMaxProjectFileBytes) ||
+        // One that is not a regular file (a named pipe) is read within a
+        // page's default time-out: nobody writing to it holds up nothing.
+        bool timedOut = false;
+        const long timeoutSeconds = PageOptions{}.timeoutSeconds;
+        if (!ReadFileBytes(path, bytes, kMaxProjectFileBytes, nullptr, timeoutSeconds * 1000, &timedOut) ||
             LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
-            PrintError(kMsgNotForThisApp);
+            if (timedOut) PrintPageError(path, "no answer within " + std::to_string(timeoutSeconds) + " s");
+            else PrintError(kMsgNotForThisApp);
             return 1;
         }
         Printer p;

@@ -351,9 +351,14 @@ int RunCommand(const Args& args) {
     Progress progress;
     ProjectRecord rec;
     std::string bytes;
-    if (!ReadFileBytes(projectPath, bytes, kMaxProjectFileBytes) ||
+    // A project file that is not a regular file (a named pipe) is read
+    // within --timeout, as a page is: nobody writing to it holds up nothing.
+    bool projectTimedOut = false;
+    if (!ReadFileBytes(projectPath, bytes, kMaxProjectFileBytes, nullptr, pageOptions.timeoutSeconds * 1000,
+                       &projectTimedOut) ||
         LoadProjectBytes(bytes, rec) != ProjectLoad::Loaded) {
-        PrefixedSink(projectPath, progress).Show(kMsgNotForThisApp);
+        PrefixedSink(projectPath, progress)
+            .Show(projectTimedOut ? NoAnswerMessage(pageOptions.timeoutSeconds) : kMsgNotForThisApp);
         return 1;
     }
     for (const std::string& list : lists) {

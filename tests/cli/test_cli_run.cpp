@@ -409,6 +409,36 @@ TEST(CliRun, PipesAreReadWithinTheTimeOut) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A named pipe given as the project file is opened without waiting for a
+// writer and read within --timeout, by run and by designate; a project
+// written to it in time is read, by `project show` too.
+TEST(CliRun, ProjectPipeIsReadWithinTheTimeOut) {
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/race.htm", kTwoCoursePage);
+    WriteFile(dir + "/p.tsp", SaveProjectBytes(TwoCourseProject()));
+    ASSERT_EQ(std::system(("mkfifo '" + dir + "/pipe' && mkdir '" + dir + "/out'").c_str()), 0);
+    const std::string fifo = dir + "/pipe";
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult run = RunCli({"run", fifo, dir + "/race.htm", "--timeout", "1", "--out-dir", dir + "/out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, fifo + ": no answer within 1 s (--timeout)\n");
+    const CliResult designate = RunCli({"designate", fifo, dir + "/race.htm", "--timeout", "1", "--date", "1,0"});
+    EXPECT_EQ(designate.status, 1);
+    EXPECT_EQ(designate.err, fifo + ": no answer within 1 s (--timeout)\n");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10);
+
+    // A writer that comes a little late is waited for.
+    const std::string writer = "(sleep 0.3; cat '" + dir + "/p.tsp' > '" + fifo + "') &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const CliResult late = RunCli({"run", fifo, dir + "/race.htm", "--timeout", "5", "--out-dir", dir + "/out", "--dry-run"});
+    EXPECT_EQ(late.status, 0) << late.err;
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const CliResult shown = RunCli({"project", "show", fifo});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, RunCli({"project", "show", dir + "/p.tsp"}).out);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // A dry run refuses the files the real run cannot write, and both refuse a
 // file outside --out-dir or the project file itself.
 TEST(CliRun, FilesARunRefuses) {
