@@ -100,6 +100,31 @@ std::string AllText(const HtmlTree& t) {
     return out;
 }
 
+// A node of a tree as the comparison sees it: its depth, and a text with the
+// texts right after it beside it (the parsers may split a text in two where
+// they drop a tag between, or a character: it reads the same).
+struct Item {
+    std::uint32_t depth;
+    std::uint32_t node;
+    std::string text;
+};
+
+std::vector<Item> Items(const HtmlTree& t) {
+    const std::vector<std::uint32_t> depths = NodeDepths(t);
+    std::vector<Item> items;
+    items.reserve(t.nodes.size());
+    for (std::uint32_t i = 0; i < t.nodes.size(); ++i) {
+        const HtmlTree::Node& n = t.nodes[i];
+        if (n.type == HtmlTree::NodeType::Text && i > 0 && t.nodes[i - 1].type == HtmlTree::NodeType::Text &&
+            depths[i - 1] == depths[i]) {
+            items.back().text += t.Text(n);
+            continue;
+        }
+        items.push_back({depths[i], i, n.type == HtmlTree::NodeType::Text ? std::string(t.Text(n)) : std::string()});
+    }
+    return items;
+}
+
 }  // namespace
 
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
@@ -118,36 +143,42 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
     // the tree, not the number of elements open when it was closed: tables,
     // which the bound never closes, nest on past it, and an element moved out
     // of a table stands beside the table.
-    const std::vector<std::uint32_t> a = NodeDepths(mine), b = NodeDepths(gumbo);
+    const std::vector<Item> a = Items(mine), b = Items(gumbo);
     std::size_t first = a.size();
     std::uint32_t compared = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> barriers;  // (end, depth) of the enclosing ones
-    for (std::uint32_t k = 0; k < a.size(); ++k) {
-        while (!barriers.empty() && barriers.back().first <= k) barriers.pop_back();
-        const HtmlTree::Node& n = mine.nodes[k];
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const HtmlTree::Node& n = mine.nodes[a[k].node];
+        while (!barriers.empty() && barriers.back().first <= a[k].node) barriers.pop_back();
         if (n.closedEarly) {
-            first = std::min<std::size_t>(first, k);
+            first = std::min(first, k);
             compared = std::min(compared, barriers.empty() ? 0u : barriers.back().second);
         }
         if (n.type != HtmlTree::NodeType::Element) continue;
         switch (n.tag) {
             case HtmlTag::Html: case HtmlTag::Body: case HtmlTag::Table: case HtmlTag::Td: case HtmlTag::Th:
             case HtmlTag::Caption: case HtmlTag::Template:
-                barriers.emplace_back(n.end, a[k]);
+                barriers.emplace_back(n.end, a[k].depth);
                 break;
             default:
                 break;
         }
     }
+    auto same = [&](const Item& x, const Item& y) {
+        if (x.depth != y.depth) return false;
+        const HtmlTree::Node &p = mine.nodes[x.node], &q = gumbo.nodes[y.node];
+        if (p.type == HtmlTree::NodeType::Text) return q.type == HtmlTree::NodeType::Text && x.text == y.text;
+        return SameNode(mine, p, gumbo, q);
+    };
     if (first > b.size()) return false;
     for (std::size_t k = 0; k < first; ++k)
-        if (a[k] != b[k] || !SameNode(mine, mine.nodes[k], gumbo, gumbo.nodes[k])) return false;
+        if (!same(a[k], b[k])) return false;
     std::size_t i = first, j = first;
     for (;;) {
-        while (i < a.size() && a[i] > compared) ++i;
-        while (j < b.size() && b[j] > compared) ++j;
+        while (i < a.size() && a[i].depth > compared) ++i;
+        while (j < b.size() && b[j].depth > compared) ++j;
         if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
-        if (a[i] != b[j] || !SameNode(mine, mine.nodes[i], gumbo, gumbo.nodes[j])) return false;
+        if (!same(a[i], b[j])) return false;
         ++i;
         ++j;
     }
