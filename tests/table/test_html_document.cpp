@@ -181,9 +181,12 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         // Control characters and noncharacters read as U+FFFD; white space and NUL stay.
         {"\x01\t\x0C\x7F\xC2\x85\xEF\xBF\xBE\xEF\xB7\x90", "\xEF\xBF\xBD\t\x0C\xEF\xBF\xBD\xEF\xBF\xBD"
                                                         "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        // An empty end tag in markup is an empty comment; in raw text, comments and values it stays.
+        // An empty end tag in markup goes; in raw text, comments and values it stays.
         {"a</>b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script></>",
-         "a<!---->b<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script><!---->"},
+         "ab<textarea></></textarea><p title=\"</>\"><!-- </> --><script>x</>y</script>"},
+        // Where the text before it would join what follows into a tag or a
+        // character reference, an empty comment keeps them apart.
+        {"a<</>b&am</>p;c&</>d&#3</>8;e", "a<<!---->b&am<!---->p;c&<!---->d&#3<!---->8;e"},
         // So is a bogus comment opened by "<!"; doctypes and other bogus comments stay.
         {"<!DocType html><!x>a<!->b<?x>c</ x>", "<!DocType html><!---->a<!---->b<?x>c</ x>"},
         // The end of the text in a tag's name drops the tag; a last '<' is text.

@@ -213,6 +213,9 @@ TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
         {"<p>a</~x</y>b<p>c" + t, ""},
         {"<p>a<?x </y>b<!x </y>c<!-->d</y>e" + t, "<p>a<?x </y>b<!x </y>c<!-->de" + t},
         {"<h1 title=\"1></y>\">a</h1><h2 x='</y>'></y>b</h2>" + t, "<h1 title=\"1></y>\">a</h1><h2 x='</y>'>b</h2>" + t},
+        // In SVG and MathML a TITLE holds markup, and so does one in a SELECT.
+        {"<e><svg><title><math></g><title><p>q" + t, "<e><svg><title><math><title><p>q" + t},
+        {"<select><title>a</y></select><p>b" + t, "<select><title>a</select><p>b" + t},
     };
     for (const Case& c : cases) {
         const std::string forGumbo = WithoutStrayUnknownEndTags(c.page);
@@ -242,5 +245,24 @@ TEST(ParserAgreement, RawTextCutOffInAnEndTag) {
         for (const HtmlTree::Node& n : mine.nodes)
             if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
         EXPECT_NE(text.find("</b"), std::string::npos) << page;
+    }
+}
+
+// "</>" is nothing to the tokenizer: the page reads as without it, in a table
+// too, where the text moved out before the table stays one text, its white
+// space with it (an empty comment in its place left that in the table). Its
+// tree, from the text as the parsers are given it, is gumbo's from the page
+// as it is, and so is the CSV text.
+TEST(ParserAgreement, EmptyEndTagIsNothing) {
+    // (Where an empty comment keeps texts apart the text is in pieces; it reads the same.)
+    for (const char* page : {"<ul><li><pre><table> </>x</table></pre></li></ul>", "<table>x</> <tr><td>1</td></tr></table>",
+                             "<ul><li>a<</>b&am</>p;c&</>d&#3</>8;e&amp</>;</li></ul>"}) {
+        std::string storage;
+        if (std::string_view(page).find("&am") == std::string_view::npos) {
+            EXPECT_TRUE(SameTree(ParseWithMyHtml(ParserInput(page, storage), 0), ParseWithGumbo(page))) << page;
+        }
+        const ExtractOptions options;
+        EXPECT_EQ(ExtractCsvFromUtf8(page, options), ExtractTablesToCsv(HtmlDocument(ParseWithGumbo(page)), options))
+            << page;
     }
 }

@@ -209,6 +209,11 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::vector<std::string> open;  // unknown elements open, innermost last
+    // As the markup is mended for MyHTML: in SVG and MathML a TITLE or STYLE
+    // holds markup, and in a SELECT only a SCRIPT holds raw text (TEXTAREA,
+    // INPUT and KEYGEN close the SELECT).
+    int foreign = 0;
+    bool inSelect = false;
     std::size_t copied = 0;
     std::size_t at = 0;
     // Past the '>' that ends a tag whose attributes start at from: a '>'
@@ -257,14 +262,23 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
         const std::string name = AsciiLowerCase(utf8.substr(nameStart, nameEnd - nameStart));
         const std::size_t end = tagEnd(nameEnd);
         const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
+        const bool selfClosing = end >= 2 && utf8[end - 2] == '/';
+        if (name == "svg" || name == "math") {
+            if (endTag) foreign = std::max(0, foreign - 1);
+            else if (!selfClosing) ++foreign;
+        } else if (name == "select") {
+            inSelect = !endTag;
+        } else if (!endTag && (name == "textarea" || name == "input" || name == "keygen")) {
+            inSelect = false;
+        }
         if (!endTag) {
-            if (std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
+            if (foreign == 0 && (!inSelect || name == "script") &&
+                std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
                 // Its text is left as it is, up to its own end tag (none for
                 // PLAINTEXT: the rest of the page is its text).
                 at = name == "plaintext" ? utf8.size() : RawTextEnd(utf8, end, name);
                 continue;
             }
-            const bool selfClosing = end >= 2 && utf8[end - 2] == '/';
             if (!known && !selfClosing) open.push_back(name);
         } else if (!known) {
             // The end tag of an unknown element closes that element only; one

@@ -28,6 +28,15 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 
 constexpr std::string_view kEmptyComment = "<!---->";
 
+// Whether mended text ending so would read otherwise with more text after it:
+// a '<' as its last character, or '&' and then letters, digits or '#' only.
+bool JoinsWhatFollows(std::string_view out) {
+    std::size_t k = out.size();
+    while (k > 0 && (IsAsciiAlpha(out[k - 1]) || (out[k - 1] >= '0' && out[k - 1] <= '9') || out[k - 1] == '#')) --k;
+    if (k == 0) return false;
+    return out[k - 1] == '&' || (k == out.size() && out[k - 1] == '<');
+}
+
 // Whether raw text that runs to the end of the page ends where the tokenizer
 // is still reading a possible end tag: a '<', or "</" and letters only.
 bool EndsInEndTagOpen(std::string_view raw) {
@@ -94,7 +103,13 @@ std::string MendForMyHtml(std::string_view s) {
             break;
         }
         if (rest.substr(0, 3) == "</>") {
-            out += kEmptyComment;
+            // The tokenizer reads "</>" as nothing at all: it goes. An empty
+            // comment in its place is not invisible in a table, where it
+            // splits the text moved out before the table, and its white
+            // space stays in the table. Only where the text before it would
+            // join what follows into a tag or a character reference ("<</>b",
+            // "&am</>p;") does an empty comment keep them apart.
+            if (JoinsWhatFollows(out)) out += kEmptyComment;
             i += 3;
         } else if (rest.substr(0, 4) == "<!--") {
             // "<!-->" and "<!--->" close at once; otherwise up to "-->" or "--!>".

@@ -29,9 +29,10 @@ bool MyHtmlMisreads(std::string_view utf8);
 
 // The text with the markup MyHTML misreads mended, where the tokenizer's
 // rules (which gumbo and browsers follow) read it otherwise:
-// - "</>" is dropped, where MyHTML emits it as text, and "<!x>" is a comment,
-//   where MyHTML may read the markup after it as text: either becomes an
-//   empty comment, as invisible, and read right;
+// - "</>" is nothing, where MyHTML emits it as text: it goes (an empty
+//   comment in its place where the text before it would join what follows
+//   into a tag or a character reference); "<!x>" is a comment, where MyHTML
+//   may read the markup after it as text: it becomes an empty comment;
 // - a tag cut off by the end of the text is dropped, where MyHTML emits its
 //   name as text or builds the element: it goes;
 // - a '<' as the very last character is text, where MyHTML drops it with the
