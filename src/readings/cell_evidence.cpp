@@ -531,7 +531,11 @@ RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
     if (races > 0) {
         std::vector<int> listed(rec.m_nRaceRow.begin(), rec.m_nRaceRow.begin() + races);
         int before = 0;
-        for (int row = rec.m_nRaceRow[0] + 1; row < grid.GetRowCount(); ++row) {
+        // Rows above the grid read as empty: a first race row far above it
+        // (a project's position far out) starts the look at the grid's top,
+        // not billions of rows before it.
+        const int from = static_cast<int>(std::max<long long>(rec.m_nRaceRow[0] + 1LL, 0));
+        for (int row = from; row < grid.GetRowCount(); ++row) {
             while (before < races && rec.m_nRaceRow[before] <= row) ++before;
             if (std::find(listed.begin(), listed.end(), row) != listed.end()) continue;
             const std::string& t = grid.GetItemText(row, rec.m_nRaceCol);

@@ -1,6 +1,9 @@
 // The evidence the update, Execute and the proposal ask before they use a cell.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+
 #include "readings/cell_evidence.h"
 #include "table/grid.h"
 
@@ -206,4 +209,25 @@ TEST(CellEvidence, EachRaceOwnsItsRows) {
     EXPECT_EQ(layout.unlisted[0].row, 3);
     EXPECT_EQ(layout.unlisted[0].number, 2);
     EXPECT_EQ(layout.unlisted[0].before, 1);
+}
+
+// A first race row far above the grid (a position a project may hold) reads
+// the race column from the grid's top, as rows above it read as empty, and
+// does not walk the billions of rows between.
+TEST(CellEvidence, RaceRowFarAboveTheGrid) {
+    Grid g = MakeGrid({{"1R", "馬番"}, {"", "1"}, {"2R", "馬番"}, {"", "1"}});
+    ProjectRecord rec;
+    rec.m_nRaceMode = kMultiple;
+    rec.m_nRaceCol = 0;
+    rec.m_strRaceLabel = "R";
+    rec.m_nRaceCount = 1;
+    rec.m_nRaceRow[0] = INT_MIN;
+    const auto start = std::chrono::steady_clock::now();
+    const RaceLayout layout = LayOutRaces(rec, g);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    ASSERT_EQ(layout.unlisted.size(), 2u);
+    EXPECT_EQ(layout.unlisted[0].row, 1);
+    EXPECT_EQ(layout.unlisted[1].row, 3);
+    EXPECT_EQ(layout.unlisted[1].number, 2);
+    EXPECT_EQ(layout.unlisted[1].before, 1);
 }
