@@ -184,7 +184,7 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         };
     auto holds = [&](CellPos p) {
         return search.reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
-               (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
+               (storedText.empty() || ctx.grid.IsItemEdited(stored.row, stored.col) || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
     };
     auto refuse = [&] {
         // Nothing holds it: the designation fails on the stored cell, or,
@@ -225,7 +225,12 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         CellPos tab;
         auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
         // The page's own tab missing from the row: its neighbour is not it.
-        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found) return refuse();
+        // Another row of tabs of the designated shape may hold it (a row of
+        // other days added above the page's own).
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found &&
+            (storedText.empty() || ctx.grid.IsItemEdited(stored.row, stored.col) ||
+             FindTitleTabElsewhere(ctx.grid, cell, search.reads, isTitleValue, tab) != CellSearchResult::Found))
+            return refuse();
         cell = tab;
     }
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});

@@ -584,3 +584,45 @@ TEST(UpdateProject, AnEditedDesignatedCellIsReadOrRefusedNeverFollowed) {
         EXPECT_TRUE(f.rec.m_followed.empty());
     }
 }
+
+// A date designated in a row of day tabs is read from the tab the page's title
+// names: in its own row, or, where a row of other days' tabs was added above,
+// in the row that holds it; a title naming a day no tab holds is refused.
+TEST(UpdateProject, ADateTabIsTheOneTheTitleNames) {
+    auto page = [] {
+        Rows rows = OneRacePage();
+        rows[0] = {"5月25日(土)", "5月26日(日)"};
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        const char* title;
+        const char* day;  // the day read; null: refused
+    } cases[] = {
+        {"the row as designated", [](Rows&) {}, "2024年5月25日 東京11R", "25"},
+        {"other days' tabs added above",
+         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年5月26日 東京11R", "26"},
+        {"the title's day in no row of tabs",
+         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年6月2日 東京11R", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(page());
+        DesignateOneRace(f);
+        f.Press(1, 1);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        Rows next = page();
+        c.edit(next);
+        tessellan::test::FillGrid(f.grid, next);
+        f.ctx.m_strPageTitle = c.title;
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        ASSERT_EQ(ok, c.day != nullptr) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
+        if (!c.day) {
+            EXPECT_NE(f.sink.messages[0].find("日付のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_strDay, c.day);
+        EXPECT_EQ(f.grid.GetItemText(f.rec.m_nHorseHeadRow[0], f.rec.m_nHorseHeadCol), "馬番");
+    }
+}
