@@ -369,14 +369,19 @@ bool RepeatsRunHeader(std::string_view cell, std::string_view aboveFirst, std::s
     return !above.empty() && TrimCellSpaces(cell) == above;
 }
 
-RunnerRun ReadRunnerRun(const RunnerRules& rules) {
-    RunnerRun result;
+namespace {
+
+// Whether the numbers of a run leave one out below their highest (a run of
+// 12, 3 lacks 1, 2, 4 ... 11).
+bool LacksANumber(const std::vector<Runner>& run) {
+    int highest = 0;
+    for (const Runner& r : run) highest = std::max(highest, r.number);
+    return highest > static_cast<int>(run.size());
+}
+
+// Reads the run on from cell k, its numbers so far in result and seen.
+void ReadRunOn(const RunnerRules& rules, long long k, RunnerRun& result, std::array<bool, kMaxRunners + 1>& seen) {
     std::vector<Runner>& run = result.runners;
-    if (!rules.cellAt) return result;
-    long long k = 0;
-    while (k <= rules.firstReach && HorseNumberOf(rules.cellAt(k)) == 0) ++k;
-    if (k > rules.firstReach) return result;
-    std::array<bool, kMaxRunners + 1> seen{};
     while (static_cast<int>(run.size()) < kMaxRunners) {
         const int n = HorseNumberOf(rules.cellAt(k));
         if (n != 0) {
@@ -405,12 +410,39 @@ RunnerRun ReadRunnerRun(const RunnerRules& rules) {
         const int m = HorseNumberOf(rules.cellAt(next));
         if (seen[m]) break;
         if (headerCopy && m != run.back().number + 1) {
+            // The header repeated inside a table in finishing order: the run
+            // goes on past it where the numbers before it leave some out and
+            // the whole run is then every number from 1 to its last, none
+            // twice (another table's numbers below a whole race would repeat
+            // the race's, or go on past its field).
+            if (LacksANumber(run)) {
+                RunnerRun joined = result;
+                std::array<bool, kMaxRunners + 1> joinedSeen = seen;
+                ReadRunOn(rules, next, joined, joinedSeen);
+                if (!joined.doubtful && !LacksANumber(joined.runners)) {
+                    result = std::move(joined);
+                    seen = joinedSeen;
+                    return;
+                }
+            }
             result.doubtful = true;
             result.numberAfter = m;
             break;
         }
         k = next;
     }
+}
+
+}  // namespace
+
+RunnerRun ReadRunnerRun(const RunnerRules& rules) {
+    RunnerRun result;
+    if (!rules.cellAt) return result;
+    long long k = 0;
+    while (k <= rules.firstReach && HorseNumberOf(rules.cellAt(k)) == 0) ++k;
+    if (k > rules.firstReach) return result;
+    std::array<bool, kMaxRunners + 1> seen{};
+    ReadRunOn(rules, k, result, seen);
     return result;
 }
 
@@ -448,14 +480,28 @@ const std::string& CellAt(const GridReader& grid, long long row, long long col) 
     return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
 }
 
+// Where the run under a header starts: the cell after the header where the
+// designation had its first horse in line with it (the first horse is looked
+// for from there), else the first horse's place from the header.
+struct RunStart {
+    long long row, col;
+    bool fromHeader;
+};
+RunStart RunStartOf(GridCell head, int firstRow, int firstCol, bool down) {
+    const int offset = down ? firstRow : firstCol;
+    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
+    return {fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow,
+            fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol, fromHeader};
+}
+
 }  // namespace
 
 RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, int firstCol, bool down,
                          std::string_view breakChar) {
     const int offset = down ? firstRow : firstCol;
-    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
-    const long long baseRow = fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow;
-    const long long baseCol = fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol;
+    const RunStart start = RunStartOf(head, firstRow, firstCol, down);
+    const bool fromHeader = start.fromHeader;
+    const long long baseRow = start.row, baseCol = start.col;
     RunnerRules rules;
     rules.cellAt = [&grid, baseRow, baseCol, down](long long k) {
         return CellAt(grid, baseRow + (down ? k : 0), baseCol + (down ? 0 : k));
@@ -481,10 +527,31 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
             heads.push_back({row, col});
             runs.push_back(std::move(run));
         }
+    // Where a runner of a run stands.
+    auto placeOf = [&](std::size_t i, const Runner& r) {
+        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
+        return std::make_pair(start.row + (down ? r.offset : 0), start.col + (down ? 0 : r.offset));
+    };
+    // A header repeated inside another header's run, which that run passed
+    // over, heads no table of its own (its run would take in what follows the
+    // table: a payout row's horse number).
+    std::vector<bool> inside(runs.size(), false);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        for (std::size_t j = 0; j < runs.size(); ++j) {
+            const auto first = placeOf(i, runs[i].front()), last = placeOf(i, runs[i].back());
+            const long long along = down ? heads[j].row : heads[j].col, across = down ? heads[j].col : heads[j].row;
+            const long long from = down ? first.first : first.second, to = down ? last.first : last.second;
+            if (i != j && across == (down ? first.second : first.first) && along > from && along < to) inside[j] = true;
+        }
+    for (std::size_t j = runs.size(); j-- > 0;)
+        if (inside[j]) {
+            heads.erase(heads.begin() + static_cast<long>(j));
+            runs.erase(runs.begin() + static_cast<long>(j));
+        }
     // Two runs are alike when their horses' rows (or columns) read the same.
     auto line = [&](std::size_t i, const Runner& r) {
         std::string text;
-        const long long row = heads[i].row + (down ? r.offset + 1 : 0), col = heads[i].col + (down ? 0 : r.offset + 1);
+        const auto [row, col] = placeOf(i, r);
         const int cells = down ? grid.GetColumnCount() : grid.GetRowCount();
         for (int c = 0; c < cells; ++c) text += (down ? CellAt(grid, row, c) : CellAt(grid, c, col)) + '\x1f';
         return text;

@@ -180,10 +180,12 @@ struct RunnerRules {
     // designation had between the header and the first horse).
     long long firstReach = 0;
     // Whether a cell repeats the header (the horse header, or the cell above
-    // the first horse). Past a header copy the run goes on only with the next
-    // number (1-9, then 10-16 under a header of their own); other numbers
-    // there may be another table's (a picks table below) and make the run
-    // doubtful. Null: no cell is a header copy.
+    // the first horse). Past a header copy the run goes on with the next
+    // number (1-9, then 10-16 under a header of their own), or, in finishing
+    // order, where the numbers before it leave some out and the whole run is
+    // then every number from 1 to its last (12 | header | 3, 9 ... 4 of a
+    // field of 12). Other numbers there may be another table's (a picks table
+    // below) and make the run doubtful. Null: no cell is a header copy.
     std::function<bool(const std::string&)> isHeaderCopy;
 };
 

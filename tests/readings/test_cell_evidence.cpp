@@ -140,6 +140,13 @@ TEST(CellEvidence, TheRunnersOfARace) {
         {"a split table joined", {"8", "9", "馬番", "10", "11"}, true, 0, {8, 9, 10, 11}, 0},
         {"finishing order with the header repeated", {"5", "2", "馬番", "7", "1"}, true, 0, {5, 2}, 7},
         {"a picks table after the race", {"1", "2", "3", "馬番", "9"}, true, 0, {1, 2, 3}, 9},
+        {"the header repeated in a whole field in finishing order", {"5", "2", "馬番", "4", "1", "3", ""}, true, 0,
+         {5, 2, 4, 1, 3}, 0},
+        {"repeated twice", {"5", "馬番", "2", "4", "馬番", "1", "3"}, true, 0, {5, 2, 4, 1, 3}, 0},
+        {"a field the numbers after the copy leave incomplete", {"5", "2", "馬番", "4", "1", ""}, true, 0, {5, 2},
+         4},
+        {"another table's numbers past a whole race", {"2", "1", "3", "馬番", "5", "4", "2"}, true, 0, {2, 1, 3},
+         5},
         {"a number that is no horse ends it", {"1", "0", "2"}, true, 0, {1}, 0},
         {"eighteen at most", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
                               "17", "18", "1"},
@@ -174,6 +181,24 @@ TEST(CellEvidence, TheLongestRunIsTheRace) {
     EXPECT_EQ(LongestRun(two, [](std::size_t, std::size_t) { return false; }, chosen).kind,
               Decision::Kind::Ambiguous);
     EXPECT_TRUE(LongestRun(two, [](std::size_t, std::size_t) { return true; }, chosen).found());
+}
+
+// The header repeated inside a result in finishing order is passed over: the
+// table's own header heads the race, not the copy, whose run would take in the
+// payout row's horse number below the table.
+TEST(CellEvidence, AHeaderRepeatedInsideTheTableHeadsNoTableOfItsOwn) {
+    Grid g = MakeGrid({{"着順", "馬番", "単勝"},
+                       {"1", "3", "6.8"},
+                       {"着順", "馬番", "単勝"},
+                       {"2", "2", "1.9"},
+                       {"3", "1", "15.0"},
+                       {"単勝", "3", "680円"}});
+    const Decision d = LongestHorseTable(g, {1, 1}, 1, 0, true, "");
+    ASSERT_TRUE(d.found()) << d.why;
+    EXPECT_EQ(d.cell, (GridCell{1, 1}));
+    std::vector<int> numbers;
+    for (const Runner& r : RunUnderHeader(g, {1, 1}, 1, 0, true, "").runners) numbers.push_back(r.number);
+    EXPECT_EQ(numbers, (std::vector<int>{3, 2, 1}));
 }
 
 // On a page of several races each race takes only the headers in its own rows:
