@@ -27,6 +27,7 @@ namespace {
 const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレース（%s）は出力されません";
 const char kMsgRaceWithoutHorsesFmt[] = "指数番号[%d]の%dレースは馬番が見つからないため出力されません";
 const char kMsgRaceWithoutIndexHeaderFmt[] = "指数番号[%d]の%dレースは指数の見出しが見つからないため出力されません";
+const char kMsgRunnersWithoutRaceFmt[] = "指数番号[%d]の%d行目からの馬番はレース番号が見つからないため出力されません";
 const char kMsgRaceDoubtfulHorsesFmt[] =
     "指数番号[%d]の%dレースは馬番の見出しの後の馬番（%d）がこのレースのものか分からないため出力されません";
 
@@ -261,6 +262,11 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         for (const UnlistedRace& u : layout.unlisted)
             if (u.before == before) leaveOut(kMsgRaceWithoutHorsesFmt, u.number);
     };
+
+    // Runners above the first race found, which no race cell claims: their
+    // race is named by its row and left out.
+    if (layout.runnersWithoutRace >= 0 && rec.m_nIndexValueMode[slot] == kValueModeOnly)
+        leaveOut(kMsgRunnersWithoutRaceFmt, layout.runnersWithoutRace);
 
     for (const RaceStep& step : RaceWalk(rec)) {
         const int race = step.race;

@@ -128,6 +128,8 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
     long long delimMissingAt = -1;
     RunnerRules rules;
     rules.cellAt = [&](long long k) {
+        // With several races, a race's run never reads into the next race's rows.
+        if (!alongRow && baseRow + k >= parts.endRow) return std::string();
         std::string horse = CellAt(grid, baseRow + (alongRow ? 0 : k), baseCol + (alongRow ? k : 0));
         if (rec.m_bHorseMulti == 1 && horse.size() > 2) {
             if (!ContainsText(horse, rec.m_strHorseDelim)) {
@@ -143,10 +145,11 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
     // looked for no farther (a project may hold positions far outside it).
     const long long extent = alongRow ? grid.GetColumnCount() : grid.GetRowCount();
     rules.firstReach = fromHeader ? std::min(designatedOffset - 1, extent) : 0;
-    // In a single race a row that is not a horse inside the run (an
-    // advertisement, the header repeated, the second table of a race split
-    // over two side by side) is passed over when the numbers continue.
-    rules.passOver = !alongRow && rec.m_nRaceMode != kMultiple;
+    // A row that is not a horse inside the run (an advertisement, the header
+    // repeated, the second table of a race split over two side by side) is
+    // passed over when the numbers continue; with several races only within
+    // the race's own rows.
+    rules.passOver = !alongRow;
     // A header copy: the horse header, or what stood above the designated
     // first horse (a header "馬" of a race split over two tables).
     const std::string breakText = CellBreakText(rec);

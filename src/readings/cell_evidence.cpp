@@ -573,6 +573,29 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
 
 // ---- the races of a page ---------------------------------------------------------------
 
+namespace {
+
+// The first row of [from, to) where a race's runners stand: a horse header
+// with a horse number in one of the three cells under it, or a horse number in
+// horseCol with another one under it. -1 when none.
+int FirstRunnerRow(const GridReader& grid, int from, int to, int horseCol, std::string_view breakChar) {
+    for (int row = from; row < to; ++row) {
+        for (int col = grid.NextFilledColumn(row, 0); col < grid.GetColumnCount();
+             col = grid.NextFilledColumn(row, col + 1)) {
+            if (!ContainsHorseHeader(grid.GetItemText(row, col), breakChar)) continue;
+            for (int below = row + 1; below <= row + 3 && below < to; ++below)
+                if (HorseNumberOf(grid.GetItemText(below, col)) != 0) return row;
+        }
+        if (row + 1 >= to) continue;
+        const int n = HorseNumberOf(CellAt(grid, row, horseCol));
+        const int next = HorseNumberOf(CellAt(grid, row + 1LL, horseCol));
+        if (n != 0 && next != 0 && n != next) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
 RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
     RaceLayout layout;
     const int races = std::clamp(rec.m_nRaceCount, 0, kMaxRaces);
@@ -628,12 +651,19 @@ RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
         RaceParts p;
         p.raceRow = rec.m_nRaceRow[race];
         const int from = starts[race], to = endOf(race);
+        p.endRow = to;
         p.horseHeadRow = onlyRowIn(rec.m_nHorseHeadRow, horseHeads, from, to);
         for (int slot = 0; slot < kIndexCount; ++slot)
             p.indexHeadRow[slot] = onlyRowIn(rec.m_nIndexHeadRow[slot],
                                              std::clamp(rec.m_nIndexHeadCount[slot], 0, kMaxRaces), from, to);
         layout.races.push_back(p);
     }
+    if (races > 0)
+        for (const FollowedCell& f : rec.m_followed)
+            if (f.role == FollowRole::Race && f.toRow > f.fromRow)
+                layout.runnersWithoutRace =
+                    FirstRunnerRow(grid, std::max(f.fromRow, 0), std::min(starts[0], grid.GetRowCount()),
+                                   rec.m_nHorseCol, CellBreakText(rec));
     return layout;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -174,7 +175,8 @@ struct RunnerRules {
     // A row that is not a horse (an advertisement, the header repeated, the
     // header of the second table of a split race) inside the run is passed
     // over when the numbers after it continue the race with numbers not yet
-    // read: a single race's pages only.
+    // read (on a page of several races, cellAt reads nothing past the race's
+    // own rows).
     bool passOver = false;
     // Cells the first horse may stand below the first cell (the rows the
     // designation had between the header and the first horse).
@@ -235,11 +237,13 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
 
 // The parts of one race of a page: its race row and the header rows of its
 // horse numbers and of each index, each found in the race's own stretch of rows;
-// -1 where the race has none (or two) there.
+// -1 where the race has none (or two) there. endRow: the first row past the
+// race's stretch (the next race's), INT_MAX for the last race or one race.
 struct RaceParts {
     int raceRow = -1;
     int horseHeadRow = -1;
     std::array<int, kIndexCount> indexHeadRow{{-1, -1, -1, -1, -1}};
+    int endRow = INT_MAX;
 };
 
 // A cell of the race column that reads as a race of its own ("2R") but is not
@@ -255,9 +259,16 @@ struct UnlistedRace {
 // header beside it) to the next race's, and takes the headers found in them;
 // a header row in another race's rows is never paired with it. With one race
 // the parts are the record's first rows.
+// Where the update found the first of several races below the row it was
+// designated in, the rows it passed over must not hold a race's runners (a
+// horse header with a number under it, or two horse numbers one under the
+// other in the horse column): that race lost its race cell, or its table
+// moved, and the race found is not the page's first. runnersWithoutRace is
+// the row of the first such runner (-1: none).
 struct RaceLayout {
     std::vector<RaceParts> races;
     std::vector<UnlistedRace> unlisted;
+    int runnersWithoutRace = -1;
 };
 RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid);
 

@@ -232,3 +232,44 @@ TEST(CellEvidence, EachRaceOwnsItsRows) {
     EXPECT_EQ(layout.unlisted[0].number, 2);
     EXPECT_EQ(layout.unlisted[0].before, 1);
 }
+
+// Where the update found the first of several races below its designated row,
+// the rows it passed over holding runners name a race that lost its race cell
+// (its header row dropped, or its table a column off); rows of notices do not.
+TEST(CellEvidence, RunnersPassedOverByTheFirstRace) {
+    const std::vector<std::string> banner = {"お知らせ"}, race2 = {"2R", "馬番", "指数"}, horse = {"", "1", "60"};
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> above;  // the rows from the designated row to 2R
+        int fromRow;                                  // the designated race row
+        int expected;                                 // runnersWithoutRace
+    } cases[] = {
+        {"header row dropped", {{"", "1", "50"}, {"", "2", "51"}, {"", "3", "52"}}, 1, 1},
+        {"a column added", {{"印", "1R", "馬番", "指数"}, {"◎", "", "1", "50"}}, 1, 1},
+        {"rows of notices", {banner, {"本日の注目馬"}, {"天候：晴"}}, 1, -1},
+        {"a lone number", {{"", "5", "お知らせ"}}, 1, -1},
+        {"runners above the designated row", {{"", "1", "50"}, {"", "2", "51"}, banner}, 3, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> rows = c.above;
+        const int raceRow = static_cast<int>(rows.size()) + 1;
+        rows.push_back(race2);
+        rows.push_back(horse);
+        Grid g = MakeGrid(rows);
+        ProjectRecord rec;
+        rec.m_nRaceMode = kMultiple;
+        rec.m_nRaceCol = 0;
+        rec.m_strRaceLabel = "R";
+        rec.m_nHorseCol = 1;
+        rec.m_nHorseHeadCol = 1;
+        rec.m_nRaceCount = 1;
+        rec.m_nRaceRow[0] = raceRow;
+        rec.m_nHorseHeadCount = 1;
+        rec.m_nHorseHeadRow[0] = raceRow;
+        rec.m_followed.push_back({FollowRole::Race, 0, c.fromRow, 0, raceRow, 0});
+        EXPECT_EQ(LayOutRaces(rec, g).runnersWithoutRace, c.expected) << c.what;
+        // Without a follow the rows above the first race are not the update's to judge.
+        rec.m_followed.clear();
+        EXPECT_EQ(LayOutRaces(rec, g).runnersWithoutRace, -1) << c.what;
+    }
+}
