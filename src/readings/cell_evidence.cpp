@@ -410,23 +410,34 @@ void ReadRunOn(const RunnerRules& rules, long long k, RunnerRun& result, std::ar
         const int m = HorseNumberOf(rules.cellAt(next));
         if (seen[m]) break;
         if (headerCopy && m != run.back().number + 1) {
-            // The header repeated inside a table in finishing order: the run
-            // goes on past it where the numbers before it leave some out and
-            // the whole run is then every number from 1 to its last, none
-            // twice (another table's numbers below a whole race would repeat
-            // the race's, or go on past its field).
-            if (LacksANumber(run)) {
-                RunnerRun joined = result;
-                std::array<bool, kMaxRunners + 1> joinedSeen = seen;
-                ReadRunOn(rules, next, joined, joinedSeen);
-                if (!joined.doubtful && !LacksANumber(joined.runners)) {
-                    result = std::move(joined);
-                    seen = joinedSeen;
+            // Past a header copy with numbers that do not follow on: the run
+            // after it, read on its own, tells the header repeated inside a
+            // table in finishing order from another table under the header.
+            RunnerRun after;
+            std::array<bool, kMaxRunners + 1> afterSeen{};
+            ReadRunOn(rules, next, after, afterSeen);
+            std::size_t repeatAt = after.runners.size();
+            for (std::size_t i = 0; i < after.runners.size() && repeatAt == after.runners.size(); ++i)
+                if (seen[after.runners[i].number]) repeatAt = i;
+            if (repeatAt == after.runners.size()) {
+                // None of the numbers before it again: one table whose header
+                // is repeated, where the numbers before it leave some out and
+                // the whole run is then every number from 1 to its last, none
+                // twice (a table below a whole race goes on past its field).
+                std::vector<Runner> joined = run;
+                joined.insert(joined.end(), after.runners.begin(), after.runners.end());
+                if (LacksANumber(run) && !after.doubtful && joined.size() <= kMaxRunners && !LacksANumber(joined)) {
+                    run = std::move(joined);
                     return;
                 }
+            } else if (repeatAt + 1 < after.runners.size()) {
+                // The numbers after it hold one read before and go on past it:
+                // a table of its own (the runners' table below a picks table).
+                result.afterRepeats = true;
             }
             result.doubtful = true;
             result.numberAfter = m;
+            result.numberAfterAt = next;
             break;
         }
         k = next;
@@ -516,38 +527,60 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
 }
 
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
-                           std::string_view breakChar) {
+                           std::string_view breakChar, const std::function<bool(const std::string&)>& isHeader) {
     std::vector<GridCell> heads;
-    std::vector<std::vector<Runner>> runs;
+    std::vector<RunnerRun> found;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
-            if (!ContainsHorseHeader(grid.GetItemText(row, col), breakChar)) continue;
-            std::vector<Runner> run = RunUnderHeader(grid, {row, col}, firstRow, firstCol, down, breakChar).runners;
-            if (run.empty()) continue;
+            const std::string& t = grid.GetItemText(row, col);
+            if (isHeader ? !isHeader(t) : !ContainsHorseHeader(t, breakChar)) continue;
+            RunnerRun run = RunUnderHeader(grid, {row, col}, firstRow, firstCol, down, breakChar);
+            if (run.runners.empty()) continue;
             heads.push_back({row, col});
-            runs.push_back(std::move(run));
+            found.push_back(std::move(run));
         }
-    // Where a runner of a run stands.
+    // Where the cell k cells into a run stands, along its line.
+    auto along = [&](std::size_t i, long long k) {
+        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
+        return (down ? start.row : start.col) + k;
+    };
     auto placeOf = [&](std::size_t i, const Runner& r) {
         const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
         return std::make_pair(start.row + (down ? r.offset : 0), start.col + (down ? 0 : r.offset));
     };
+    // Whether header j stands in the line of run i, from k cells into it up to
+    // (not including) m cells into it.
+    auto standsIn = [&](std::size_t j, std::size_t i, long long k, long long m) {
+        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
+        const long long across = down ? heads[j].col : heads[j].row;
+        const long long at = down ? heads[j].row : heads[j].col;
+        return i != j && across == (down ? start.col : start.row) && at >= along(i, k) && at < along(i, m);
+    };
     // A header repeated inside another header's run, which that run passed
     // over, heads no table of its own (its run would take in what follows the
-    // table: a payout row's horse number).
-    std::vector<bool> inside(runs.size(), false);
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        for (std::size_t j = 0; j < runs.size(); ++j) {
-            const auto first = placeOf(i, runs[i].front()), last = placeOf(i, runs[i].back());
-            const long long along = down ? heads[j].row : heads[j].col, across = down ? heads[j].col : heads[j].row;
-            const long long from = down ? first.first : first.second, to = down ? last.first : last.second;
-            if (i != j && across == (down ? first.second : first.first) && along > from && along < to) inside[j] = true;
+    // table: a payout row's horse number). One that made another run doubtful
+    // (the header repeated inside a table whose field is not whole after it)
+    // heads a run whose horses before the copy would be lost: in doubt.
+    std::vector<bool> inside(heads.size(), false), inDoubt(heads.size(), false);
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const std::vector<Runner>& r = found[i].runners;
+        for (std::size_t j = 0; j < heads.size(); ++j) {
+            if (standsIn(j, i, r.front().offset + 1, r.back().offset)) inside[j] = true;
+            if (found[i].doubtful && !found[i].afterRepeats &&
+                standsIn(j, i, r.back().offset + 1, found[i].numberAfterAt))
+                inDoubt[j] = true;
         }
-    for (std::size_t j = runs.size(); j-- > 0;)
-        if (inside[j]) {
-            heads.erase(heads.begin() + static_cast<long>(j));
-            runs.erase(runs.begin() + static_cast<long>(j));
+    }
+    std::vector<GridCell> keptHeads;
+    std::vector<std::vector<Runner>> runs;
+    std::vector<bool> keptInDoubt;
+    for (std::size_t j = 0; j < heads.size(); ++j)
+        if (!inside[j]) {
+            keptHeads.push_back(heads[j]);
+            runs.push_back(found[j].runners);
+            keptInDoubt.push_back(inDoubt[j]);
         }
+    heads.swap(keptHeads);
     // Two runs are alike when their horses' rows (or columns) read the same.
     auto line = [&](std::size_t i, const Runner& r) {
         std::string text;
@@ -568,7 +601,13 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
     CandidateRanker nearest;
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (runs[i].size() == runs[chosen].size()) nearest.Offer(heads[i], 0, CellDistance(heads[i], expected));
-    return nearest.Decide(TieRule::Refuse);
+    Decision d = nearest.Decide(TieRule::Refuse);
+    for (std::size_t i = 0; i < heads.size() && d.found(); ++i)
+        if (heads[i] == d.cell && keptInDoubt[i]) {
+            d.kind = Decision::Kind::Ambiguous;
+            d.why = "the header repeated inside a table";
+        }
+    return d;
 }
 
 // ---- the races of a page ---------------------------------------------------------------

@@ -626,3 +626,53 @@ TEST(UpdateProject, ADateTabIsTheOneTheTitleNames) {
         EXPECT_EQ(f.grid.GetItemText(f.rec.m_nHorseHeadRow[0], f.rec.m_nHorseHeadCol), "馬番");
     }
 }
+
+// A run without a horse header ("No." above it) followed directly by a table
+// under the same text: the race's is the longest run, as under a horse header.
+// A picks table above the runners' is passed by; an identical copy of the
+// table above is read where designated; an earlier copy of other values is
+// refused.
+TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
+    auto page = [] {
+        return Rows{{"2026/5/3 2回京都4日 11R"},
+                    {"No.", "馬名", "スピード"},
+                    {"1", "ヒバリ", "60"},
+                    {"2", "ツツジ", "47"},
+                    {"3", "サクラ", "72"}};
+    };
+    const struct {
+        const char* name;
+        std::vector<Rows::value_type> above;  // rows inserted above the table
+        int firstRow;                         // where the run is read; 0: refused
+    } cases[] = {
+        {"unchanged", {}, 3},
+        {"a picks table above", {{"No.", "馬名", "スピード"}, {"2", "ツツジ", "47"}}, 5},
+        {"an identical copy above",
+         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "60"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 3},
+        {"an earlier copy of other values",
+         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "58"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(page());
+        OnCheckIndex(f.ctx, 0, true);
+        f.Press(1, 0);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.Drag(3, 0, 5, 0);
+        ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+        ASSERT_EQ(f.rec.m_strHorseLabel, "無");
+        f.Drag(3, 2, 5, 2);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+        Rows next = page();
+        next.insert(next.begin() + 1, c.above.begin(), c.above.end());
+        tessellan::test::FillGrid(f.grid, next);
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        ASSERT_EQ(ok, c.firstRow != 0) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
+        if (!ok) {
+            EXPECT_NE(f.sink.messages[0].find("馬番のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_nHorseRow, c.firstRow);
+        EXPECT_EQ(f.rec.m_nIndexRow[0], c.firstRow);
+    }
+}

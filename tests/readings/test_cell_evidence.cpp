@@ -184,21 +184,38 @@ TEST(CellEvidence, TheLongestRunIsTheRace) {
 }
 
 // The header repeated inside a result in finishing order is passed over: the
-// table's own header heads the race, not the copy, whose run would take in the
-// payout row's horse number below the table.
+// table's own header heads the race, not the copy. Where a payout row's horse
+// number follows the table, the copy's own run would take it in and the run
+// from the table's header is cut at the copy: which is the race's cannot be
+// told.
 TEST(CellEvidence, AHeaderRepeatedInsideTheTableHeadsNoTableOfItsOwn) {
-    Grid g = MakeGrid({{"着順", "馬番", "単勝"},
-                       {"1", "3", "6.8"},
-                       {"着順", "馬番", "単勝"},
-                       {"2", "2", "1.9"},
-                       {"3", "1", "15.0"},
-                       {"単勝", "3", "680円"}});
+    const std::vector<std::string> head = {"着順", "馬番", "単勝"};
+    Grid g = MakeGrid({head, {"1", "3", "6.8"}, head, {"2", "2", "1.9"}, {"3", "1", "15.0"}, {"払戻金"}});
     const Decision d = LongestHorseTable(g, {1, 1}, 1, 0, true, "");
     ASSERT_TRUE(d.found()) << d.why;
     EXPECT_EQ(d.cell, (GridCell{1, 1}));
     std::vector<int> numbers;
     for (const Runner& r : RunUnderHeader(g, {1, 1}, 1, 0, true, "").runners) numbers.push_back(r.number);
     EXPECT_EQ(numbers, (std::vector<int>{3, 2, 1}));
+
+    Grid payout = MakeGrid({head, {"1", "3", "6.8"}, head, {"2", "2", "1.9"}, {"3", "1", "15.0"}, {"単勝", "3", "680円"}});
+    EXPECT_EQ(LongestHorseTable(payout, {1, 1}, 1, 0, true, "").kind, Decision::Kind::Ambiguous);
+
+    // A picks table above the runners' table, its horse among them: the
+    // runners' table heads the race.
+    Grid picks = MakeGrid({head, {"", "2", "1.9"}, head, {"1", "1", "6.8"}, {"2", "2", "1.9"}, {"3", "3", "15.0"}});
+    const Decision runners = LongestHorseTable(picks, {1, 1}, 1, 0, true, "");
+    ASSERT_TRUE(runners.found()) << runners.why;
+    EXPECT_EQ(runners.cell, (GridCell{3, 1}));
+
+    // A field that is not whole after the copy (horses 2 and 4 missing): the
+    // copy's longer run would lose horse 3, so the race is in doubt.
+    Grid partial = MakeGrid({{"着順", "馬番", "単勝"},
+                             {"1", "3", "6.8"},
+                             {"着順", "馬番", "単勝"},
+                             {"2", "1", "1.9"},
+                             {"3", "5", "15.0"}});
+    EXPECT_EQ(LongestHorseTable(partial, {1, 1}, 1, 0, true, "").kind, Decision::Kind::Ambiguous);
 }
 
 // On a page of several races each race takes only the headers in its own rows:
