@@ -184,7 +184,7 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         };
     auto holds = [&](CellPos p) {
         return search.reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
-               (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
+               (storedText.empty() || ctx.grid.IsItemEdited(stored.row, stored.col) || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
     };
     auto refuse = [&] {
         // Nothing holds it: the designation fails on the stored cell, or,
@@ -225,7 +225,12 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         CellPos tab;
         auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
         // The page's own tab missing from the row: its neighbour is not it.
-        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found) return refuse();
+        // Another row of tabs of the designated shape may hold it (a row of
+        // other days added above the page's own).
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found &&
+            (storedText.empty() || ctx.grid.IsItemEdited(stored.row, stored.col) ||
+             FindTitleTabElsewhere(ctx.grid, cell, search.reads, isTitleValue, tab) != CellSearchResult::Found))
+            return refuse();
         cell = tab;
     }
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
@@ -486,6 +491,38 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
 
 // ---- horse numbers --------------------------------------------------------------
 
+namespace {
+
+// A run of one race down a column without a horse header, in an update: the
+// text above its first horse ("No.") stands for a header where a table under
+// the same text follows the run directly (the run read is a picks table above
+// the runners', or a copy of the table): the race's is then the longest run
+// under that text, as under a horse header, and the run moves there. False
+// when which run is the race's cannot be told.
+bool FollowUnheadedRun(DesignationContext& ctx, const std::string& breakText) {
+    ProjectRecord& rec = ctx.rec;
+    if (rec.m_nHorseRow < 2) return true;
+    const GridCell above{rec.m_nHorseRow - 1, rec.m_nHorseCol};
+    const std::string label(TrimCellSpaces(Cell(ctx, above.row, above.col)));
+    if (label.empty() || HasDigit(label)) return true;
+    const RunnerRun here = RunUnderHeader(ctx.grid, above, 1, 0, true, breakText);
+    if (here.runners.empty()) return true;
+    const long long after = static_cast<long long>(rec.m_nHorseRow) + here.runners.back().offset + 1;
+    if (TrimCellSpaces(Cell(ctx, after, above.col)) != label || !IsHorseNumberText(Cell(ctx, after + 1, above.col)))
+        return true;
+    const Decision d = LongestHorseTable(ctx.grid, above, 1, 0, true, breakText,
+                                         [&label](const std::string& t) { return TrimCellSpaces(t) == label; });
+    if (!d.found()) return false;
+    if (d.cell == above) return true;
+    const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
+    rec.m_nHorseRow += d.cell.row - above.row;
+    rec.m_nHorseCol += d.cell.col - above.col;
+    rec.m_followed.push_back({FollowRole::Horse, 0, stored.row, stored.col, rec.m_nHorseRow, rec.m_nHorseCol});
+    return true;
+}
+
+}  // namespace
+
 bool DesignateHorseNumbers(DesignationContext& ctx) {
     if (!ViewIsCsvList(ctx)) return false;
     ProjectRecord& rec = ctx.rec;
@@ -570,6 +607,9 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
         headerFound = true;
     } else if (RowsMoved(rec)) {
         // A run without a header cannot be found again once the page moved.
+        return Fail(ctx, kMsgHorseNotFound);
+    } else if (down && rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple && rec.m_bHorseMulti != 1 &&
+               !FollowUnheadedRun(ctx, breakText)) {
         return Fail(ctx, kMsgHorseNotFound);
     }
 

@@ -182,10 +182,13 @@ struct RunnerRules {
     // designation had between the header and the first horse).
     long long firstReach = 0;
     // Whether a cell repeats the header (the horse header, or the cell above
-    // the first horse). Past a header copy the run goes on only with the next
-    // number (1-9, then 10-16 under a header of their own); other numbers
-    // there may be another table's (a picks table below) and make the run
-    // doubtful. Null: no cell is a header copy.
+    // the first horse). Past a header copy the run goes on with the next
+    // number (1-9, then 10-16 under a header of their own), or, in finishing
+    // order, where the numbers before it leave some out, those after it
+    // repeat none of them and the whole run is then every number from 1 to
+    // its last (12 | header | 3, 9 ... 4 of a field of 12). Other numbers
+    // there may be another table's (a picks table below or above) and make
+    // the run doubtful. Null: no cell is a header copy.
     std::function<bool(const std::string&)> isHeaderCopy;
 };
 
@@ -207,7 +210,11 @@ struct RunnerRun {
     // The run ended at a header copy followed by numbers not yet read that do
     // not continue it: whether they are the race's cannot be told.
     bool doubtful = false;
-    int numberAfter = 0;  // doubtful: the first number after the header copy
+    int numberAfter = 0;             // doubtful: the first number after the header copy
+    long long numberAfterAt = -1;    // doubtful: where it stands, in cells from the run's first cell
+    // doubtful: the numbers after the header copy hold one of the run's and go
+    // on past it, a table of its own (the runners' below a picks table).
+    bool afterRepeats = false;
 };
 RunnerRun ReadRunnerRun(const RunnerRules& rules);
 
@@ -226,10 +233,15 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
 
 // In a single race, the horse header whose run (RunUnderHeader) is the
 // longest; of several alike (their rows read the same), the nearest to
-// expected. None when no header has a run; Ambiguous when two equally long
-// runs differ (a picks table and the runners' table, an earlier copy).
+// expected. A header repeated inside another's run is no table of its own.
+// None when no header has a run; Ambiguous when two equally long runs differ
+// (a picks table and the runners' table, an earlier copy), or when the longest
+// starts at a header copy that made the run above it doubtful (the horses
+// above the copy would be lost). isHeader: which cells head a run (null: a
+// horse header, ContainsHorseHeader).
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
-                           std::string_view breakChar);
+                           std::string_view breakChar,
+                           const std::function<bool(const std::string&)>& isHeader = nullptr);
 
 // ---- the races of a page ---------------------------------------------------------------
 
