@@ -673,6 +673,34 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
 
 // ---- index cells ----------------------------------------------------------------
 
+namespace {
+
+// Whether a cell of the row holds the "馬番" header.
+bool RowHoldsHorseHeader(const DesignationContext& ctx, long long row, const std::string& breakText) {
+    if (row < 0 || row >= ctx.grid.GetRowCount()) return false;
+    const int r = static_cast<int>(row);
+    for (int col = ctx.grid.NextFilledColumn(r, 0); col < ctx.grid.GetColumnCount();
+         col = ctx.grid.NextFilledColumn(r, col + 1))
+        if (ContainsHorseHeader(ctx.grid.GetItemText(r, col), breakText)) return true;
+    return false;
+}
+
+// Whether a single race's page dropped the second header row an index's
+// header stood in (labelRow, where the header is expected): the index kept
+// the header above it, the row above labelRow is the race's "馬番" row, and
+// the first horse now stands right under it.
+bool SecondHeaderRowDropped(const DesignationContext& ctx, int slot, int labelRow) {
+    const ProjectRecord& rec = ctx.rec;
+    if (rec.m_strIndexHeadAbove[slot].empty() || rec.m_nRaceMode == kMultiple || rec.m_nCourseMode == kMultiple)
+        return false;
+    if (rec.m_strHorseLabel != "馬番" || rec.m_nHorseDir != kDownColumn || rec.m_nIndexDir[slot] != kDownColumn)
+        return false;
+    const long long headRow = rec.m_nHorseHeadRow[0];
+    return labelRow - 1LL == headRow && HorseNumberOf(Cell(ctx, headRow + 1, rec.m_nHorseHeadCol)) != 0;
+}
+
+}  // namespace
+
 bool DesignateIndex(DesignationContext& ctx, int slot) {
     if (slot < 0 || slot >= kIndexCount) return false;
     if (!ViewIsCsvList(ctx)) return false;
@@ -716,6 +744,13 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         if (Interactive(ctx)) ForgetFollowed(rec, FollowRole::Index, slot);
         headerFound = findHeader(head);
         label = headerFound ? Cell(ctx, head.row, head.col) : "無";
+        // A header in a second header row (the row above it holds "馬番"):
+        // the header above it is kept too.
+        std::string& above = rec.m_strIndexHeadAbove[slot];
+        above.clear();
+        if (headerFound && down && head.row > 0 && !RowHoldsHorseHeader(ctx, head.row, breakText) &&
+            RowHoldsHorseHeader(ctx, head.row - 1LL, breakText))
+            above = Cell(ctx, head.row - 1LL, head.col);
     } else if (label != "無") {
         // The run is where its header is: where it was designated, moved as
         // the horse header moved; else the cell holding the label nearest
@@ -729,15 +764,25 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         // carry the same word. A header that is the label beats one holding
         // it ("単勝" beside "前日単勝"); two alike: refused.
         head = expected;
+        bool runRowStays = false;
         if (!IsHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText)) {
-            const Decision found = FindHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText);
+            Decision found = FindHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText);
+            if (!found.found() && SecondHeaderRowDropped(ctx, slot, expected.row)) {
+                // The page dropped the second header row the header stood
+                // in: the header above it, in the "馬番" row, names the
+                // column; the values moved up with the horses.
+                found = FindHeaderInRow(ctx.grid, expected.row - 1, expected.col, rec.m_strIndexHeadAbove[slot],
+                                        breakText);
+                runRowStays = true;
+            }
             if (!found.found()) return Fail(ctx, notFound);
             head = CellPos{found.cell.row, found.cell.col};
         }
         if (!(head == stored)) {
-            rec.m_nIndexRow[slot] += head.row - stored.row;
+            if (!runRowStays) rec.m_nIndexRow[slot] += head.row - stored.row;
             rec.m_nIndexCol[slot] += head.col - stored.col;
-            rec.m_followed.push_back({FollowRole::Index, slot, stored.row, stored.col, head.row, head.col});
+            rec.m_followed.push_back(
+                {FollowRole::Index, slot, stored.row, stored.col, head.row, head.col, runRowStays});
         }
         headerFound = true;
     } else if (RowsMoved(rec)) {

@@ -91,8 +91,13 @@ bool HorseHeadMatches(const ProjectRecord& rec, const GridReader& grid, int race
 
 bool IndexHeadMatches(const ProjectRecord& rec, const GridReader& grid, int slot, int race) {
     if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) return false;
-    return HeaderHolds(rec, grid, PartsOf(rec, grid, race).indexHeadRow[slot], rec.m_nIndexHeadCol[slot],
-                       rec.m_strIndexLabel[slot]);
+    const RaceParts parts = PartsOf(rec, grid, race);
+    const int row = parts.indexHeadRow[slot], col = rec.m_nIndexHeadCol[slot];
+    if (HeaderHolds(rec, grid, row, col, rec.m_strIndexLabel[slot])) return true;
+    // A header of a second header row the page dropped: the update settled on
+    // the header above it, in the race's "馬番" row.
+    const std::string& above = rec.m_strIndexHeadAbove[slot];
+    return !above.empty() && row == parts.horseHeadRow && IsHeaderInRow(grid, row, col, above, CellBreakText(rec));
 }
 
 bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,

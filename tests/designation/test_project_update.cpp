@@ -676,3 +676,103 @@ TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
         EXPECT_EQ(f.rec.m_nIndexRow[0], c.firstRow);
     }
 }
+
+namespace {
+
+// One race whose table has two header rows: 単勝 over 人気 and 1走前 over 着順.
+Rows TwoHeaderRowsPage() {
+    return {{"2024年5月26日(日)"},
+            {"東京"},
+            {"11R"},
+            {"枠", "馬番", "馬名", "単勝", "1走前"},
+            {"", "", "性齢", "人気", "着順"},
+            {"1", "1", "サクラ", "3.1", "71"},
+            {"2", "2", "カエデ", "5.2", "72"},
+            {"3", "3", "ススキ", "7.3", "73"}};
+}
+
+}  // namespace
+
+// An index header of a second header row: the header above it is kept, and
+// names the column on a page that drops the second header row as a whole;
+// a second row still there with another header, or the header above changed
+// too, is refused.
+TEST(UpdateProject, AHeaderOfADroppedSecondHeaderRowIsTheOneAboveIt) {
+    const struct {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        const char* message;  // the first message; null: the update succeeds
+        int col1, col2;       // the columns the indexes settle on
+    } cases[] = {
+        {"unchanged", [](Rows&) {}, nullptr, 3, 4},
+        {"second header row dropped", [](Rows& r) { r.erase(r.begin() + 4); }, nullptr, 3, 4},
+        {"dropped, and the two columns swapped",
+         [](Rows& r) {
+             r.erase(r.begin() + 4);
+             for (std::size_t i = 3; i < r.size(); ++i) std::swap(r[i][3], r[i][4]);
+         },
+         nullptr, 4, 3},
+        {"second row kept, 人気 renamed", [](Rows& r) { r[4][3] = "オッズ"; }, "指数１のセルが見つかりません", 0, 0},
+        {"dropped, and 単勝 renamed",
+         [](Rows& r) {
+             r.erase(r.begin() + 4);
+             r[3][3] = "複勝";
+         },
+         "指数１のセルが見つかりません", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(TwoHeaderRowsPage());
+        OnCheckIndex(f.ctx, 0, true);
+        OnCheckIndex(f.ctx, 1, true);
+        f.Press(1, 0);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.Press(2, 0);
+        ASSERT_TRUE(DesignateRacecourse(f.ctx));
+        f.Press(3, 0);
+        ASSERT_TRUE(DesignateRaceNumber(f.ctx));
+        f.Drag(6, 1, 8, 1);
+        ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+        f.Drag(6, 3, 8, 3);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+        f.Drag(6, 4, 8, 4);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 1));
+        ASSERT_EQ(f.rec.m_strIndexLabel[0], "人気");
+        ASSERT_EQ(f.rec.m_strIndexHeadAbove[0], "単勝");
+        ASSERT_EQ(f.rec.m_strIndexHeadAbove[1], "1走前");
+        ASSERT_TRUE(UpdateProject(f.ctx, nullptr));
+        const ProjectRecord designated = f.rec;
+        // The project file keeps it.
+        ProjectRecord loaded;
+        ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(f.rec), loaded), ProjectLoad::Loaded);
+        EXPECT_EQ(loaded.m_strIndexHeadAbove, designated.m_strIndexHeadAbove);
+
+        Rows next = TwoHeaderRowsPage();
+        c.edit(next);
+        tessellan::test::FillGrid(f.grid, next);
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        EXPECT_EQ(ok, c.message == nullptr);
+        if (c.message) {
+            ASSERT_FALSE(f.sink.messages.empty());
+            EXPECT_EQ(f.sink.messages[0], c.message);
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_nIndexCol[0], c.col1);
+        EXPECT_EQ(f.rec.m_nIndexCol[1], c.col2);
+        // The values stay beside the horses: the run's first row is where it
+        // was designated, as the horses' is.
+        EXPECT_EQ(f.rec.m_nIndexRow[0], designated.m_nIndexRow[0]);
+        EXPECT_EQ(f.rec.m_nHorseRow, designated.m_nHorseRow);
+        // A file saved after it keeps the designated cells.
+        RestoreDesignatedCells(f.rec);
+        EXPECT_EQ(SaveProjectBytes(f.rec), SaveProjectBytes(designated));
+    }
+}
+
+// A header of the first header row keeps nothing more: the project's bytes
+// are as before.
+TEST(UpdateProject, AHeaderOfTheFirstHeaderRowKeepsNoHeaderAbove) {
+    DesignationFixture f(OneRacePage());
+    DesignateOneRace(f);
+    EXPECT_EQ(f.rec.m_strIndexHeadAbove, (StrArray<kIndexCount>{}));
+}
