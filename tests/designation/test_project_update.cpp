@@ -585,6 +585,98 @@ TEST(UpdateProject, AnEditedDesignatedCellIsReadOrRefusedNeverFollowed) {
     }
 }
 
+// A date designated in a row of day tabs is read from the tab the page's title
+// names: in its own row, or, where a row of other days' tabs was added above,
+// in the row that holds it; a title naming a day no tab holds is refused.
+TEST(UpdateProject, ADateTabIsTheOneTheTitleNames) {
+    auto page = [] {
+        Rows rows = OneRacePage();
+        rows[0] = {"5月25日(土)", "5月26日(日)"};
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        const char* title;
+        const char* day;  // the day read; null: refused
+    } cases[] = {
+        {"the row as designated", [](Rows&) {}, "2024年5月25日 東京11R", "25"},
+        {"other days' tabs added above",
+         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年5月26日 東京11R", "26"},
+        {"the title's day in no row of tabs",
+         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年6月2日 東京11R", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(page());
+        DesignateOneRace(f);
+        f.Press(1, 1);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        Rows next = page();
+        c.edit(next);
+        tessellan::test::FillGrid(f.grid, next);
+        f.ctx.m_strPageTitle = c.title;
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        ASSERT_EQ(ok, c.day != nullptr) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
+        if (!c.day) {
+            EXPECT_NE(f.sink.messages[0].find("日付のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_strDay, c.day);
+        EXPECT_EQ(f.grid.GetItemText(f.rec.m_nHorseHeadRow[0], f.rec.m_nHorseHeadCol), "馬番");
+    }
+}
+
+// A run without a horse header ("No." above it) followed directly by a table
+// under the same text: the race's is the longest run, as under a horse header.
+// A picks table above the runners' is passed by; an identical copy of the
+// table above is read where designated; an earlier copy of other values is
+// refused.
+TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
+    auto page = [] {
+        return Rows{{"2026/5/3 2回京都4日 11R"},
+                    {"No.", "馬名", "スピード"},
+                    {"1", "ヒバリ", "60"},
+                    {"2", "ツツジ", "47"},
+                    {"3", "サクラ", "72"}};
+    };
+    const struct {
+        const char* name;
+        std::vector<Rows::value_type> above;  // rows inserted above the table
+        int firstRow;                         // where the run is read; 0: refused
+    } cases[] = {
+        {"unchanged", {}, 3},
+        {"a picks table above", {{"No.", "馬名", "スピード"}, {"2", "ツツジ", "47"}}, 5},
+        {"an identical copy above",
+         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "60"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 3},
+        {"an earlier copy of other values",
+         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "58"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(page());
+        OnCheckIndex(f.ctx, 0, true);
+        f.Press(1, 0);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.Drag(3, 0, 5, 0);
+        ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+        ASSERT_EQ(f.rec.m_strHorseLabel, "無");
+        f.Drag(3, 2, 5, 2);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+        Rows next = page();
+        next.insert(next.begin() + 1, c.above.begin(), c.above.end());
+        tessellan::test::FillGrid(f.grid, next);
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        ASSERT_EQ(ok, c.firstRow != 0) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
+        if (!ok) {
+            EXPECT_NE(f.sink.messages[0].find("馬番のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_nHorseRow, c.firstRow);
+        EXPECT_EQ(f.rec.m_nIndexRow[0], c.firstRow);
+    }
+}
+
 namespace {
 
 // One race whose table has two header rows: 単勝 over 人気 and 1走前 over 着順.
@@ -683,96 +775,4 @@ TEST(UpdateProject, AHeaderOfTheFirstHeaderRowKeepsNoHeaderAbove) {
     DesignationFixture f(OneRacePage());
     DesignateOneRace(f);
     EXPECT_EQ(f.rec.m_strIndexHeadAbove, (StrArray<kIndexCount>{}));
-}
-
-// A date designated in a row of day tabs is read from the tab the page's title
-// names: in its own row, or, where a row of other days' tabs was added above,
-// in the row that holds it; a title naming a day no tab holds is refused.
-TEST(UpdateProject, ADateTabIsTheOneTheTitleNames) {
-    auto page = [] {
-        Rows rows = OneRacePage();
-        rows[0] = {"5月25日(土)", "5月26日(日)"};
-        return rows;
-    };
-    const struct {
-        const char* name;
-        std::function<void(Rows&)> edit;
-        const char* title;
-        const char* day;  // the day read; null: refused
-    } cases[] = {
-        {"the row as designated", [](Rows&) {}, "2024年5月25日 東京11R", "25"},
-        {"other days' tabs added above",
-         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年5月26日 東京11R", "26"},
-        {"the title's day in no row of tabs",
-         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年6月2日 東京11R", nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        DesignationFixture f(page());
-        DesignateOneRace(f);
-        f.Press(1, 1);
-        ASSERT_TRUE(DesignateDate(f.ctx));
-        Rows next = page();
-        c.edit(next);
-        tessellan::test::FillGrid(f.grid, next);
-        f.ctx.m_strPageTitle = c.title;
-        const bool ok = UpdateProject(f.ctx, nullptr);
-        ASSERT_EQ(ok, c.day != nullptr) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
-        if (!c.day) {
-            EXPECT_NE(f.sink.messages[0].find("日付のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
-            continue;
-        }
-        EXPECT_EQ(f.rec.m_strDay, c.day);
-        EXPECT_EQ(f.grid.GetItemText(f.rec.m_nHorseHeadRow[0], f.rec.m_nHorseHeadCol), "馬番");
-    }
-}
-
-// A run without a horse header ("No." above it) followed directly by a table
-// under the same text: the race's is the longest run, as under a horse header.
-// A picks table above the runners' is passed by; an identical copy of the
-// table above is read where designated; an earlier copy of other values is
-// refused.
-TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
-    auto page = [] {
-        return Rows{{"2026/5/3 2回京都4日 11R"},
-                    {"No.", "馬名", "スピード"},
-                    {"1", "ヒバリ", "60"},
-                    {"2", "ツツジ", "47"},
-                    {"3", "サクラ", "72"}};
-    };
-    const struct {
-        const char* name;
-        std::vector<Rows::value_type> above;  // rows inserted above the table
-        int firstRow;                         // where the run is read; 0: refused
-    } cases[] = {
-        {"unchanged", {}, 3},
-        {"a picks table above", {{"No.", "馬名", "スピード"}, {"2", "ツツジ", "47"}}, 5},
-        {"an identical copy above",
-         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "60"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 3},
-        {"an earlier copy of other values",
-         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "58"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        DesignationFixture f(page());
-        OnCheckIndex(f.ctx, 0, true);
-        f.Press(1, 0);
-        ASSERT_TRUE(DesignateDate(f.ctx));
-        f.Drag(3, 0, 5, 0);
-        ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
-        ASSERT_EQ(f.rec.m_strHorseLabel, "無");
-        f.Drag(3, 2, 5, 2);
-        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
-        Rows next = page();
-        next.insert(next.begin() + 1, c.above.begin(), c.above.end());
-        tessellan::test::FillGrid(f.grid, next);
-        const bool ok = UpdateProject(f.ctx, nullptr);
-        ASSERT_EQ(ok, c.firstRow != 0) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
-        if (!ok) {
-            EXPECT_NE(f.sink.messages[0].find("馬番のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
-            continue;
-        }
-        EXPECT_EQ(f.rec.m_nHorseRow, c.firstRow);
-        EXPECT_EQ(f.rec.m_nIndexRow[0], c.firstRow);
-    }
 }
