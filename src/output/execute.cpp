@@ -153,6 +153,25 @@ private:
     std::vector<std::string>& noted_;
 };
 
+// On a page of several races, the first row past race `race`'s run and in its
+// own rows where runners stand, when the next race's number (raceNumber being
+// this race's) skips one; -1 otherwise.
+int RunnersPastRun(const ProjectRecord& rec, const GridReader& grid, const RaceLayout& layout, int slot, int race,
+                   int raceNumber) {
+    if (rec.m_nRaceMode != kMultiple || rec.m_nHorseDir != kDownColumn) return -1;
+    if (race + 1 >= Clamp(rec.m_nRaceCount, 0, kMaxRaces) || static_cast<std::size_t>(race) >= layout.races.size())
+        return -1;
+    const int next = IntValue(ReadRaceNumberText(grid.GetItemText(rec.m_nRaceRow[race + 1], rec.m_nRaceCol)).digits);
+    if (next <= raceNumber + 1) return -1;
+    std::vector<RaceHorse> horses;
+    if (!ReadRaceHorses(rec, grid, slot, race, horses) || horses.empty()) return -1;
+    long long last = 0;
+    for (const RaceHorse& h : horses) last = std::max(last, h.horseRow);
+    const int end = std::min(layout.races[race].endRow, grid.GetRowCount());
+    if (last + 1 >= end) return -1;
+    return FirstRunnerRow(grid, static_cast<int>(last + 1), end, rec.m_nHorseCol, CellBreakText(rec));
+}
+
 bool NamesPerBlock(std::string_view path) {
     return ContainsText(path, "%P") || ContainsText(path, "%K") || ContainsText(path, "%N");
 }
@@ -349,6 +368,11 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         }
         ++result.races;
         result.horses += horses;
+        // Runners in the race's rows past its own run, where the next race's
+        // number skips one: the skipped race lost its header row with its race
+        // cell (a table below the race, with no race skipped, is no race's).
+        const int stray = RunnersPastRun(rec, env.grid, layout, slot, race, IntValue(doc.m_strIdRace));
+        if (stray >= 0) leaveOut(kMsgRunnersWithoutRaceFmt, stray);
     }
     reportUnlisted(static_cast<int>(layout.races.size()));
     reportLeftOut();

@@ -612,11 +612,6 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
 
 // ---- the races of a page ---------------------------------------------------------------
 
-namespace {
-
-// The first row of [from, to) where a race's runners stand: a horse header
-// with a horse number in one of the three cells under it, or a horse number in
-// horseCol with another one under it. -1 when none.
 int FirstRunnerRow(const GridReader& grid, int from, int to, int horseCol, std::string_view breakChar) {
     for (int row = from; row < to; ++row) {
         for (int col = grid.NextFilledColumn(row, 0); col < grid.GetColumnCount();
@@ -632,8 +627,6 @@ int FirstRunnerRow(const GridReader& grid, int from, int to, int horseCol, std::
     }
     return -1;
 }
-
-}  // namespace
 
 RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
     RaceLayout layout;

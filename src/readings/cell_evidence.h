@@ -282,4 +282,9 @@ struct RaceLayout {
 };
 RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid);
 
+// The first row of [from, to) where a race's runners stand: a horse header
+// with a horse number in one of the three cells under it, or a horse number in
+// horseCol with another one under it. -1 when none.
+int FirstRunnerRow(const GridReader& grid, int from, int to, int horseCol, std::string_view breakChar);
+
 }  // namespace tessellan
