@@ -27,6 +27,7 @@ namespace {
 const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレース（%s）は出力されません";
 const char kMsgRaceWithoutHorsesFmt[] = "指数番号[%d]の%dレースは馬番が見つからないため出力されません";
 const char kMsgRaceWithoutIndexHeaderFmt[] = "指数番号[%d]の%dレースは指数の見出しが見つからないため出力されません";
+const char kMsgRaceTwiceFmt[] = "指数番号[%d]の%dレースはレース番号のセルが続けて二つあるため出力されません";
 const char kMsgRunnersWithoutRaceFmt[] = "指数番号[%d]の%d行目からの馬番はレース番号が見つからないため出力されません";
 const char kMsgRaceDoubtfulHorsesFmt[] =
     "指数番号[%d]の%dレースは馬番の見出しの後の馬番（%d）がこのレースのものか分からないため出力されません";
@@ -287,7 +288,20 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
     if (layout.runnersWithoutRace >= 0 && rec.m_nIndexValueMode[slot] == kValueModeOnly)
         leaveOut(kMsgRunnersWithoutRaceFmt, layout.runnersWithoutRace);
 
-    for (const RaceStep& step : RaceWalk(rec)) {
+    // On a page of several races, a race number read twice in a row within one
+    // racecourse block: the header repeated inside a race's table (its race
+    // cell with it), or a copy of the race's table. Which rows hold the race
+    // cannot be told: each of them is left out, the race named once.
+    const std::vector<RaceStep> steps = RaceWalk(rec);
+    std::vector<bool> twice(steps.size(), false);
+    std::vector<int> numbers;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        numbers.push_back(RaceNumberOfCell(env.grid.GetItemText(rec.m_nRaceRow[k], rec.m_nRaceCol)));
+    if (rec.m_nRaceMode == kMultiple)
+        for (std::size_t k = 1; k < steps.size(); ++k)
+            if (steps[k].enteredBlock < 0 && numbers[k] == numbers[k - 1]) twice[k - 1] = twice[k] = true;
+
+    for (const RaceStep& step : steps) {
         const int race = step.race;
         reportUnlisted(race);
         if (step.enteredBlock >= 0) {
@@ -312,6 +326,12 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             continue;
         }
 
+        const std::size_t at = static_cast<std::size_t>(race);
+        if (twice[at]) {
+            if (at == 0 || !twice[at - 1] || numbers[at - 1] != numbers[at]) leaveOut(kMsgRaceTwiceFmt, numbers[at]);
+            else ++result.racesLeftOut;
+            continue;
+        }
         if (rec.m_nRaceMode == kMultiple && static_cast<std::size_t>(race) < layout.races.size()) {
             const RaceParts& parts = layout.races[race];
             if (parts.horseHeadRow < 0) {
