@@ -496,9 +496,10 @@ namespace {
 // A run of one race down a column without a horse header, in an update: the
 // text above its first horse ("No.") stands for a header where a table under
 // the same text follows the run directly (the run read is a picks table above
-// the runners', or a copy of the table): the race's is then the longest run
-// under that text, as under a horse header, and the run moves there. False
-// when which run is the race's cannot be told.
+// the runners', or a copy of the table above them): the race's is the longer
+// of the two runs, as between tables under a horse header, and the run moves
+// there. False when which is the race's cannot be told (two runs as long that
+// differ; the text repeated inside a table whose field is not whole after it).
 bool FollowUnheadedRun(DesignationContext& ctx, const std::string& breakText) {
     ProjectRecord& rec = ctx.rec;
     if (rec.m_nHorseRow < 2) return true;
@@ -508,15 +509,29 @@ bool FollowUnheadedRun(DesignationContext& ctx, const std::string& breakText) {
     const RunnerRun here = RunUnderHeader(ctx.grid, above, 1, 0, true, breakText);
     if (here.runners.empty()) return true;
     const long long after = static_cast<long long>(rec.m_nHorseRow) + here.runners.back().offset + 1;
-    if (TrimCellSpaces(Cell(ctx, after, above.col)) != label || !IsHorseNumberText(Cell(ctx, after + 1, above.col)))
+    if (after >= LastRow(ctx) || TrimCellSpaces(Cell(ctx, after, above.col)) != label ||
+        !IsHorseNumberText(Cell(ctx, after + 1, above.col)))
         return true;
-    const Decision d = LongestHorseTable(ctx.grid, above, 1, 0, true, breakText,
-                                         [&label](const std::string& t) { return TrimCellSpaces(t) == label; });
-    if (!d.found()) return false;
-    if (d.cell == above) return true;
+    if (here.doubtful && !here.afterRepeats) return false;
+    const GridCell copy{static_cast<int>(after), above.col};
+    const std::vector<std::vector<Runner>> runs = {here.runners,
+                                                   RunUnderHeader(ctx.grid, copy, 1, 0, true, breakText).runners};
+    const GridCell heads[] = {above, copy};
+    // Two runs are alike when their horses' rows read the same.
+    auto alike = [&](std::size_t a, std::size_t b) {
+        if (runs[a].size() != runs[b].size()) return false;
+        for (std::size_t k = 0; k < runs[a].size(); ++k) {
+            const long long ra = heads[a].row + 1LL + runs[a][k].offset, rb = heads[b].row + 1LL + runs[b][k].offset;
+            for (int col = 0; col < ctx.grid.GetColumnCount(); ++col)
+                if (Cell(ctx, ra, col) != Cell(ctx, rb, col)) return false;
+        }
+        return true;
+    };
+    std::size_t chosen = 0;
+    if (!LongestRun(runs, alike, chosen).found()) return false;
+    if (chosen == 0) return true;
     const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
-    rec.m_nHorseRow += d.cell.row - above.row;
-    rec.m_nHorseCol += d.cell.col - above.col;
+    rec.m_nHorseRow += copy.row - above.row;
     rec.m_followed.push_back({FollowRole::Horse, 0, stored.row, stored.col, rec.m_nHorseRow, rec.m_nHorseCol});
     return true;
 }

@@ -527,13 +527,12 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
 }
 
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
-                           std::string_view breakChar, const std::function<bool(const std::string&)>& isHeader) {
+                           std::string_view breakChar) {
     std::vector<GridCell> heads;
     std::vector<RunnerRun> found;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
-            const std::string& t = grid.GetItemText(row, col);
-            if (isHeader ? !isHeader(t) : !ContainsHorseHeader(t, breakChar)) continue;
+            if (!ContainsHorseHeader(grid.GetItemText(row, col), breakChar)) continue;
             RunnerRun run = RunUnderHeader(grid, {row, col}, firstRow, firstCol, down, breakChar);
             if (run.runners.empty()) continue;
             heads.push_back({row, col});

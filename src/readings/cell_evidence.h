@@ -237,11 +237,9 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
 // None when no header has a run; Ambiguous when two equally long runs differ
 // (a picks table and the runners' table, an earlier copy), or when the longest
 // starts at a header copy that made the run above it doubtful (the horses
-// above the copy would be lost). isHeader: which cells head a run (null: a
-// horse header, ContainsHorseHeader).
+// above the copy would be lost).
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
-                           std::string_view breakChar,
-                           const std::function<bool(const std::string&)>& isHeader = nullptr);
+                           std::string_view breakChar);
 
 // ---- the races of a page ---------------------------------------------------------------
 

@@ -630,8 +630,8 @@ TEST(UpdateProject, ADateTabIsTheOneTheTitleNames) {
 // A run without a horse header ("No." above it) followed directly by a table
 // under the same text: the race's is the longest run, as under a horse header.
 // A picks table above the runners' is passed by; an identical copy of the
-// table above is read where designated; an earlier copy of other values is
-// refused.
+// table above is read where designated; an earlier copy of other values, or
+// picks that could be the table's own first rows, are refused.
 TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
     auto page = [] {
         return Rows{{"2026/5/3 2回京都4日 11R"},
@@ -651,6 +651,9 @@ TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
          {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "60"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 3},
         {"an earlier copy of other values",
          {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "58"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 0},
+        // 3 | No. | 1 2 3 could as well be one table whose header is repeated
+        // after its first row, the last 3 another table's.
+        {"a picks table of the last horse above", {{"No.", "馬名", "スピード"}, {"3", "サクラ", "72"}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
