@@ -162,7 +162,7 @@ int RunnersPastRun(const ProjectRecord& rec, const GridReader& grid, const RaceL
     if (rec.m_nRaceMode != kMultiple || rec.m_nHorseDir != kDownColumn) return -1;
     if (race + 1 >= Clamp(rec.m_nRaceCount, 0, kMaxRaces) || static_cast<std::size_t>(race) >= layout.races.size())
         return -1;
-    const int next = IntValue(ReadRaceNumberText(grid.GetItemText(rec.m_nRaceRow[race + 1], rec.m_nRaceCol)).digits);
+    const int next = RaceNumberOfCell(grid.GetItemText(rec.m_nRaceRow[race + 1], rec.m_nRaceCol));
     if (next <= raceNumber + 1) return -1;
     std::vector<RaceHorse> horses;
     if (!ReadRaceHorses(rec, grid, slot, race, horses) || horses.empty()) return -1;
@@ -299,7 +299,8 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         numbers.push_back(RaceNumberOfCell(env.grid.GetItemText(rec.m_nRaceRow[k], rec.m_nRaceCol)));
     if (rec.m_nRaceMode == kMultiple)
         for (std::size_t k = 1; k < steps.size(); ++k)
-            if (steps[k].enteredBlock < 0 && numbers[k] == numbers[k - 1]) twice[k - 1] = twice[k] = true;
+            if (steps[k].enteredBlock < 0 && numbers[k] != 0 && numbers[k] == numbers[k - 1])
+                twice[k - 1] = twice[k] = true;
 
     for (const RaceStep& step : steps) {
         const int race = step.race;
