@@ -187,6 +187,8 @@ TEST(HtmlDocument, ParserInputAsABrowserReadsTheBytes) {
         // Where the text before it would join what follows into a tag or a
         // character reference, an empty comment keeps them apart.
         {"a<</>b&am</>p;c&</>d&#3</>8;e", "a<<!---->b&am<!---->p;c&<!---->d&#3<!---->8;e"},
+        // In SVG a STYLE holds markup; after a tag that ends SVG content it is raw text again.
+        {"<svg><style></></style><p><style></></style>", "<svg><style></style><p><style></></style>"},
         // So is a bogus comment opened by "<!"; doctypes and other bogus comments stay.
         {"<!DocType html><!x>a<!->b<?x>c</ x>", "<!DocType html><!---->a<!---->b<?x>c</ x>"},
         // The end of the text in a tag's name drops the tag; a last '<' is text.

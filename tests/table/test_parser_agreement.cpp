@@ -216,6 +216,8 @@ TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
         // In SVG and MathML a TITLE holds markup, and so does one in a SELECT.
         {"<e><svg><title><math></g><title><p>q" + t, "<e><svg><title><math><title><p>q" + t},
         {"<select><title>a</y></select><p>b" + t, "<select><title>a</select><p>b" + t},
+        // A tag that ends SVG content (I, P, DIV...) makes a later STYLE raw text again.
+        {"<svg><style>s</y><i>b</i><style>p</y></style>" + t, "<svg><style>s<i>b</i><style>p</y></style>" + t},
     };
     for (const Case& c : cases) {
         const std::string forGumbo = WithoutStrayUnknownEndTags(c.page);

@@ -209,9 +209,9 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::vector<std::string> open;  // unknown elements open, innermost last
-    // As the markup is mended for MyHTML: in SVG and MathML a TITLE or STYLE
-    // holds markup, and in a SELECT only a SCRIPT holds raw text (TEXTAREA,
-    // INPUT and KEYGEN close the SELECT).
+    // As the markup is mended for MyHTML: in SVG and MathML (up to a tag that
+    // ends them) a TITLE or STYLE holds markup, and in a SELECT only a SCRIPT
+    // holds raw text (TEXTAREA, INPUT and KEYGEN close the SELECT).
     int foreign = 0;
     bool inSelect = false;
     std::size_t copied = 0;
@@ -263,6 +263,7 @@ std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
         const std::size_t end = tagEnd(nameEnd);
         const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
         const bool selfClosing = end >= 2 && utf8[end - 2] == '/';
+        if (foreign > 0 && BreaksOutOfForeignContent(name, endTag, utf8.substr(nameEnd, end - nameEnd))) foreign = 0;
         if (name == "svg" || name == "math") {
             if (endTag) foreign = std::max(0, foreign - 1);
             else if (!selfClosing) ++foreign;

@@ -57,6 +57,21 @@ bool OpensBogusComment(std::string_view rest) {
 
 }  // namespace
 
+bool BreaksOutOfForeignContent(std::string_view name, bool endTag, std::string_view attributes) {
+    if (endTag) return name == "br" || name == "p";
+    static const char* const kBreakers[] = {
+        "b",  "big", "blockquote", "body", "br",   "center", "code",    "dd",   "div",    "dl",   "dt",   "em",
+        "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr",     "i",     "img",  "li",     "listing", "menu",
+        "meta", "nobr", "ol",  "p",   "pre",  "ruby", "s",      "small",   "span", "strong", "strike", "sub", "sup",
+        "table", "tt",  "u",   "ul",  "var"};
+    for (const char* b : kBreakers)
+        if (name == b) return true;
+    if (name != "font") return false;
+    const std::string lower = AsciiLowerCase(attributes);
+    return lower.find("color") != std::string::npos || lower.find("face") != std::string::npos ||
+           lower.find("size") != std::string::npos;
+}
+
 // The scan follows the tokenizer only as far as telling markup from raw text,
 // comments, tags and quoted attribute values, where all of these are literal.
 std::string MendForMyHtml(std::string_view s) {
@@ -143,6 +158,9 @@ std::string MendForMyHtml(std::string_view s) {
                 break;
             }
             bool selfClosing = s[k - 1] == '/';
+            const std::size_t nameEnd = i + (endTag ? 2 : 1) + name.size();
+            if (foreign > 0 && BreaksOutOfForeignContent(name, endTag, s.substr(nameEnd, k - nameEnd)))
+                foreign = 0;
             tag(k + 1);
             if (name == "svg" || name == "math") {
                 if (endTag) foreign = std::max(0, foreign - 1);

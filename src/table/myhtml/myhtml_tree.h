@@ -46,4 +46,10 @@ bool MyHtmlMisreads(std::string_view utf8);
 //   it: the element's own end tag is added after it.
 std::string MendForMyHtml(std::string_view utf8);
 
+// Whether a tag met in SVG or MathML content ends that content, as the tree
+// builder reads it (elements are closed up to HTML content): a start tag B,
+// DIV, P, TABLE... (FONT with a color, face or size), or an end tag BR or P.
+// name in lower case; attributes the tag's text after its name.
+bool BreaksOutOfForeignContent(std::string_view name, bool endTag, std::string_view attributes);
+
 }  // namespace tessellan
