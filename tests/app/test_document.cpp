@@ -437,6 +437,55 @@ private slots:
         QCOMPARE(asked, 4);
     }
 
+    // Opening the project that is open already reads it again from its file:
+    // with unsaved changes only when the user lets them go (the way back to
+    // what was saved), without them at once (the file as it is now).
+    void openingTheOpenProjectGoesBackToTheFile() {
+        Write(P("site.tsp"), ProjectFileBytes(6));
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpenProject));
+        int asked = 0;
+        bool answer = false;
+        CPageDocument::askRevert = [&](QWidget*, const QString& name) {
+            ++asked;
+            [&] { QCOMPARE(name, QStringLiteral("site.tsp")); }();
+            return answer;
+        };
+        CPageDocument::askSaveChanges = [](QWidget*, const QString&) {
+            [] { QFAIL("asked to save instead of to go back"); }();
+            return CPageDocument::SaveAnswer::Cancel;
+        };
+        const auto edit = [this] {
+            triggerAction(F().Command(cmd::ProjectSettings));
+            Ctl<QRadioButton>(F().BrowserView()->ProjectSettings().Window(), ctl::settings::RaceMulti)->click();
+            Ctl<QPushButton>(F().BrowserView()->ProjectSettings().Window(), ctl::Ok)->click();
+            QTRY_VERIFY(!F().BrowserView()->ProjectSettings().Window());
+        };
+        edit();
+        QCOMPARE(F().windowTitle(), QStringLiteral("*site.tsp - Tessellan"));
+
+        // Keep the changes: nothing is read.
+        Open(P("site.tsp"), cmd::FileOpenProject);
+        QCOMPARE(asked, 1);
+        QCOMPARE(F().Project().m_nRaceMode, kMultiple);
+        QCOMPARE(F().windowTitle(), QStringLiteral("*site.tsp - Tessellan"));
+
+        // Let them go: the project as saved, also after a page was opened.
+        QVERIFY(OpenPageFile(F(), answers_, Fixture("second_page.html")));
+        answer = true;
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpen));
+        QCOMPARE(asked, 2);
+        QCOMPARE(F().Project().m_nRaceMode, ProjectRecord().m_nRaceMode);
+        QCOMPARE(F().Project().m_nRaceCount, 6);
+        QCOMPARE(F().windowTitle(), QStringLiteral("site.tsp - Tessellan"));
+
+        // No unsaved changes: the file as it is now, without a question.
+        Write(P("site.tsp"), ProjectFileBytes(8));
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpenProject));
+        QCOMPARE(asked, 2);
+        QCOMPARE(F().Project().m_nRaceCount, 8);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+    }
+
     // The document alone, without a window: a page file becomes the address
     // the browser is asked to show, a project file the project, a CSV file
     // the CSV text the grid is to take over; the frame state follows.
