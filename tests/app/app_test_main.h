@@ -26,8 +26,8 @@
         CPageDocument::askSaveChanges = [](QWidget*, const QString&) {                 \
             return CPageDocument::SaveAnswer::Discard;                                 \
         };                                                                         \
-        /* The open project read again keeps its changes unless a test agrees. */ \
-        CPageDocument::askRevert = [](QWidget*, const QString&) { return false; }; \
+        /* So are they when the open project is read again from its file. */     \
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return true; };  \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \
