@@ -26,6 +26,8 @@
         CPageDocument::askSaveChanges = [](QWidget*, const QString&) {                 \
             return CPageDocument::SaveAnswer::Discard;                                 \
         };                                                                         \
+        /* So are they when the open project is read again from its file. */     \
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return true; };  \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \
