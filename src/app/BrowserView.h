@@ -8,6 +8,8 @@
 
 class CMainFrame;
 class CProjectSettingsDialog;
+class CReadingPage;
+struct CharsetReading;
 struct ViewProjectSettings;
 
 class CBrowserView : public QWebEngineView {
@@ -39,6 +41,13 @@ public:
     bool PageSource(QString& html, int timeoutMs, bool markStyleHidden = false);
     bool IsLoading() const { return loading_; }
 
+    // How the page shown was handed to the browser (CharsetReading.h).
+    const CharsetReading& Reading() const;
+    // "表示" → "文字コード": the page shown read again in charset ("" for 自動).
+    void ReadAs(const QString& charset);
+    // The status bar's charset line of the page shown; "" before a page has loaded.
+    const QString& CharsetStatus() const { return charsetStatus_; }
+
     // The view's own project settings dialog.
     CProjectSettingsDialog& ProjectSettings();
 
@@ -49,12 +58,20 @@ public:
 
 signals:
     void pageLoaded(bool ok);
+    // The charset line changed (the browser has read a page), or how the page
+    // is read (Reading).
+    void charsetChanged();
 
 private:
     std::unique_ptr<ViewProjectSettings> m_pProjectSettings;
     int m_bEnableBack = 1;
     int m_bEnableForward = 1;
     int m_bEnableRefresh = 1;
+    // Asks the browser which charset it read the page shown in.
+    void AskCharset();
+
     CMainFrame& frame_;
+    CReadingPage* readingPage_ = nullptr;
     bool loading_ = false;
+    QString charsetStatus_;
 };

@@ -11,6 +11,7 @@ constexpr int FileSaveAs = 57604;        // 名前を付けて保存（プロジ
 constexpr int FileMru = 57616;           // 最近使ったファイル
 constexpr int AppExit = 57665;
 constexpr int EditUndo = 57643;
+constexpr int EditRedo = 57644;          // やり直し
 constexpr int EditCut = 57635;
 constexpr int EditCopy = 57634;
 constexpr int EditPaste = 57637;
@@ -37,5 +38,9 @@ constexpr int UrlCombo = 32813;
 constexpr int ViewFitRows = 32820;       // 行の高さを自動調整
 constexpr int ViewCellMarks = 32821;     // 使用セルの色分け
 constexpr int ExecuteDay = 32822;        // このページから一日分を実行
+constexpr int ViewCharsetAuto = 32830;   // 文字コード → 自動
+constexpr int ViewCharsetSjis = 32831;   // 文字コード → Shift_JIS
+constexpr int ViewCharsetEuc = 32832;    // 文字コード → EUC-JP
+constexpr int ViewCharsetUtf8 = 32833;   // 文字コード → UTF-8
 constexpr int UpdateAndExecute = 1106;
 }  // namespace cmd
