@@ -76,13 +76,14 @@ void CBrowserView::AskCharset() {
     const QUrl shown = url();
     page()->runJavaScript(QStringLiteral("document.characterSet"), QWebEngineScript::ApplicationWorld,
                           [this, shown](const QVariant& v) {
-                              if (url() != shown) return;
+                              // A page going away answers what it was still asked with nothing.
+                              if (!v.isValid() || url() != shown) return;
                               const CharsetReading& r = Reading();
                               const QString declared =
                                   r.url.adjusted(QUrl::RemoveFragment) == shown.adjusted(QUrl::RemoveFragment)
                                       ? r.declared
                                       : QString();
-                              charsetStatus_ = v.toString().isEmpty() ? QString() : CharsetStatusText(v.toString(), declared);
+                              charsetStatus_ = CharsetStatusText(v.toString(), declared);
                               emit charsetChanged();
                           });
 }
