@@ -49,6 +49,11 @@ public:
     virtual void RedrawCsvList() {}
     // The designations were re-applied to the page shown ("プロジェクトの更新").
     virtual void ProjectReapplied() {}
+    // What the dialog says between these two calls is shown in one message
+    // box when the second comes: the failure of an update and its stop are
+    // one message.
+    virtual void BeginMessageGroup() {}
+    virtual void EndMessageGroup() {}
 };
 
 class CProjectSettingsDialog {

@@ -68,12 +68,12 @@ private slots:
         // The page, then its tables in the grid.
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
         QVERIFY(!F().Command(cmd::Execute)->isEnabled());
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年5月26日(日)"));
 
         // The project settings of this view.
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings() && Settings()->isVisible());
         SaveScreenshot(Settings(), "workflow_project_settings.png");
         DesignateMultiRacePage();
@@ -111,7 +111,7 @@ private slots:
         QTRY_VERIFY(!Settings());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
 
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QVERIFY(Settings());  // Execute opened the project settings again
         const QString run = kFixtures + QStringLiteral("/run/");
@@ -125,7 +125,7 @@ private slots:
         const std::string view1 = ViewTextOf(views, 1);
         QCOMPARE(F().State().m_strIndexCsv[0], view1);
         QVERIFY(F().Command(cmd::ViewIndex1)->isEnabled());
-        F().Command(cmd::ViewIndex1)->trigger();
+        triggerAction(F().Command(cmd::ViewIndex1));
         QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
         QCOMPARE(Grid().GetGrid().GetItemText(1, 0), std::string("202405260501"));
         QCOMPARE(Grid().GetGrid().GetItemText(1, 9), std::string("76"));
@@ -134,7 +134,7 @@ private slots:
         // The project saved, then cleared in the dialog.
         const QString project = outDir + QStringLiteral("/site.tsp");
         answers_.paths << project;
-        F().Command(cmd::FileSaveAs)->trigger();
+        triggerAction(F().Command(cmd::FileSaveAs));
         QVERIFY(QFileInfo::exists(project));
         Press(ctl::settings::ClearProject);
         Press(ctl::Cancel);
@@ -145,10 +145,10 @@ private slots:
         // Next week's page of the same site, the project opened again, Execute.
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/app/multi_race_next.html")));
         answers_.paths << project;
-        F().Command(cmd::FileOpenProject)->trigger();
+        triggerAction(F().Command(cmd::FileOpenProject));
         QCOMPARE(F().Project().m_bIndexDesignated[0], 1);
         QCOMPARE(F().Project().m_nRaceCount, 36);
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年6月1日(土)"));
         const QString app = kFixtures + QStringLiteral("/app/");
@@ -188,8 +188,8 @@ private slots:
         QVERIFY(OpenPageFile(F(), answers_, page));
         for (const QString& project : {with, without}) {
             answers_.paths << project;
-            F().Command(cmd::FileOpenProject)->trigger();
-            F().Command(cmd::Execute)->trigger();
+            triggerAction(F().Command(cmd::FileOpenProject));
+            triggerAction(F().Command(cmd::Execute));
         }
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QVERIFY(ReadAll(outDir + QStringLiteral("/with.csv")).startsWith("2024052605030801,"));
@@ -207,8 +207,8 @@ private slots:
     // again with them, then the ticked column is 指数１.
     void autoDetectOffersTheReadingThePageNeeds() {
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/sites/result_a.html")));
-        F().Command(cmd::ViewCsvList)->trigger();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings());
         bool asked = false, listed = false;
         WhenShown(QStringLiteral("AutoDetectReading"), [&](QWidget* w) {
