@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "FileDialogs.h"
 #include "OpenAddressDialog.h"
 #include "GridCtrl.h"
 #include "CsvListView.h"
@@ -28,11 +29,11 @@ const QString kRecentFileSection = QStringLiteral("Recent File List");
 constexpr int kRecentFileMax = 4;
 
 const QString kFilterOpen =
-    QStringLiteral("Web Pages (*.htm, *.html)|*.htm;*.html|CSV Files (*.csv)|*.csv|全てのファイル(*.*)|*.*||");
+    QStringLiteral("Webページ (*.htm, *.html)|*.htm;*.html|CSVファイル (*.csv)|*.csv|全てのファイル(*.*)|*.*||");
 const QString kFilterProject = QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||");
 const QString kFilterSaveAs = QStringLiteral("全てのファイル(*.*)|*.*||");
 const QString kFilterSaveOther =
-    QStringLiteral("全てのファイル(*.*)|*.*|Web Pages(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||");
+    QStringLiteral("全てのファイル(*.*)|*.*|Webページ(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||");
 
 // "text|patterns|text|patterns||" as Qt's file dialogs take it. The patterns
 // go in parentheses at the end of each entry (hidden from the user); "*.*"
@@ -64,6 +65,7 @@ QString FullPath(const QString& path) {
 std::function<QString(QWidget*, CPageDocument::FileDialogKind, const QString&, const QString&)> CPageDocument::fileDialog =
     [](QWidget* parent, FileDialogKind kind, const QString& filter, const QString& initialName) {
         QFileDialog dlg(parent, QString(), initialName);
+        MakeJapaneseFileDialog(dlg);
         dlg.setOption(QFileDialog::HideNameFilterDetails);
         if (kind == FileDialogKind::Open) {
             dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -158,7 +160,10 @@ bool CPageDocument::OpenDocumentFile(const QString& path) {
     }
     SetPathName(full);
     AddToRecentFiles(full);
-    if (project) NoteProjectSaved(full);
+    if (project) {
+        NoteProjectSaved(full);
+        emit projectReplaced();
+    }
     // Every view starts over on the new document: the browser navigates to an
     // HTML file, the grid takes over a CSV file.
     frame_.BrowserView()->OnInitialUpdate();
@@ -169,25 +174,37 @@ bool CPageDocument::OpenDocumentFile(const QString& path) {
 }
 
 void CPageDocument::OnFileNew() {
-    SetPathName(QString());
-    frame_.BrowserView()->OnInitialUpdate();
-    if (CCsvListView* grid = frame_.CsvListView()) grid->OnInitialUpdate();
+    if (!MayDiscardProject()) return;
+    ProjectRecord fresh;
+    // The kind of the file opened last stays: it is no setting of the project.
+    fresh.m_strDocType = frame_.Project().m_strDocType;
+    frame_.Project() = fresh;
+    // Nothing is designated yet: Execute waits for the settings' OK.
+    m_run.m_bCanExecute = 0;
+    if (m_strPathName == m_strProjectPath) SetPathName(QString());
+    m_strProjectPath.clear();
+    m_bModified = false;
+    m_lastSeen = frame_.Project();
+    frame_.UpdateTitle();
+    emit projectReplaced();
+    frame_.RefreshCellMarks();
     frame_.UpdateCommandStates();
 }
 
 // ---- saving --------------------------------------------------------------------
 
 void CPageDocument::OnFileSave() {
-    // The document's path may be the page or CSV file it was opened from; a
-    // project written there would destroy that file, so a new name is asked for.
-    const DocKind kind = KindOfExtension(Utf8ToCp932(ExtensionAfterFirstDot(Native(m_strPathName))));
-    if (m_strPathName.isEmpty() || kind == DocKind::Html || kind == DocKind::Csv) {
+    // The project's own file, whatever page or CSV file was opened since (a
+    // project written over those would destroy them); a project without a
+    // file yet is given a name first.
+    if (m_strProjectPath.isEmpty()) {
         OnFileSaveAs();
         return;
     }
-    if (!SaveProjectDocument(Native(m_strPathName), frame_.Project(), frame_.Messages())) return;
-    AddToRecentFiles(m_strPathName);
-    NoteProjectSaved(m_strPathName);
+    const QString path = m_strProjectPath;
+    if (!SaveProjectDocument(Native(path), frame_.Project(), frame_.Messages())) return;
+    AddToRecentFiles(path);
+    NoteProjectSaved(path);
 }
 
 void CPageDocument::OnFileSaveAs() {
@@ -224,6 +241,12 @@ void CPageDocument::NoteProjectEdited() {
 
 void CPageDocument::NoteProjectReapplied() { m_lastSeen = frame_.Project(); }
 
+void CPageDocument::RestoreProjectModified(bool modified) {
+    m_bModified = modified;
+    m_lastSeen = frame_.Project();
+    frame_.UpdateTitle();
+}
+
 void CPageDocument::NoteProjectSaved(const QString& path) {
     m_strProjectPath = path;
     m_bModified = false;
@@ -244,12 +267,7 @@ bool CPageDocument::MayDiscardProject() {
     // The save of a project without a file asks for a name; cancelling that
     // keeps the project too.
     if (m_strProjectPath.isEmpty()) OnFileSaveAs();
-    else {
-        const QString keep = m_strPathName;
-        m_strPathName = m_strProjectPath;
-        OnFileSave();
-        m_strPathName = keep;
-    }
+    else OnFileSave();
     return !m_bModified;
 }
 

@@ -30,6 +30,8 @@ public:
     bool ExtractPageWith(const tessellan::PageReading& reading, std::string& csv, std::string& title) override;
     void RedrawCsvList() override;
     void ProjectReapplied() override;
+    bool ProjectModified() override;
+    void ProjectRestored(bool wasModified) override;
 
 private:
     CMainFrame& m_frame;
