@@ -392,7 +392,6 @@ private:
         m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Cancel);
     }
 
-
     // Escape and the window's close button act as Cancel.
     void reject() override { OnCancel(); }
 
