@@ -1,7 +1,11 @@
 #include "BrowserView.h"
 
+#include <QAction>
 #include <QWebEnginePage>
 #include <memory>
+#include <optional>
+
+#include "CommandIds.h"
 
 #include "BrowserPage.h"
 #include "MainFrame.h"
@@ -18,27 +22,34 @@ CBrowserView::CBrowserView(CMainFrame& frame, QWidget* parent) : QWebEngineView(
         loading_ = false;
         emit pageLoaded(ok);
     });
+    for (auto action : {QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut, QWebEnginePage::Copy,
+                        QWebEnginePage::Paste})
+        connect(pageAction(action), &QAction::changed, this, &CBrowserView::editStatesChanged);
 }
 
-void CBrowserView::OnInitialUpdate() {
-    FrameState& st = frame_.State();
-    OnUpdate();
-    st.m_bNavigatePending = 0;
-    const std::string& type = frame_.Project().m_strDocType;
-    if (st.m_strCurrentUrl.empty() || (type != "htm" && type != "html")) return;
-    Navigate(st.m_strCurrentUrl);
-    if (frame_.ActiveView()) frame_.SwitchView(kViewBrowser);
-    NoteNavigationStarted(st);
-    frame_.UpdateCommandStates();
+namespace {
+
+// The page's action behind an edit command; none for another command.
+std::optional<QWebEnginePage::WebAction> PageActionOf(int id) {
+    switch (id) {
+        case cmd::EditUndo: return QWebEnginePage::Undo;
+        case cmd::EditRedo: return QWebEnginePage::Redo;
+        case cmd::EditCut: return QWebEnginePage::Cut;
+        case cmd::EditCopy: return QWebEnginePage::Copy;
+        case cmd::EditPaste: return QWebEnginePage::Paste;
+        default: return std::nullopt;
+    }
 }
 
-void CBrowserView::OnUpdate() {
-    FrameState& st = frame_.State();
-    if (st.m_bNavigatePending != 1 || st.m_strCurrentUrl.empty()) return;
-    Navigate(st.m_strCurrentUrl);
-    frame_.SwitchView(kViewBrowser);
-    NoteNavigationStarted(st);
-    frame_.UpdateCommandStates();
+}  // namespace
+
+bool CBrowserView::CanEdit(int id) const {
+    const auto action = PageActionOf(id);
+    return action && pageAction(*action)->isEnabled();
+}
+
+void CBrowserView::OnEdit(int id) {
+    if (CanEdit(id)) triggerPageAction(*PageActionOf(id));
 }
 
 void CBrowserView::OnNavigateComplete2(const QString& url) {
@@ -53,6 +64,8 @@ void CBrowserView::Navigate(const std::string& address) {
 }
 
 std::string CBrowserView::CurrentLocation() const { return UrlToText(url()); }
+
+std::string CBrowserView::PageTitle() const { return FromQ(title()); }
 
 void CBrowserView::OnWebBack() { back(); }
 void CBrowserView::OnWebForward() { forward(); }

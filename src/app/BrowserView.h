@@ -1,24 +1,25 @@
-// The browser view: shows the web page or HTML file at the frame's current
-// address and hands the page's current document to the table extraction.
+// The browser view: shows the web page or HTML file the document navigates to
+// and hands the page's current document to the table extraction; it answers
+// for the edit commands while it is shown (the page's own clipboard and undo).
 #pragma once
 
 #include <QWebEngineView>
 #include <memory>
 #include <string>
 
+#include "EditableView.h"
+#include "PageDocument.h"
+
 class CMainFrame;
 class CProjectSettingsDialog;
 struct ViewProjectSettings;
 
-class CBrowserView : public QWebEngineView {
+class CBrowserView : public QWebEngineView, public CPageSource, public CEditableView {
     Q_OBJECT
 public:
     CBrowserView(CMainFrame& frame, QWidget* parent = nullptr);
     ~CBrowserView() override;
 
-    void OnInitialUpdate();
-    // The document asks its views to update: a pending navigation is carried out.
-    void OnUpdate();
     void OnNavigateComplete2(const QString& url);
 
     void OnWebBack();
@@ -30,13 +31,18 @@ public:
 
     // Navigates to an address or a file path.
     void Navigate(const std::string& address);
-    // The top-level address of the page shown.
-    std::string CurrentLocation() const;
+    // The top-level address and the title of the page shown.
+    std::string CurrentLocation() const override;
+    std::string PageTitle() const override;
     // The page's current document, serialised as the browser holds it now
     // (scripts' changes included), read the way the batch reads it. Waits at
     // most timeoutMs; a page that does not answer in time gives false and an
     // empty text. markStyleHidden: see tessellan::browser::SerialiseDocument.
-    bool PageSource(QString& html, int timeoutMs, bool markStyleHidden = false);
+    bool PageSource(QString& html, int timeoutMs, bool markStyleHidden = false) override;
+
+    // The edit commands, on the page's own actions.
+    bool CanEdit(int id) const override;
+    void OnEdit(int id) override;
     bool IsLoading() const { return loading_; }
 
     // The view's own project settings dialog.
@@ -49,6 +55,8 @@ public:
 
 signals:
     void pageLoaded(bool ok);
+    // The page's edit actions were enabled or disabled.
+    void editStatesChanged();
 
 private:
     std::unique_ptr<ViewProjectSettings> m_pProjectSettings;

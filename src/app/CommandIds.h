@@ -11,6 +11,7 @@ constexpr int FileSaveAs = 57604;        // 名前を付けて保存（プロジ
 constexpr int FileMru = 57616;           // 最近使ったファイル
 constexpr int AppExit = 57665;
 constexpr int EditUndo = 57643;
+constexpr int EditRedo = 57644;
 constexpr int EditCut = 57635;
 constexpr int EditCopy = 57634;
 constexpr int EditPaste = 57637;

@@ -43,12 +43,6 @@ void CCsvListView::OnInitialUpdate() {
         connect(m_pGridCtrl, &CGridCtrl::commandStatesChanged, &frame_, &CMainFrame::UpdateCommandStates);
         if (QAction* fit = frame_.Command(cmd::ViewFitRows)) m_pGridCtrl->SetFitRowHeights(fit->isChecked());
     }
-    tessellan::FrameState& st = frame_.State();
-    if (st.m_bCsvFileLoaded == 1) {
-        tessellan::NoteCsvFileTakenOver(st);
-        frame_.OnViewCsvList();
-        st.m_bCsvFileLoaded = 0;
-    }
 }
 
 CCsvListView::~CCsvListView() = default;
@@ -106,3 +100,23 @@ void CCsvListView::OnProjectSettings() {
 void CCsvListView::OnUpdateAndExecute() { m_pProjectSettings->UpdateAndExecute(frame_); }
 
 CProjectSettingsDialog& CCsvListView::ProjectSettings() { return m_pProjectSettings->dlg; }
+
+bool CCsvListView::CanEdit(int id) const {
+    if (!m_pGridCtrl) return false;
+    switch (id) {
+        case cmd::EditCut: return m_pGridCtrl->CanCut();
+        case cmd::EditCopy: return m_pGridCtrl->CanCopy();
+        case cmd::EditPaste: return m_pGridCtrl->CanPaste();
+        default: return false;
+    }
+}
+
+void CCsvListView::OnEdit(int id) {
+    if (!CanEdit(id)) return;
+    switch (id) {
+        case cmd::EditCut: m_pGridCtrl->OnEditCut(); break;
+        case cmd::EditCopy: m_pGridCtrl->OnEditCopy(); break;
+        case cmd::EditPaste: m_pGridCtrl->OnEditPaste(); break;
+        default: break;
+    }
+}

@@ -1,4 +1,5 @@
-// The CSV list view: a grid control filling the whole view.
+// The CSV list view: a grid control filling the whole view; it answers for the
+// edit commands while it is shown (the grid's clipboard commands).
 #pragma once
 
 #include <QWidget>
@@ -6,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "EditableView.h"
 #include "output/used_cells.h"
 
 class CMainFrame;
@@ -14,7 +16,7 @@ class CProjectSettingsDialog;
 class QLabel;
 struct ViewProjectSettings;
 
-class CCsvListView : public QWidget {
+class CCsvListView : public QWidget, public CEditableView {
     Q_OBJECT
 public:
     CCsvListView(CMainFrame& frame, QWidget* parent = nullptr);
@@ -39,6 +41,10 @@ public:
 
     // The view's own project settings dialog.
     CProjectSettingsDialog& ProjectSettings();
+
+    // The edit commands, on the grid.
+    bool CanEdit(int id) const override;
+    void OnEdit(int id) override;
 
 private:
     // The bar above the grid naming the colours of the roles present

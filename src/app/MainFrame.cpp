@@ -37,6 +37,7 @@
 #include "DayRun.h"
 #include "LockKeys.h"
 #include "MessageBoxSink.h"
+#include "OpenAddressDialog.h"
 #include "StoredSettings.h"
 #include "PageDocument.h"
 #include "BrowserView.h"
@@ -58,15 +59,34 @@ const QString kRecentSection = QStringLiteral("Recent URL List");
 const QString kSupportKey = QStringLiteral("Support_Section/address");
 const QString kCellMarksKey = QStringLiteral("View_Section/cell_marks");
 constexpr int kRecentFileCount = 4;
+// The edit commands the view shown answers for.
+constexpr int kEditCommands[] = {cmd::EditUndo, cmd::EditRedo, cmd::EditCut, cmd::EditCopy, cmd::EditPaste};
 
 }  // namespace
 
 // ---- creation -------------------------------------------------------------------
 
+void CMainFrame::ForwardingSink::Show(const std::string& text) {
+    if (depth_ == 0) {
+        f_.m_pMessages->Show(text);
+        return;
+    }
+    if (!pending_.empty()) pending_ += '\n';
+    pending_ += text;
+}
+
+void CMainFrame::ForwardingSink::End() {
+    if (depth_ == 0 || --depth_ > 0 || pending_.empty()) return;
+    std::string text;
+    text.swap(pending_);
+    f_.m_pMessages->Show(text);
+}
+
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_pDoc(std::make_unique<CPageDocument>(*this)), m_pMessages(std::make_unique<MessageBoxSink>(this)) {
+    : QMainWindow(parent),
+      m_pDoc(std::make_unique<CPageDocument>(m_state, m_project, m_messages)),
+      m_pMessages(std::make_unique<MessageBoxSink>(this)) {
     m_pDayRun = std::make_unique<CDayRun>(*this);
-    m_state.m_strCurrentUrl = FromQ(SupportPageAddress());
     setWindowIcon(MakeAppIcon());
 
     CreateMenus();
@@ -84,9 +104,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_pBrowserView->setObjectName(QStringLiteral("view_browser"));
     m_wndViews->addWidget(m_pBrowserView);
     m_pActiveView = m_pBrowserView;
-    for (auto action : {QWebEnginePage::Cut, QWebEnginePage::Copy, QWebEnginePage::Paste})
-        connect(m_pBrowserView->pageAction(action), &QAction::changed, this, &CMainFrame::UpdateCommandStates);
-    m_pBrowserView->OnInitialUpdate();
+    connect(m_pBrowserView, &CBrowserView::editStatesChanged, this, &CMainFrame::UpdateCommandStates);
+    ConnectDocument();
+    // The first page: the support page.
+    m_pDoc->Navigate(FromQ(SupportPageAddress()));
     UpdateCommandStates();
     UpdateLockPanes();
     qApp->installEventFilter(this);
@@ -97,6 +118,9 @@ CMainFrame::~CMainFrame() {
     // The URL box may still report a pick while the window's parts go (its
     // field losing the focus); nothing of the window may answer it then.
     m_wndUrlCombo->disconnect(this);
+    m_pDoc->disconnect(this);
+    m_pDoc->SetPage(nullptr);
+    m_pDoc->SetGrid(nullptr);
     // The views go first, while the state their last signals may touch is still here.
     QWidget* views = m_wndViews;
     m_pActiveView = nullptr;
@@ -104,6 +128,42 @@ CMainFrame::~CMainFrame() {
     m_pCsvListView = nullptr;
     m_wndViews = nullptr;
     delete views;
+}
+
+void CMainFrame::ConnectDocument() {
+    CPageDocument* doc = m_pDoc.get();
+    doc->SetPage(m_pBrowserView);
+    doc->SetGrid(&m_csvGrid);
+    doc->SetDialogParent(this);
+    connect(doc, &CPageDocument::navigationRequested, this, [this](const QString& address) {
+        m_pBrowserView->Navigate(FromQ(address));
+        SwitchView(kViewBrowser);
+    });
+    connect(doc, &CPageDocument::viewRequested, this, &CMainFrame::SwitchView);
+    connect(doc, &CPageDocument::csvFileOpened, this, [this] {
+        // The grid takes over the file's text: no extraction for it.
+        NoteCsvFileTakenOver(m_state);
+        OnViewCsvList();
+    });
+    connect(doc, &CPageDocument::csvTextReplaced, this, [this] { FillGridFromCsv(0); });
+    connect(doc, &CPageDocument::projectChanged, this, &CMainFrame::RefreshCellMarks);
+    connect(doc, &CPageDocument::titleChanged, this, &CMainFrame::UpdateTitle);
+    connect(doc, &CPageDocument::projectFileNoted, this, [this](const QString& path) {
+        statusBar()->showMessage(QStringLiteral("プロジェクト: %1").arg(QDir::toNativeSeparators(path)), 5000);
+    });
+    connect(doc, &CPageDocument::alreadyOpen, this, [this] {
+        raise();
+        activateWindow();
+    });
+    connect(doc, &CPageDocument::executed, this,
+            [this](const QString& summary, bool failed) { ShowExecuteResult(FromQ(summary), failed); });
+    connect(doc, &CPageDocument::commandStatesChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(doc, &CPageDocument::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+    // Another project: each view's settings dialog shows what it stores.
+    connect(doc, &CPageDocument::projectReplaced, this, [this] {
+        if (m_pBrowserView) m_pBrowserView->ProjectSettings().ProjectReplaced();
+        if (m_pCsvListView) m_pCsvListView->ProjectSettings().ProjectReplaced();
+    });
 }
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt) {
@@ -179,7 +239,7 @@ void CMainFrame::CreateMenus() {
     AddCommand(cmd::WebRefresh, QStringLiteral("ウェブ更新"), QStringLiteral("ウェブブラウザ更新\nウェブ更新"));
 
     // Handlers.
-    connect(Command(cmd::FileOpenUrl), &QAction::triggered, this, [this] { m_pDoc->OnFileOpenUrl(); });
+    connect(Command(cmd::FileOpenUrl), &QAction::triggered, this, &CMainFrame::OnFileOpenUrl);
     connect(Command(cmd::FileOpen), &QAction::triggered, this, [this] { m_pDoc->OnFileOpen(); });
     connect(Command(cmd::FileOpenProject), &QAction::triggered, this, [this] { m_pDoc->OnFileOpenProject(); });
     connect(Command(cmd::FileNew), &QAction::triggered, this, [this] { m_pDoc->OnFileNew(); });
@@ -188,18 +248,12 @@ void CMainFrame::CreateMenus() {
     connect(Command(cmd::FileSaveOther), &QAction::triggered, this, [this] { m_pDoc->OnFileSaveAsOther(); });
     for (int n = 0; n < kRecentFileCount; ++n)
         connect(Command(cmd::FileMru + n), &QAction::triggered, this, [this, n] { OnOpenRecentFile(n); });
-    connect(m_pDoc.get(), &CPageDocument::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
-    // Another project: each view's settings dialog shows what it stores.
-    connect(m_pDoc.get(), &CPageDocument::projectReplaced, this, [this] {
-        if (m_pBrowserView) m_pBrowserView->ProjectSettings().ProjectReplaced();
-        if (m_pCsvListView) m_pCsvListView->ProjectSettings().ProjectReplaced();
-    });
     connect(Command(cmd::Execute), &QAction::triggered, this, &CMainFrame::OnExecute);
     connect(Command(cmd::UpdateAndExecute), &QAction::triggered, this, &CMainFrame::OnUpdateAndExecute);
     connect(Command(cmd::ExecuteDay), &QAction::triggered, this, &CMainFrame::OnExecuteDay);
     connect(Command(cmd::AppExit), &QAction::triggered, this, &QWidget::close);
-    for (int id : {cmd::EditCut, cmd::EditCopy, cmd::EditPaste})
-        connect(Command(id), &QAction::triggered, this, [this, id] { RouteEdit(id); });
+    for (int id : kEditCommands)
+        if (QAction* a = Command(id)) connect(a, &QAction::triggered, this, [this, id] { RouteEdit(id); });
     connect(Command(cmd::ViewHtml), &QAction::triggered, this, &CMainFrame::OnViewHtml);
     connect(Command(cmd::ViewCsvList), &QAction::triggered, this, &CMainFrame::OnViewCsvList);
     connect(Command(cmd::ViewFitRows), &QAction::toggled, this, [this](bool on) {
@@ -507,11 +561,14 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
 
 // ---- URL box -------------------------------------------------------------------
 
+void CMainFrame::OnFileOpenUrl() {
+    COpenAddressDialog dlg(*this, this);
+    if (dlg.exec() == QDialog::Accepted) m_pDoc->Navigate(dlg.Url());
+}
+
 void CMainFrame::OnUrlEnter() {
     const QString typed = m_wndUrlCombo->currentText();
-    m_state.m_strCurrentUrl = FromQ(typed);
-    m_state.m_bNavigatePending = 1;
-    m_pDoc->UpdateAllViews();
+    m_pDoc->Navigate(FromQ(typed));
 
     std::vector<std::string> list;
     for (int i = 0; i < m_wndUrlCombo->count(); ++i) list.push_back(FromQ(m_wndUrlCombo->itemText(i)));
@@ -524,9 +581,7 @@ void CMainFrame::OnUrlEnter() {
 
 void CMainFrame::OnUrlSelEndOk(int index) {
     if (index < 0 || index >= m_wndUrlCombo->count()) return;
-    m_state.m_strCurrentUrl = FromQ(m_wndUrlCombo->itemText(index));
-    m_state.m_bNavigatePending = 1;
-    m_pDoc->UpdateAllViews();
+    m_pDoc->Navigate(FromQ(m_wndUrlCombo->itemText(index)));
 }
 
 // ---- views ---------------------------------------------------------------------
@@ -553,12 +608,12 @@ void CMainFrame::SwitchView(int nKind) {
         m_pActiveView = view;
         m_wndViews->setCurrentWidget(view);
     }
-    if (nKind == kViewBrowser) m_state.m_nViewMode = kModeBrowser;
+    if (nKind == kViewBrowser) NoteBrowserShown(m_state);
     UpdateCommandStates();
 }
 
 void CMainFrame::SaveGridToCsvText() {
-    if (CGridCtrl* grid = ActiveGrid()) m_state.m_strCsvText = tessellan::SaveGridToCsvText(grid->GetGrid());
+    if (CGridCtrl* grid = ActiveGrid()) StoreCsvText(m_state, tessellan::SaveGridToCsvText(grid->GetGrid()));
 }
 
 void CMainFrame::FillGridFromCsv(int n) {
@@ -597,16 +652,7 @@ void CMainFrame::OnPageShown(const QUrl& url) {
     if (m_pCsvListView) m_pCsvListView->ShowExecuteResult(QString(), false);
 }
 
-void CMainFrame::UpdateTitle() {
-    const QString& path = m_pDoc->ProjectPath();
-    const bool modified = m_pDoc->IsProjectModified();
-    if (path.isEmpty() && !modified) {
-        setWindowTitle(QStringLiteral("Tessellan"));
-        return;
-    }
-    const QString name = path.isEmpty() ? QStringLiteral("無題") : QFileInfo(path).fileName();
-    setWindowTitle((modified ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - Tessellan"));
-}
+void CMainFrame::UpdateTitle() { setWindowTitle(m_pDoc->Title()); }
 
 void CMainFrame::ShowFollowedCells(const std::string& summary, const std::vector<std::string>& lines) {
     QStringList all;
@@ -615,7 +661,7 @@ void CMainFrame::ShowFollowedCells(const std::string& summary, const std::vector
     if (!summary.empty()) statusBar()->showMessage(ToQ(summary), kExecuteResultMs);
 }
 
-std::string CMainFrame::PageTitle() const { return FromQ(BrowserView()->title()); }
+std::string CMainFrame::PageTitle() const { return m_pDoc->PageTitle(); }
 
 void CMainFrame::ShowPageAddress(const QUrl& url) {
     QLineEdit* edit = m_wndUrlCombo->lineEdit();
@@ -623,49 +669,12 @@ void CMainFrame::ShowPageAddress(const QUrl& url) {
     SetUrlText(url.toString());
 }
 
-void CMainFrame::ExtractTablesToCsv() {
-    QString html;
-    const ExtractOptions options = ExtractOptionsOf(m_project);
-    // A page that does not hand over its document in time extracts as empty.
-    // The extended reading leaves out what the page's style sheets hide.
-    m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended);
-    const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
-    bool parserFailed = false;
-    m_state.m_strCsvText = ExtractCsvFromUtf16(source, options, nullptr, &parserFailed);
-    m_extractedWith = options;
-    // An empty list would pass for a page without tables.
-    if (parserFailed) Messages().Show(kMsgBadFile);
-}
-
-void CMainFrame::ReExtractIfReadingChanged() {
-    if (!m_extractedWith || m_state.m_nViewMode != kModeCsvList || m_state.m_bPageChanged != 0) return;
-    const ExtractOptions now = ExtractOptionsOf(m_project);
-    const ExtractOptions& was = *m_extractedWith;
-    if (now.extended == was.extended && now.cellBreakMode == was.cellBreakMode &&
-        (now.cellBreakMode == kCellBreakKeep || now.cellBreakChar == was.cellBreakChar))
-        return;
-    // The page is still there: read it again, no reload needed.
-    ExtractTablesToCsv();
-    FillGridFromCsv(0);
-}
-
-bool CMainFrame::ExtractPageWith(const ExtractOptions& options, std::string& csv) {
-    // A CSV file in the grid is no page's extraction: there is nothing to read again.
-    if (!m_extractedWith) return false;
-    QString html;
-    if (!m_pBrowserView->PageSource(html, m_nPageSourceTimeoutMs, options.extended)) return false;
-    const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
-    bool parserFailed = false;
-    csv = ExtractCsvFromUtf16(source, options, nullptr, &parserFailed);
-    return !parserFailed;
-}
+void CMainFrame::SetPageSourceTimeout(int ms) { m_pDoc->SetPageSourceTimeout(ms); }
 
 void CMainFrame::OnViewCsvList() {
-    // The text of a CSV file taken over by the grid is no page's extraction.
-    if (m_state.m_bCsvFileLoaded == 1) m_extractedWith.reset();
     const std::string location = m_pBrowserView->CurrentLocation();
     if (BeginCsvList(m_state, m_project, location)) {
-        ExtractTablesToCsv();
+        m_pDoc->ExtractPage();
         NoteExtracted(m_state, location);
     }
     EndCsvList(m_state);
@@ -684,22 +693,22 @@ void CMainFrame::OnViewIndex(int n) {
     if (n < 1 || n > kIndexCount) return;
     if (BeginIndexView(m_state, m_project, n)) SaveGridToCsvText();
     SwitchView(kViewGrid);
-    m_state.m_bPageChanged = 0;
     FillGridFromCsv(n);
     UpdateCommandStates();
 }
 
 // ---- commands ------------------------------------------------------------------
 
+CEditableView* CMainFrame::ActiveEditView() const {
+    if (!m_pActiveView) return nullptr;
+    if (m_pActiveView == m_pBrowserView) return m_pBrowserView;
+    if (m_pActiveView == m_pCsvListView) return m_pCsvListView;
+    return nullptr;
+}
+
 void CMainFrame::RouteEdit(int id) {
-    if (CGridCtrl* grid = ActiveGrid()) {
-        if (id == cmd::EditCut) grid->OnEditCut();
-        else if (id == cmd::EditCopy) grid->OnEditCopy();
-        else grid->OnEditPaste();
-    } else if (m_pActiveView == m_pBrowserView) {
-        const auto action = id == cmd::EditCut ? QWebEnginePage::Cut : id == cmd::EditCopy ? QWebEnginePage::Copy : QWebEnginePage::Paste;
-        m_pBrowserView->triggerPageAction(action);
-    }
+    // The view shown answers for its own edit commands.
+    if (CEditableView* view = ActiveEditView(); view && view->CanEdit(id)) view->OnEdit(id);
     UpdateCommandStates();
 }
 
@@ -717,19 +726,9 @@ void CMainFrame::UpdateCommandStates() {
     Command(cmd::WebForward)->setEnabled(browser && m_pBrowserView->CanGoForward());
     Command(cmd::WebRefresh)->setEnabled(browser && m_pBrowserView->CanRefresh());
 
-    bool cut = false, copy = false, paste = false;
-    if (CGridCtrl* grid = ActiveGrid()) {
-        cut = grid->CanCut();
-        copy = grid->CanCopy();
-        paste = grid->CanPaste();
-    } else if (browser) {
-        cut = m_pBrowserView->pageAction(QWebEnginePage::Cut)->isEnabled();
-        copy = m_pBrowserView->pageAction(QWebEnginePage::Copy)->isEnabled();
-        paste = m_pBrowserView->pageAction(QWebEnginePage::Paste)->isEnabled();
-    }
-    Command(cmd::EditCut)->setEnabled(cut);
-    Command(cmd::EditCopy)->setEnabled(copy);
-    Command(cmd::EditPaste)->setEnabled(paste);
+    const CEditableView* view = ActiveEditView();
+    for (int id : kEditCommands)
+        if (QAction* a = Command(id)) a->setEnabled(view && view->CanEdit(id));
 }
 
 void CMainFrame::OnAppAbout() {
@@ -755,9 +754,7 @@ void CMainFrame::OnSupportPage() {
     // The guide is a local page: where the desktop has no browser for it, or
     // would hand it back to this program, it opens in the window's own browser.
     if (url.isLocalFile() && (DesktopOpensHtmlWithUs() || !QDesktopServices::openUrl(url))) {
-        m_state.m_strCurrentUrl = FromQ(url.toString());
-        m_state.m_bNavigatePending = 1;
-        m_pDoc->UpdateAllViews();
+        m_pDoc->Navigate(FromQ(url.toString()));
         return;
     }
     if (!url.isLocalFile() && !QDesktopServices::openUrl(url)) m_pMessages->Show("ウェブ起動ができません.");
@@ -885,6 +882,8 @@ void CMainFrame::OnExecute() {
         m_pMessages->Show(kMsgNothingDesignated);
         return;
     }
+    // One run, one box: an update that fails says why and that it stopped Execute together.
+    const MessageGroup oneBox(*this);
     SendCommand(cmd::ViewCsvList);
     SendCommand(cmd::ProjectSettings);
     SendCommand(cmd::UpdateAndExecute);
@@ -901,6 +900,7 @@ void CMainFrame::OnExecuteDay() {
 }
 
 void CMainFrame::OnUpdateAndExecute() {
+    const MessageGroup oneBox(*this);
     if (m_pActiveView && m_pActiveView == m_pCsvListView) m_pCsvListView->OnUpdateAndExecute();
     else if (m_pActiveView == m_pBrowserView) m_pBrowserView->OnUpdateAndExecute();
     UpdateCommandStates();

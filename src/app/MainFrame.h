@@ -28,6 +28,7 @@ class CPageDocument;
 class CBrowserView;
 class CCsvListView;
 class CGridCtrl;
+class CEditableView;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -42,6 +43,19 @@ public:
     // forwards to the sink set last.
     tessellan::MessageSink& Messages() { return m_messages; }
     void SetMessageSink(std::unique_ptr<tessellan::MessageSink> sink) { m_pMessages = std::move(sink); }
+    // While one lives, what is said goes in one message box, shown when the
+    // outermost group ends, one message after the other: a failure and what
+    // it stopped are one box, not two in a row.
+    class MessageGroup {
+    public:
+        explicit MessageGroup(CMainFrame& f) : f_(f) { f_.m_messages.Begin(); }
+        ~MessageGroup() { f_.m_messages.End(); }
+        MessageGroup(const MessageGroup&) = delete;
+        MessageGroup& operator=(const MessageGroup&) = delete;
+
+    private:
+        CMainFrame& f_;
+    };
 
     // The command's action (menu item, tool-bar button or accelerator).
     QAction* Command(int id) const { return m_commands.value(id); }
@@ -67,8 +81,7 @@ public:
     void ShowAs(int showState);
 
     // How long the extraction waits for the page's document.
-    void SetPageSourceTimeout(int ms) { m_nPageSourceTimeoutMs = ms; }
-    int PageSourceTimeout() const { return m_nPageSourceTimeoutMs; }
+    void SetPageSourceTimeout(int ms);
 
     // A command as the menu sends it: ignored while it is disabled.
     void SendCommand(int id);
@@ -85,14 +98,12 @@ public:
     void SwitchView(int nKind);
     void SaveGridToCsvText();
     void FillGridFromCsv(int n);
-    void ExtractTablesToCsv();
-    // The page in the browser extracted with other options, without showing
-    // it; false when the page does not hand over its document.
-    bool ExtractPageWith(const tessellan::ExtractOptions& options, std::string& csv);
     void OnViewHtml();
     void OnViewCsvList();
     void OnViewIndex(int n);
 
+    // "開く &URL...": the Open-URL dialog; OK shows the address it holds.
+    void OnFileOpenUrl();
     // URL box: Enter in its field, a list entry picked.
     void OnUrlEnter();
     void OnUrlSelEndOk(int index);
@@ -115,10 +126,6 @@ public:
     bool ExecuteResultFailed() const { return m_bExecuteResultFailed; }
     // The browser shows url: a result strip of another page goes.
     void OnPageShown(const QUrl& url);
-    // The settings dialog closed: when the reading options now differ from
-    // those the CSV list of the page was extracted with, the page is extracted
-    // again and the grid and its marks redrawn.
-    void ReExtractIfReadingChanged();
     // Places a project settings dialog as it opens: where the user left the
     // last one; otherwise beside the window, so that it covers no cell (where
     // the screen is too narrow for both, the window gives way), or on a
@@ -172,6 +179,10 @@ private:
     void SetUrlText(const QString& text);
     void ReadWindowPlacement();
     void WriteWindowPlacement();
+    // Connects the document's signals and hands it the page, the grid and the dialogs' parent.
+    void ConnectDocument();
+    // The view shown, as the edit commands reach it.
+    CEditableView* ActiveEditView() const;
     void RouteEdit(int id);
     void UpdateLockPanes();
     void UpdateRecentFileMenu();
@@ -212,10 +223,14 @@ private:
     class ForwardingSink : public tessellan::MessageSink {
     public:
         explicit ForwardingSink(CMainFrame& f) : f_(f) {}
-        void Show(const std::string& text) override { f_.m_pMessages->Show(text); }
+        void Show(const std::string& text) override;
+        void Begin() { ++depth_; }
+        void End();
 
     private:
         CMainFrame& f_;
+        int depth_ = 0;
+        std::string pending_;
     };
 
     ForwardingSink m_messages{*this};
@@ -234,13 +249,9 @@ private:
     QWidget* m_pActiveView = nullptr;
     CBrowserView* m_pBrowserView = nullptr;
     CCsvListView* m_pCsvListView = nullptr;
-    int m_nPageSourceTimeoutMs = 10000;
     QString m_strExecuteResult;
     bool m_bExecuteResultFailed = false;
     QUrl m_resultPage;  // the page the result strip is about
     // The inside's top-left corner of the last project settings dialog closed.
     std::optional<QPoint> m_settingsDialogAt;
-    // The options the CSV list of the page was last extracted with; none while
-    // the grid holds a CSV file's text.
-    std::optional<tessellan::ExtractOptions> m_extractedWith;
 };

@@ -7,19 +7,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
 
 #include "FileDialogs.h"
-#include "OpenAddressDialog.h"
-#include "GridCtrl.h"
-#include "CsvListView.h"
-#include "MainFrame.h"
 #include "StoredSettings.h"
-#include "BrowserView.h"
 #include "QtText.h"
 #include "project/document.h"
+#include "project/messages.h"
 #include "project/project_file.h"
 #include "designation/designation.h"
+#include "table/extract.h"
 
 using namespace tessellan;
 
@@ -104,72 +100,94 @@ std::function<CPageDocument::SaveAnswer(QWidget*, const QString&)> CPageDocument
         return SaveAnswer::Cancel;
     };
 
-CPageDocument::CPageDocument(CMainFrame& frame) : QObject(nullptr), frame_(frame), m_lastSeen(frame.Project()) {
+std::function<bool(QWidget*, const QString&)> CPageDocument::askRevert = [](QWidget* parent, const QString& projectName) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessellan"),
+                    QStringLiteral("プロジェクト「%1」の変更を破棄して、保存されている内容に戻しますか？").arg(projectName),
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(QStringLiteral("保存されていない変更は失われます。"));
+    QPushButton* revert = box.addButton(QStringLiteral("変更を破棄"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == revert;
+};
+
+CPageDocument::CPageDocument(FrameState& state, ProjectRecord& project, MessageSink& messages, QObject* parent)
+    : QObject(parent), m_state(state), m_project(project), m_messages(messages), m_lastSeen(project) {
     LoadRecentFiles();
 }
 
-void CPageDocument::UpdateAllViews() {
-    if (CBrowserView* view = frame_.BrowserView()) view->OnUpdate();
+// ---- navigation ------------------------------------------------------------------
+
+void CPageDocument::Navigate(const std::string& address) {
+    if (address.empty()) return;
+    NoteNavigationRequested(m_state, address);
+    NoteNavigationStarted(m_state);
+    emit navigationRequested(ToQ(address));
+    emit commandStatesChanged();
 }
 
-void CPageDocument::OnFileOpenUrl() {
-    COpenAddressDialog dlg(frame_, &frame_);
-    if (dlg.exec() != QDialog::Accepted) return;
-    tessellan::FrameState& st = frame_.State();
-    st.m_strCurrentUrl = dlg.Url();
-    st.m_bNavigatePending = 1;
-    UpdateAllViews();
+void CPageDocument::StartViews() {
+    if (m_state.m_bCsvFileLoaded == 1) {
+        m_extractedWith.reset();
+        emit csvFileOpened();
+        return;
+    }
+    const std::string& type = m_project.m_strDocType;
+    if (type == "htm" || type == "html") Navigate(m_state.m_strCurrentUrl);
 }
 
 // ---- opening -------------------------------------------------------------------
 
 void CPageDocument::OnFileOpen() {
-    const QString path = fileDialog(&frame_, FileDialogKind::Open, kFilterOpen, QString());
+    const QString path = fileDialog(m_dialogParent, FileDialogKind::Open, kFilterOpen, QString());
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
 void CPageDocument::OnFileOpenProject() {
-    const QString path = fileDialog(&frame_, FileDialogKind::Open, kFilterProject, QString());
+    const QString path = fileDialog(m_dialogParent, FileDialogKind::Open, kFilterProject, QString());
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
 bool CPageDocument::OpenDocumentFile(const QString& path) {
     m_bOpenCancelled = false;
     const QString full = FullPath(path);
-    if (!m_strPathName.isEmpty() && full == m_strPathName) {
-        // Already the document: nothing is read again.
-        frame_.raise();
-        frame_.activateWindow();
-        return true;
-    }
-    // A project file replaces the project: unsaved changes are asked about first.
     const bool project = KindOfExtension(Utf8ToCp932(ExtensionAfterFirstDot(Native(QFileInfo(full).fileName())))) ==
                          DocKind::Project;
-    if (project && !MayDiscardProject()) {
+    // The project open already is read again from its file: that is the way
+    // back to what was saved. Its unsaved changes go only when the user agrees.
+    const bool sameProject = project && full == m_strProjectPath;
+    if (sameProject) {
+        NoteProjectEdited();
+        if (m_bModified && !askRevert(m_dialogParent, ProjectName())) {
+            m_bOpenCancelled = true;
+            return false;
+        }
+    } else if (!m_strPathName.isEmpty() && full == m_strPathName) {
+        // The page or CSV file that is the document already: nothing is read again.
+        emit alreadyOpen();
+        return true;
+    } else if (project && !MayDiscardProject()) {
+        // Another project replaces this one: unsaved changes are asked about first.
         m_bOpenCancelled = true;
         return false;
     }
-    FrameState& st = frame_.State();
-    DocumentState doc{frame_.Project(),     st.m_strCsvText,     st.m_strCurrentUrl,
-                      st.m_bNavigatePending, st.m_bCsvFileLoaded, m_run.m_bCanExecute};
-    const OpenResult result = OpenDocument(Native(full), doc, frame_.Messages());
-    if (result.switchToView && frame_.ActiveView()) frame_.SwitchView(result.switchToView);
+    DocumentState doc{m_project, m_state.m_strCsvText, m_state.m_strCurrentUrl, m_state.m_bNavigatePending,
+                      m_state.m_bCsvFileLoaded, m_run.m_bCanExecute};
+    const OpenResult result = OpenDocument(Native(full), doc, m_messages);
+    if (result.switchToView) emit viewRequested(result.switchToView);
     if (!result.ok) {
-        frame_.UpdateCommandStates();
+        emit commandStatesChanged();
         return false;
     }
     SetPathName(full);
     AddToRecentFiles(full);
-    if (project) {
-        NoteProjectSaved(full);
-        emit projectReplaced();
-    }
-    // Every view starts over on the new document: the browser navigates to an
-    // HTML file, the grid takes over a CSV file.
-    frame_.BrowserView()->OnInitialUpdate();
-    if (CCsvListView* grid = frame_.CsvListView()) grid->OnInitialUpdate();
-    frame_.RefreshCellMarks();
-    frame_.UpdateCommandStates();
+    if (project) NoteProjectSaved(full);
+    StartViews();
+    emit projectChanged();
+    if (project) emit projectReplaced();
+    emit commandStatesChanged();
     return true;
 }
 
@@ -177,18 +195,18 @@ void CPageDocument::OnFileNew() {
     if (!MayDiscardProject()) return;
     ProjectRecord fresh;
     // The kind of the file opened last stays: it is no setting of the project.
-    fresh.m_strDocType = frame_.Project().m_strDocType;
-    frame_.Project() = fresh;
+    fresh.m_strDocType = m_project.m_strDocType;
+    m_project = fresh;
     // Nothing is designated yet: Execute waits for the settings' OK.
     m_run.m_bCanExecute = 0;
     if (m_strPathName == m_strProjectPath) SetPathName(QString());
     m_strProjectPath.clear();
     m_bModified = false;
-    m_lastSeen = frame_.Project();
-    frame_.UpdateTitle();
+    m_lastSeen = m_project;
+    emit titleChanged();
+    emit projectChanged();
     emit projectReplaced();
-    frame_.RefreshCellMarks();
-    frame_.UpdateCommandStates();
+    emit commandStatesChanged();
 }
 
 // ---- saving --------------------------------------------------------------------
@@ -202,19 +220,33 @@ void CPageDocument::OnFileSave() {
         return;
     }
     const QString path = m_strProjectPath;
-    if (!SaveProjectDocument(Native(path), frame_.Project(), frame_.Messages())) return;
+    if (!SaveProjectDocument(Native(path), m_project, m_messages)) return;
     AddToRecentFiles(path);
     NoteProjectSaved(path);
 }
 
 void CPageDocument::OnFileSaveAs() {
-    const QString path = fileDialog(&frame_, FileDialogKind::Save, kFilterSaveAs, QString());
+    const QString path = fileDialog(m_dialogParent, FileDialogKind::Save, kFilterSaveAs, QString());
     if (path.isEmpty()) return;
     const QString full = FullPath(path);
-    if (!SaveProjectDocument(Native(full), frame_.Project(), frame_.Messages())) return;
+    if (!SaveProjectDocument(Native(full), m_project, m_messages)) return;
     SetPathName(FullPath(full));
     AddToRecentFiles(m_strPathName);
     NoteProjectSaved(m_strPathName);
+}
+
+void CPageDocument::OnFileSaveAsOther() {
+    const QString path = fileDialog(m_dialogParent, FileDialogKind::Save, kFilterSaveOther, QString());
+    if (path.isEmpty()) return;
+    std::string text;
+    if (m_state.m_nViewMode == kModeBrowser) {
+        QString html;
+        if (m_page) m_page->PageSource(html, m_nPageSourceTimeoutMs);
+        text = FromQ(html);
+    } else if (m_grid) {
+        text = GridToSaveAsOtherText(*m_grid);
+    }
+    WriteSaveAsOther(Native(FullPath(path)), text, m_project, m_messages);
 }
 
 // ---- unsaved changes -----------------------------------------------------------
@@ -231,35 +263,43 @@ bool SameProject(ProjectRecord a, ProjectRecord b) {
 
 }  // namespace
 
-void CPageDocument::NoteProjectEdited() {
-    if (!SameProject(frame_.Project(), m_lastSeen)) {
-        m_bModified = true;
-        m_lastSeen = frame_.Project();
-    }
-    frame_.UpdateTitle();
+QString CPageDocument::ProjectName() const {
+    return m_strProjectPath.isEmpty() ? QStringLiteral("無題") : QFileInfo(m_strProjectPath).fileName();
 }
 
-void CPageDocument::NoteProjectReapplied() { m_lastSeen = frame_.Project(); }
+QString CPageDocument::Title() const {
+    if (m_strProjectPath.isEmpty() && !m_bModified) return QStringLiteral("Tessellan");
+    return (m_bModified ? QStringLiteral("*") : QString()) + ProjectName() + QStringLiteral(" - Tessellan");
+}
+
+void CPageDocument::NoteProjectEdited() {
+    if (!SameProject(m_project, m_lastSeen)) {
+        m_bModified = true;
+        m_lastSeen = m_project;
+    }
+    emit titleChanged();
+}
+
+void CPageDocument::NoteProjectReapplied() { m_lastSeen = m_project; }
 
 void CPageDocument::RestoreProjectModified(bool modified) {
     m_bModified = modified;
-    m_lastSeen = frame_.Project();
-    frame_.UpdateTitle();
+    m_lastSeen = m_project;
+    emit titleChanged();
 }
 
 void CPageDocument::NoteProjectSaved(const QString& path) {
     m_strProjectPath = path;
     m_bModified = false;
-    m_lastSeen = frame_.Project();
-    frame_.UpdateTitle();
-    frame_.statusBar()->showMessage(QStringLiteral("プロジェクト: %1").arg(QDir::toNativeSeparators(path)), 5000);
+    m_lastSeen = m_project;
+    emit titleChanged();
+    emit projectFileNoted(path);
 }
 
 bool CPageDocument::MayDiscardProject() {
     NoteProjectEdited();
     if (!m_bModified) return true;
-    const QString name = m_strProjectPath.isEmpty() ? QStringLiteral("無題") : QFileInfo(m_strProjectPath).fileName();
-    switch (askSaveChanges(&frame_, name)) {
+    switch (askSaveChanges(m_dialogParent, ProjectName())) {
         case SaveAnswer::Discard: return true;
         case SaveAnswer::Cancel: return false;
         case SaveAnswer::Save: break;
@@ -271,28 +311,62 @@ bool CPageDocument::MayDiscardProject() {
     return !m_bModified;
 }
 
-void CPageDocument::OnFileSaveAsOther() {
-    const QString path = fileDialog(&frame_, FileDialogKind::Save, kFilterSaveOther, QString());
-    if (path.isEmpty()) return;
-    std::string text;
-    if (frame_.State().m_nViewMode == kModeBrowser) {
-        QString html;
-        frame_.BrowserView()->PageSource(html, frame_.PageSourceTimeout());
-        text = FromQ(html);
-    } else {
-        text = GridToSaveAsOtherText(frame_.CsvGrid());
-    }
-    WriteSaveAsOther(Native(FullPath(path)), text, frame_.Project(), frame_.Messages());
+// ---- the page shown as CSV text ------------------------------------------------
+
+bool CPageDocument::ReadPage(const PageReading& reading, std::string& csv, bool& parserFailed) {
+    QString html;
+    // The extended reading leaves out what the page's style sheets hide.
+    const bool answered = m_page && m_page->PageSource(html, m_nPageSourceTimeoutMs, reading.extended);
+    const std::u16string_view source(reinterpret_cast<const char16_t*>(html.utf16()), static_cast<std::size_t>(html.size()));
+    parserFailed = false;
+    csv = ExtractCsvFromUtf16(source, ExtractOptionsOfReading(reading), nullptr, &parserFailed);
+    return answered;
 }
+
+void CPageDocument::ExtractPage() {
+    const PageReading reading = ReadingOf(m_project);
+    std::string csv;
+    bool parserFailed = false;
+    // A page that does not hand over its document in time extracts as empty.
+    ReadPage(reading, csv, parserFailed);
+    StoreCsvText(m_state, std::move(csv));
+    m_extractedWith = reading;
+    // An empty list would pass for a page without tables.
+    if (parserFailed) m_messages.Show(kMsgBadFile);
+}
+
+bool CPageDocument::ReExtractIfReadingChanged() {
+    if (!m_extractedWith || m_state.m_nViewMode != kModeCsvList || m_state.m_bPageChanged != 0) return false;
+    if (ReadingOf(m_project) == *m_extractedWith) return false;
+    // The page is still there: read it again, no reload needed.
+    ExtractPage();
+    emit csvTextReplaced();
+    return true;
+}
+
+bool CPageDocument::ExtractPageWith(const PageReading& reading, std::string& csv, std::string& title) {
+    title = PageTitle();
+    // A CSV file in the grid is no page's extraction: there is nothing to read again.
+    if (!m_extractedWith) return false;
+    bool parserFailed = false;
+    return ReadPage(reading, csv, parserFailed) && !parserFailed;
+}
+
+std::string CPageDocument::PageTitle() const { return m_page ? m_page->PageTitle() : std::string(); }
 
 // ---- Execute -------------------------------------------------------------------
 
+void CPageDocument::AllowExecute() {
+    m_run.m_bCanExecute = 1;
+    emit commandStatesChanged();
+}
+
 void CPageDocument::RunExecute() {
-    FrameState& st = frame_.State();
-    ExecuteEnv env{frame_.Project(),       frame_.CsvGrid(),   st.m_nViewMode,         st.m_bPageChanged,
-                   st.m_strIndexCsv,       st.m_bEnableIndexView, st.m_bIndexOutputReady, frame_.Messages()};
+    static const Grid kNoGrid;
+    ExecuteEnv env{m_project,          m_grid ? *m_grid : kNoGrid, m_state.m_nViewMode,       m_state.m_bPageChanged,
+                   m_state.m_strIndexCsv, m_state.m_bEnableIndexView, m_state.m_bIndexOutputReady, m_messages};
     // The title dates a page whose date is written without a year.
-    env.page.title = frame_.PageTitle();
+    env.page.title = PageTitle();
     tessellan::RunExecute(m_run, env);
     NoteProjectReapplied();
     const bool failed = std::any_of(m_run.m_indexResult.begin(), m_run.m_indexResult.end(), [](const auto& r) {
@@ -300,11 +374,11 @@ void CPageDocument::RunExecute() {
     });
     // What the update followed on this page comes first.
     std::string summary = ExecuteSummary(m_run);
-    const std::string followed = FollowedSummary(frame_.Project());
+    const std::string followed = FollowedSummary(m_project);
     if (!followed.empty()) summary = followed + " ／ " + summary;
-    frame_.ShowExecuteResult(summary, failed);
-    frame_.RefreshCellMarks();
-    frame_.UpdateCommandStates();
+    emit executed(ToQ(summary), failed);
+    emit projectChanged();
+    emit commandStatesChanged();
 }
 
 // ---- recent files --------------------------------------------------------------

@@ -26,6 +26,18 @@ using namespace tessellan;
 
 namespace {
 
+// A group of what the dialog says, shown in one box when it ends.
+class MessageGroup {
+public:
+    explicit MessageGroup(CProjectSettingsDialogHost& host) : host_(host) { host_.BeginMessageGroup(); }
+    ~MessageGroup() { host_.EndMessageGroup(); }
+    MessageGroup(const MessageGroup&) = delete;
+    MessageGroup& operator=(const MessageGroup&) = delete;
+
+private:
+    CProjectSettingsDialogHost& host_;
+};
+
 namespace ids = ctl::settings;
 
 const char16_t* const kDelimItems[] = {u"-", u"+", u"*", u"/", u"@", u"~", u""};
@@ -460,6 +472,7 @@ std::function<void()> CProjectSettingsDialog::ShowCsvListCallback() {
 }
 
 bool CProjectSettingsDialog::UpdateProject() {
+    const MessageGroup oneBox(m_host);
     SyncViewMode();
     m_ctx->m_strPageTitle = m_host.PageTitle();
     bool ok = tessellan::UpdateProject(*m_ctx, ShowCsvListCallback());
@@ -476,6 +489,7 @@ void CProjectSettingsDialog::UpdateProjectAndExecute() {
         m_ctx->sink.Show(kMsgNothingDesignated);
         return;
     }
+    const MessageGroup oneBox(m_host);
     SyncViewMode();
     m_ctx->m_strPageTitle = m_host.PageTitle();
     const bool ran = tessellan::UpdateProjectAndExecute(*m_ctx, ShowCsvListCallback(), [this] {

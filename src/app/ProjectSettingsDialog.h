@@ -54,6 +54,11 @@ public:
     // as it was when the dialog opened, and with it this mark (wasModified).
     virtual bool ProjectModified() { return false; }
     virtual void ProjectRestored(bool wasModified) { Q_UNUSED(wasModified); }
+    // What the dialog says between these two calls is shown in one message
+    // box when the second comes: the failure of an update and its stop are
+    // one message.
+    virtual void BeginMessageGroup() {}
+    virtual void EndMessageGroup() {}
 };
 
 class CProjectSettingsDialog {

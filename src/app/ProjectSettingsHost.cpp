@@ -14,10 +14,7 @@ MessageSink& CProjectSettingsHost::Messages() { return m_frame.Messages(); }
 int CProjectSettingsHost::ViewMode() { return m_frame.State().m_nViewMode; }
 void CProjectSettingsHost::ShowCsvList() { m_frame.OnViewCsvList(); }
 
-void CProjectSettingsHost::EnableExecute() {
-    m_frame.Document().AllowExecute();
-    m_frame.UpdateCommandStates();
-}
+void CProjectSettingsHost::EnableExecute() { m_frame.Document().AllowExecute(); }
 
 void CProjectSettingsHost::ExecuteOnActiveDocument() { m_frame.Document().RunExecute(); }
 
@@ -38,6 +35,12 @@ void CProjectSettingsHost::ProjectRestored(bool wasModified) {
     m_frame.RefreshCellMarks();
 }
 
+void CProjectSettingsHost::BeginMessageGroup() { m_groups.push_back(std::make_unique<CMainFrame::MessageGroup>(m_frame)); }
+
+void CProjectSettingsHost::EndMessageGroup() {
+    if (!m_groups.empty()) m_groups.pop_back();
+}
+
 std::string CProjectSettingsHost::PageTitle() { return m_frame.PageTitle(); }
 
 void CProjectSettingsHost::ShowFollowed() {
@@ -46,11 +49,10 @@ void CProjectSettingsHost::ShowFollowed() {
 }
 
 bool CProjectSettingsHost::ExtractPageWith(const PageReading& reading, std::string& csv, std::string& title) {
-    title = m_frame.PageTitle();
-    return m_frame.ExtractPageWith(ExtractOptionsOfReading(reading), csv);
+    return m_frame.Document().ExtractPageWith(reading, csv, title);
 }
 
-void CProjectSettingsHost::RedrawCsvList() { m_frame.ReExtractIfReadingChanged(); }
+void CProjectSettingsHost::RedrawCsvList() { m_frame.Document().ReExtractIfReadingChanged(); }
 
 void CProjectSettingsHost::ProjectSettingsClosed(CProjectSettingsDialog* dlg, int code) {
     Q_UNUSED(code);
@@ -61,7 +63,7 @@ void CProjectSettingsHost::ProjectSettingsClosed(CProjectSettingsDialog* dlg, in
     m_frame.NoteSettingsDialogPlace(window);
     if (window) window->hide();
     // A reading option changed in the dialog shows at once in the grid.
-    m_frame.ReExtractIfReadingChanged();
+    m_frame.Document().ReExtractIfReadingChanged();
     m_frame.Document().NoteProjectEdited();
     if (!m_pOwnerView) return;
     QTimer::singleShot(0, m_pOwnerView.data(), [dlg, window] {

@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+#include "MainFrame.h"
 #include "ProjectSettingsDialog.h"
 
 class CMainFrame;
@@ -32,10 +36,13 @@ public:
     void ProjectReapplied() override;
     bool ProjectModified() override;
     void ProjectRestored(bool wasModified) override;
+    void BeginMessageGroup() override;
+    void EndMessageGroup() override;
 
 private:
     CMainFrame& m_frame;
     QPointer<QWidget> m_pOwnerView;
+    std::vector<std::unique_ptr<CMainFrame::MessageGroup>> m_groups;
 };
 
 // One view's dialog: the object lives as long as the view; its window exists

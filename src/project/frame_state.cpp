@@ -22,6 +22,11 @@ const std::string& CsvTextByNumber(const FrameState& st, int number) {
     return kNoText;
 }
 
+void NoteNavigationRequested(FrameState& st, const std::string& address) {
+    st.m_strCurrentUrl = address;
+    st.m_bNavigatePending = 1;
+}
+
 void NoteNavigationStarted(FrameState& st) {
     st.m_bEnableHtmlView = 0;
     st.m_bEnableCsvView = 1;
@@ -76,7 +81,14 @@ bool BeginIndexView(FrameState& st, const ProjectRecord& rec, int n) {
     return save;
 }
 
-void NoteCsvFileTakenOver(FrameState& st) { st.m_bPageChanged = 0; }
+void NoteCsvFileTakenOver(FrameState& st) {
+    st.m_bPageChanged = 0;
+    st.m_bCsvFileLoaded = 0;
+}
+
+void StoreCsvText(FrameState& st, std::string text) { st.m_strCsvText = std::move(text); }
+
+void NoteBrowserShown(FrameState& st) { st.m_nViewMode = kModeBrowser; }
 
 }  // namespace tessellan
 

@@ -39,6 +39,10 @@ struct FrameState {
 // number reads as the empty text.
 const std::string& CsvTextByNumber(const FrameState& st, int number);
 
+// An address to show (typed, picked, opened): it becomes the current address
+// and a navigation is pending.
+void NoteNavigationRequested(FrameState& st, const std::string& address);
+
 // The browser starts a navigation (initial update that navigates, or an update
 // with a navigation pending): the grid may be asked for, nothing else.
 void NoteNavigationStarted(FrameState& st);
@@ -67,8 +71,16 @@ bool BeginHtmlView(FrameState& st, const ProjectRecord& rec);
 // shows text n.
 bool BeginIndexView(FrameState& st, const ProjectRecord& rec, int n);
 
-// The grid view took over a freshly opened CSV file: no extraction for it.
+// The grid view took over a freshly opened CSV file: no extraction for it,
+// and the file counts as taken over.
 void NoteCsvFileTakenOver(FrameState& st);
+
+// The main CSV text from now on: the page's extraction, or the grid's cells
+// saved when the user leaves the CSV list.
+void StoreCsvText(FrameState& st, std::string text);
+
+// The browser view is shown (SwitchView to it): the display mode follows.
+void NoteBrowserShown(FrameState& st);
 
 }  // namespace tessellan
 

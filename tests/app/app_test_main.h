@@ -29,6 +29,8 @@
         };                                                                         \
         /* プロジェクトのクリア is confirmed unless a test answers otherwise. */   \
         CProjectSettingsDialog::confirmClear = [](QWidget*) { return true; };     \
+        /* The open project read again keeps its changes unless a test agrees. */ \
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return false; }; \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \

@@ -65,6 +65,16 @@ struct FileDialogAnswers {
     }
 };
 
+// Chooses a command as a user can: through its menu item, tool-bar button or
+// shortcut, which a user can choose only while it is enabled and shown. A
+// disabled or hidden command fails the test instead of doing nothing.
+inline void triggerAction(QAction* action) {
+    QVERIFY2(action, "no such command");
+    QVERIFY2(action->isEnabled(), qPrintable(QStringLiteral("disabled: ") + action->objectName() + QLatin1Char(' ') + action->text()));
+    QVERIFY2(action->isVisible(), qPrintable(QStringLiteral("hidden: ") + action->objectName() + QLatin1Char(' ') + action->text()));
+    action->trigger();
+}
+
 // Runs fn on the modal dialog that the next call opens.
 template <class Fn>
 void OnNextModal(Fn fn) {
@@ -79,7 +89,7 @@ void OnNextModal(Fn fn) {
 inline bool OpenPageFile(CMainFrame& f, FileDialogAnswers& answers, const QString& path) {
     QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
     answers.paths << path;
-    f.Command(cmd::FileOpen)->trigger();
+    triggerAction(f.Command(cmd::FileOpen));
     const QUrl want = QUrl::fromLocalFile(path);
     QElapsedTimer t;
     t.start();

@@ -27,7 +27,7 @@ private slots:
         tessellan::RecordingSink* sink = nullptr;
         auto frame = ShowFrameOnRacePage(QString::fromStdString(url), sink);
         QVERIFY(frame);
-        frame->OnViewCsvList();
+        triggerAction(frame->Command(cmd::ViewCsvList));
         const QByteArray window = QByteArray::fromStdString(frame->State().m_strCsvText);
         QVERIFY2(window.contains("ミナトカゼ,64"), window.constData());
 

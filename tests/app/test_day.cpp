@@ -21,7 +21,7 @@ class TestDay : public FrameTest {
         const QString project = MakeDayProject(dir.path());
         if (project.isEmpty()) return QString();
         answers_.paths << project;
-        F().Command(cmd::FileOpenProject)->trigger();
+        triggerAction(F().Command(cmd::FileOpenProject));
         if (!OpenPageFile(F(), answers_, QStringLiteral(TESSELLAN_FIXTURES "/day/race_05_02.html"))) return QString();
         return project;
     }
@@ -46,7 +46,7 @@ private slots:
         const QString project = OpenDay(dir);
         QVERIFY(!project.isEmpty());
         QVERIFY(F().Command(cmd::ExecuteDay)->isEnabled());
-        F().Command(cmd::ExecuteDay)->trigger();
+        triggerAction(F().Command(cmd::ExecuteDay));
         QVERIFY(F().DayRun());
         const DayRunResult& r = F().DayRun()->Result();
         QCOMPARE(r.pages, 10);
@@ -82,7 +82,7 @@ private slots:
             labels << d->labelText();
             if (done == 3) d->cancel();
         });
-        F().Command(cmd::ExecuteDay)->trigger();
+        triggerAction(F().Command(cmd::ExecuteDay));
         const DayRunResult& r = F().DayRun()->Result();
         QVERIFY(r.cancelled);
         QCOMPARE(r.pages, 3);

@@ -56,7 +56,7 @@ class TestDocument : public FrameTest {
     QString P(const char* name) { return dir_->path() + QLatin1Char('/') + QString::fromUtf8(name); }
     bool Open(const QString& path, int command = cmd::FileOpen) {
         answers_.paths << path;
-        F().Command(command)->trigger();
+        triggerAction(F().Command(command));
         return answers_.paths.isEmpty();
     }
 
@@ -147,19 +147,19 @@ private slots:
         QVERIFY(Open(P("race.htm")));
         F().Project().m_nRaceCount = 5;
 
-        F().Command(cmd::FileSave)->trigger();  // cancelled
+        triggerAction(F().Command(cmd::FileSave));  // cancelled
         QCOMPARE(answers_.saveAsked, 1);
         QCOMPARE(ReadAll(P("race.htm")), page);
 
         answers_.paths << P("site.tsp");
-        F().Command(cmd::FileSave)->trigger();
+        triggerAction(F().Command(cmd::FileSave));
         QCOMPARE(answers_.saveAsked, 2);
         QCOMPARE(answers_.filtersAsked.last(), QStringLiteral("全てのファイル(*.*)|*.*||"));
         QCOMPARE(ReadAll(P("race.htm")), page);
         QCOMPARE(F().Document().PathName(), P("site.tsp"));
 
         F().Project().m_nRaceCount = 6;
-        F().Command(cmd::FileSave)->trigger();
+        triggerAction(F().Command(cmd::FileSave));
         QCOMPARE(answers_.saveAsked, 2);
         ProjectRecord rec;
         QCOMPARE(LoadProjectBytes(ReadAll(P("site.tsp")).toStdString(), rec), ProjectLoad::Loaded);
@@ -167,7 +167,7 @@ private slots:
 
         // No extension is added: such a file does not open as a project later.
         answers_.paths << P("site2");
-        F().Command(cmd::FileSaveAs)->trigger();
+        triggerAction(F().Command(cmd::FileSaveAs));
         QVERIFY(QFileInfo::exists(P("site2")));
         QVERIFY(Open(P("race.htm")));
         sink_->messages.clear();
@@ -181,7 +181,7 @@ private slots:
         Write(P("in.csv"), "a,b,c\n\"x,y\",q\"t,\n");
         QVERIFY(Open(P("in.csv")));
         answers_.paths << P("out.csv");
-        F().Command(cmd::FileSaveOther)->trigger();
+        triggerAction(F().Command(cmd::FileSaveOther));
         QCOMPARE(answers_.filtersAsked.last(),
                  QStringLiteral("全てのファイル(*.*)|*.*|Webページ(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||"));
         QCOMPARE(ReadAll(P("out.csv")), QByteArray("a,b,c\r\n\"x,y\",\"q\"t\",\r\n,,\r\n"));
@@ -191,14 +191,14 @@ private slots:
         // A target that cannot be made: the message, nothing else.
         sink_->messages.clear();
         answers_.paths << P("no/such/folder/out.x");
-        F().Command(cmd::FileSaveOther)->trigger();
+        triggerAction(F().Command(cmd::FileSaveOther));
         QCOMPARE(sink_->messages, std::vector<std::string>{"指定したファイルに誤りがあります"});
         QCOMPARE(F().Project().m_strDocType, std::string("csv"));
 
         // The browser's page source, every LF written as CR LF.
-        F().Command(cmd::ViewHtml)->trigger();
+        triggerAction(F().Command(cmd::ViewHtml));
         answers_.paths << P("page.old.htm");
-        F().Command(cmd::FileSaveOther)->trigger();
+        triggerAction(F().Command(cmd::FileSaveOther));
         const QByteArray source = ReadAll(P("page.old.htm"));
         QVERIFY(source.contains("<html"));
         QVERIFY(source.contains("\r\n"));
@@ -220,13 +220,13 @@ private slots:
         QVERIFY(!s.contains(QStringLiteral("File5")));
         QVERIFY(F().Command(cmd::FileMru + 3)->text().endsWith(P("2.tsp")));
 
-        F().Command(cmd::FileMru + 2)->trigger();  // 3.tsp
+        triggerAction(F().Command(cmd::FileMru + 2));  // 3.tsp
         QCOMPARE(F().Project().m_nRaceCount, 3);
         QCOMPARE(F().Document().RecentFiles().first(), P("3.tsp"));
 
         QFile::remove(P("4.tsp"));
         sink_->messages.clear();
-        F().Command(cmd::FileMru + 2)->trigger();  // 4.tsp, gone
+        triggerAction(F().Command(cmd::FileMru + 2));  // 4.tsp, gone
         QCOMPARE(sink_->messages, std::vector<std::string>{kNotForThisApp});
         QCOMPARE(F().Document().RecentFiles(), (QStringList{P("3.tsp"), P("5.tsp"), P("2.tsp")}));
         QVERIFY(!F().Command(cmd::FileMru + 3)->isVisible());
@@ -265,11 +265,11 @@ private slots:
     // Each view has its own dialog; the command on an open dialog does nothing;
     // OK and Cancel take the window away after the click, keeping the object.
     void projectSettingsOnEachView() {
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QDialog* browserDlg = F().BrowserView()->ProjectSettings().Window();
         QVERIFY(browserDlg && browserDlg->isVisible());
         Ctl<QCheckBox>(browserDlg, ctl::settings::IndexCheck[0])->click();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QCOMPARE(F().BrowserView()->ProjectSettings().Window(), browserDlg);
         QVERIFY(Ctl<QCheckBox>(browserDlg, ctl::settings::IndexCheck[0])->isChecked());
 
@@ -277,8 +277,8 @@ private slots:
         Ctl<QPushButton>(browserDlg, ctl::settings::DesignateDate)->click();
         QCOMPARE(sink_->messages, std::vector<std::string>{"CSVビューに切り替えてください"});
 
-        F().OnViewCsvList();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QDialog* gridDlg = F().CsvListView()->ProjectSettings().Window();
         QVERIFY(gridDlg && gridDlg != browserDlg);
 
@@ -288,7 +288,7 @@ private slots:
         QTRY_VERIFY(!F().CsvListView()->ProjectSettings().Window());
         Ctl<QPushButton>(browserDlg, ctl::Cancel)->click();
         QTRY_VERIFY(!F().BrowserView()->ProjectSettings().Window());
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(F().CsvListView()->ProjectSettings().Window());
     }
 
@@ -296,16 +296,16 @@ private slots:
     // so plainly, without the messages of a designated project whose page
     // changed; the dialog's own update-and-execute button says the same.
     void executeOnAProjectNobodyDesignated() {
-        F().OnViewCsvList();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QDialog* dlg = F().CsvListView()->ProjectSettings().Window();
         Ctl<QPushButton>(dlg, ctl::Ok)->click();
         QTRY_VERIFY(!F().CsvListView()->ProjectSettings().Window());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
         sink_->messages.clear();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         Ctl<QPushButton>(F().CsvListView()->ProjectSettings().Window(), ctl::settings::UpdateAndExecute)->click();
         QCOMPARE(sink_->messages, std::vector<std::string>{kMsgNothingDesignated});
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
@@ -319,7 +319,7 @@ private slots:
                                                 "<td>上<br>下</td></tr></table></body></html>")
                                      .toUtf8());
         QVERIFY(OpenPageFile(F(), answers_, P("reading.html")));
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         CGridCtrl& g = Grid();
         QCOMPARE(ToQ(g.GetGrid().GetItemText(1, 0)), QString());
         // Each line of a cell is a row of its own, unless the break is replaced.
@@ -339,7 +339,7 @@ private slots:
             {ctl::settings::ReadingClassic, ctl::Ok, QString(), QStringLiteral("上-下"), QString()},
         };
         for (const auto& st : steps) {
-            F().Command(cmd::ProjectSettings)->trigger();
+            triggerAction(F().Command(cmd::ProjectSettings));
             QDialog* dlg = F().CsvListView()->ProjectSettings().Window();
             QVERIFY(dlg);
             Ctl<QRadioButton>(dlg, st.radio)->click();
@@ -369,7 +369,7 @@ private slots:
             name->setText(P("netkeiba_db"));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        F().Command(cmd::FileSaveAs)->trigger();
+        triggerAction(F().Command(cmd::FileSaveAs));
         QVERIFY(!filters.isEmpty());
         QVERIFY(filters.first().startsWith(QStringLiteral("プロジェクトファイル (*.tsp)")));
         QVERIFY(QFileInfo::exists(P("netkeiba_db.tsp")));
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(F().statusBar()->currentMessage().contains(P("netkeiba_db.tsp")));
 
         // A click in the settings that changes the project marks the title.
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QDialog* dlg = F().BrowserView()->ProjectSettings().Window();
         Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
         QCOMPARE(F().windowTitle(), QStringLiteral("*netkeiba_db.tsp - Tessellan"));
@@ -396,7 +396,7 @@ private slots:
             [&] { QCOMPARE(name, QStringLiteral("無題")); }();
             return answers.takeFirst();
         };
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QDialog* dlg = F().BrowserView()->ProjectSettings().Window();
         Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();  // 複数レース
         Ctl<QPushButton>(dlg, ctl::Ok)->click();
@@ -423,7 +423,7 @@ private slots:
 
         // Discard: another project opens.
         F().show();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         Ctl<QRadioButton>(F().BrowserView()->ProjectSettings().Window(), ctl::settings::RaceSingle)->click();  // 単一レース
         QCOMPARE(F().windowTitle(), QStringLiteral("*kept.tsp - Tessellan"));
         CPageDocument::askSaveChanges = [&](QWidget*, const QString& name) {
@@ -450,7 +450,7 @@ private slots:
         Write(P("race.htm"), page);
         QVERIFY(OpenPageFile(F(), answers_, P("race.htm")));
         F().Project().m_nRaceCount = 9;
-        F().Command(cmd::FileSave)->trigger();
+        triggerAction(F().Command(cmd::FileSave));
         QCOMPARE(answers_.saveAsked, 0);
         ProjectRecord rec;
         QCOMPARE(LoadProjectBytes(ReadAll(P("site.tsp")).toStdString(), rec), ProjectLoad::Loaded);
@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(ReadAll(P("race.htm")), page);
         QCOMPARE(F().windowTitle(), QStringLiteral("site.tsp - Tessellan"));
 
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QDialog* dlg = F().BrowserView()->ProjectSettings().Window();
         Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
         QCOMPARE(F().windowTitle(), QStringLiteral("*site.tsp - Tessellan"));
@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(F().Project().m_nRaceMode, kSingle);
         QCOMPARE(F().windowTitle(), QStringLiteral("site.tsp - Tessellan"));
 
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         dlg = F().BrowserView()->ProjectSettings().Window();
         Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
         int asked = 0;
@@ -476,9 +476,9 @@ private slots:
             [&] { QCOMPARE(name, QStringLiteral("site.tsp")); }();
             return asked == 1 ? CPageDocument::SaveAnswer::Cancel : CPageDocument::SaveAnswer::Discard;
         };
-        F().Command(cmd::FileNew)->trigger();  // キャンセル: nothing changes
+        triggerAction(F().Command(cmd::FileNew));  // キャンセル: nothing changes
         QCOMPARE(F().Project().m_nRaceMode, kMultiple);
-        F().Command(cmd::FileNew)->trigger();
+        triggerAction(F().Command(cmd::FileNew));
         QCOMPARE(asked, 2);
         ProjectRecord fresh;
         fresh.m_strDocType = F().Project().m_strDocType;  // the kind of the file opened or saved last
@@ -491,10 +491,108 @@ private slots:
         Ctl<QPushButton>(dlg, ctl::Cancel)->click();
         QCOMPARE(F().Project().m_nRaceMode, kSingle);
         // A new project has no file yet: 上書き保存 asks for a name.
-        F().Command(cmd::FileSave)->trigger();
+        triggerAction(F().Command(cmd::FileSave));
         QCOMPARE(answers_.saveAsked, 1);
         QCOMPARE(LoadProjectBytes(ReadAll(P("site.tsp")).toStdString(), rec), ProjectLoad::Loaded);
         QCOMPARE(rec.m_nRaceCount, 9);
+    }
+
+    // Opening the project that is open already reads it again from its file:
+    // with unsaved changes only when the user lets them go (the way back to
+    // what was saved), without them at once (the file as it is now).
+    void openingTheOpenProjectGoesBackToTheFile() {
+        Write(P("site.tsp"), ProjectFileBytes(6));
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpenProject));
+        int asked = 0;
+        bool answer = false;
+        CPageDocument::askRevert = [&](QWidget*, const QString& name) {
+            ++asked;
+            [&] { QCOMPARE(name, QStringLiteral("site.tsp")); }();
+            return answer;
+        };
+        CPageDocument::askSaveChanges = [](QWidget*, const QString&) {
+            [] { QFAIL("asked to save instead of to go back"); }();
+            return CPageDocument::SaveAnswer::Cancel;
+        };
+        const auto edit = [this] {
+            triggerAction(F().Command(cmd::ProjectSettings));
+            Ctl<QRadioButton>(F().BrowserView()->ProjectSettings().Window(), ctl::settings::RaceMulti)->click();
+            Ctl<QPushButton>(F().BrowserView()->ProjectSettings().Window(), ctl::Ok)->click();
+            QTRY_VERIFY(!F().BrowserView()->ProjectSettings().Window());
+        };
+        edit();
+        QCOMPARE(F().windowTitle(), QStringLiteral("*site.tsp - Tessellan"));
+
+        // Keep the changes: nothing is read.
+        Open(P("site.tsp"), cmd::FileOpenProject);
+        QCOMPARE(asked, 1);
+        QCOMPARE(F().Project().m_nRaceMode, kMultiple);
+        QCOMPARE(F().windowTitle(), QStringLiteral("*site.tsp - Tessellan"));
+
+        // Let them go: the project as saved, also after a page was opened.
+        QVERIFY(OpenPageFile(F(), answers_, Fixture("second_page.html")));
+        answer = true;
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpen));
+        QCOMPARE(asked, 2);
+        QCOMPARE(F().Project().m_nRaceMode, ProjectRecord().m_nRaceMode);
+        QCOMPARE(F().Project().m_nRaceCount, 6);
+        QCOMPARE(F().windowTitle(), QStringLiteral("site.tsp - Tessellan"));
+
+        // No unsaved changes: the file as it is now, without a question.
+        Write(P("site.tsp"), ProjectFileBytes(8));
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpenProject));
+        QCOMPARE(asked, 2);
+        QCOMPARE(F().Project().m_nRaceCount, 8);
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+    }
+
+    // The document alone, without a window: a page file becomes the address
+    // the browser is asked to show, a project file the project, a CSV file
+    // the CSV text the grid is to take over; the frame state follows.
+    void documentWithoutAWindow() {
+        Write(P("race.htm"), ReadAll(Fixture("second_page.html")));
+        Write(P("site.tsp"), ProjectFileBytes(6));
+        Write(P("list.csv"), "a,b\n");
+        FrameState state;
+        ProjectRecord project;
+        RecordingSink messages;
+        CPageDocument doc(state, project, messages);
+        QSignalSpy navigations(&doc, &CPageDocument::navigationRequested);
+        QSignalSpy views(&doc, &CPageDocument::viewRequested);
+        QSignalSpy csvFiles(&doc, &CPageDocument::csvFileOpened);
+        QSignalSpy titles(&doc, &CPageDocument::titleChanged);
+
+        QVERIFY(doc.OpenDocumentFile(P("race.htm")));
+        QCOMPARE(navigations.size(), 1);
+        QCOMPARE(navigations[0][0].toString(), P("race.htm"));
+        QCOMPARE(views[0][0].toInt(), kViewBrowser);
+        QCOMPARE(ToQ(state.m_strCurrentUrl), P("race.htm"));
+        QCOMPARE(state.m_bEnableCsvView, 1);
+        QCOMPARE(state.m_bPageChanged, 1);
+        QCOMPARE(doc.PathName(), P("race.htm"));
+
+        QVERIFY(doc.OpenDocumentFile(P("site.tsp")));
+        QCOMPARE(project.m_nRaceCount, 6);
+        QVERIFY(doc.CanExecute());
+        QCOMPARE(doc.ProjectPath(), P("site.tsp"));
+        QCOMPARE(doc.Title(), QStringLiteral("site.tsp - Tessellan"));
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(navigations.size(), 1);  // a project leaves the page alone
+
+        QVERIFY(doc.OpenDocumentFile(P("list.csv")));
+        QCOMPARE(state.m_strCsvText, std::string("a,b\n"));
+        QCOMPARE(csvFiles.size(), 1);
+        QCOMPARE(views.last()[0].toInt(), kViewGrid);
+
+        // Without a page the CSV list reads as empty, and nothing re-reads it.
+        doc.ExtractPage();
+        QCOMPARE(state.m_strCsvText, std::string());
+        project.m_nReadingMode = kReadingExtended;
+        QVERIFY(!doc.ReExtractIfReadingChanged());
+        doc.Navigate("https://example.invalid/race");
+        QCOMPARE(navigations.size(), 2);
+        QCOMPARE(state.m_strCurrentUrl, std::string("https://example.invalid/race"));
+        QCOMPARE(messages.messages, std::vector<std::string>{});
     }
 
     // Execute with a project whose cells are not on the page: the project update
@@ -503,12 +601,21 @@ private slots:
         Write(P("site.tsp"), ProjectFileBytes(1));
         QVERIFY(Open(P("site.tsp")));
         F().Project().m_bIndexEnabled[0] = F().Project().m_bIndexDesignated[0] = 1;
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         QVERIFY(F().CsvListView()->ProjectSettings().Window());
-        QVERIFY(sink_->messages.size() >= 2);
-        QCOMPARE(sink_->messages.back(),
-                 std::string("指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します"));
+        // One failure, one box: the step that failed, then that the update stopped.
+        const std::string stopped =
+            "指数情報サイトの構成が変わった可能性があります\nサイトを確認しプロジェクトの再設定と保存をお願い致します";
+        QCOMPARE(sink_->messages.size(), std::size_t(1));
+        const std::string& box = sink_->messages.front();
+        QVERIFY2(box.size() > stopped.size() + 1 && box.compare(box.size() - stopped.size(), stopped.size(), stopped) == 0 &&
+                     box[box.size() - stopped.size() - 1] == '\n',
+                 ToQ(box).toUtf8().constData());
+        // The dialog's own update button says it in one box too.
+        sink_->messages.clear();
+        Ctl<QPushButton>(F().CsvListView()->ProjectSettings().Window(), ctl::settings::UpdateProject)->click();
+        QCOMPARE(sink_->messages, std::vector<std::string>{box});
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
         QCOMPARE(F().CsvListView()->ProjectSettings().Context().m_bUpdateOk, 0);
     }

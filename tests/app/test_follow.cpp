@@ -23,8 +23,8 @@ private slots:
         const QString card = QStringLiteral(TESSELLAN_FIXTURES) + QStringLiteral("/follow/card.html");
 
         QVERIFY(OpenPageFile(F(), answers_, card));
-        F().Command(cmd::ViewCsvList)->trigger();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings());
         Press(ctl::settings::UseKaiNichi);  // 回次日次使用
         Designate(ctl::settings::DesignateDate, 2, 0, 2, 0);
@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         const QByteArray designatedLines = ReadAll(outDir + QStringLiteral("/index.csv"));
         QCOMPARE(designatedLines, QByteArray("202604050911,72,65,70,58,66,77,61,59\r\n"));
@@ -64,7 +64,7 @@ private slots:
         file.write(page);
         file.close();
         QVERIFY(OpenPageFile(F(), answers_, next));
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QCOMPARE(ReadAll(outDir + QStringLiteral("/index.csv")), designatedLines);
         QVERIFY(F().statusBar()->currentMessage().startsWith(

@@ -27,6 +27,7 @@
 #include "BrowserView.h"
 #include "StoredSettings.h"
 #include "app_test_main.h"
+#include "app_window_helpers.h"
 
 using namespace tessellan;
 
@@ -126,10 +127,10 @@ private slots:
         // The tool-bar toggle acts on the main tool bar; the status bar has its own.
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.Command(cmd::ViewToolBar)->trigger();
+        triggerAction(f.Command(cmd::ViewToolBar));
         QVERIFY(f.MainToolBar()->isHidden());
         QVERIFY(f.UrlBar()->isVisible());
-        f.Command(cmd::ViewStatusBar)->trigger();
+        triggerAction(f.Command(cmd::ViewStatusBar));
         QVERIFY(f.statusBar()->isHidden());
         QVERIFY(!f.Command(cmd::ViewStatusBar)->isChecked());
         QCOMPARE(f.findChild<QLabel*>(QStringLiteral("pane_message"))->text(), QStringLiteral("レディ"));
@@ -210,7 +211,7 @@ private slots:
         f.show();
         QVERIFY(loaded.wait(20000));
         QCOMPARE(f.BrowserView()->title(), QStringLiteral("第9回 架空杯 出馬表"));
-        f.OnViewCsvList();
+        triggerAction(f.Command(cmd::ViewCsvList));
         QCOMPARE(f.windowTitle(), QStringLiteral("Tessellan"));
     }
 
@@ -225,7 +226,7 @@ private slots:
                 for (QLabel* l : dlg->findChildren<QLabel*>()) texts += l->text() + QLatin1Char('|');
                 QTest::keyClick(dlg, key);
             });
-            f.Command(cmd::AppAbout)->trigger();
+            triggerAction(f.Command(cmd::AppAbout));
             QCOMPARE(caption, QStringLiteral("バージョン情報 Tessellan"));
             QVERIFY(texts.contains(QStringLiteral("HTML to CSV ( for TARGET )|")));
             QVERIFY(texts.contains(QStringLiteral("Tessellan Version 2.0.0.1|")));
@@ -340,15 +341,15 @@ private slots:
         f.SetMessageSink(std::move(sink));
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        f.OnViewCsvList();  // works whichever view is shown
-        f.Command(cmd::SupportPage)->trigger();
+        triggerAction(f.Command(cmd::ViewCsvList));  // works whichever view is shown
+        triggerAction(f.Command(cmd::SupportPage));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.opened, QList<QUrl>({QUrl(FixtureUrl("race_page.html"))}));
         QVERIFY(messages->messages.empty());
 
         // Nothing can open it: the message, and the program goes on.
         StoredSettings().setValue(QStringLiteral("Support_Section/address"), QStringLiteral("nosuchscheme:page"));
-        f.Command(cmd::SupportPage)->trigger();
+        triggerAction(f.Command(cmd::SupportPage));
         QCOMPARE(messages->messages, std::vector<std::string>({"ウェブ起動ができません."}));
     }
 

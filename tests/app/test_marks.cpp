@@ -86,9 +86,9 @@ class TestMarks : public FrameTest {
             QTest::qWait(1000);  // the page painted, not only loaded
             SaveGuideScreenshot(&F(), pageScreenshot);
         }
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(F().State().m_nViewMode, kModeCsvList);
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings());
     }
 
@@ -168,14 +168,17 @@ private slots:
         QCOMPARE(Grid().Model()->MarksAt(3, 0), 0u);
 
         // Marks off, and no marks on an index output.
-        F().Command(cmd::ViewCellMarks)->trigger();
+        triggerAction(F().Command(cmd::ViewCellMarks));
         QVERIFY(!Grid().Model()->HasMarks());
         QVERIFY(!F().CsvListView()->MarkLegend()->isVisible());
-        F().Command(cmd::ViewCellMarks)->trigger();
+        triggerAction(F().Command(cmd::ViewCellMarks));
         QVERIFY(Grid().Model()->HasMarks());
-        F().State().m_bEnableIndexView[0] = 1;
+        // The output of index 1 as Execute leaves it: ready, and offered once
+        // the user comes back to the CSV list.
         F().State().m_bIndexOutputReady = 1;
-        F().SendCommand(cmd::ViewIndex1);
+        triggerAction(F().Command(cmd::ViewHtml));
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ViewIndex1));
         QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
         QVERIFY(!Grid().Model()->HasMarks());
     }
@@ -208,7 +211,7 @@ private slots:
         Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
 
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         // The failed index still shows its message box.
         QCOMPARE(sink_->messages, std::vector<std::string>{"指定したファイルまたはフォルダに誤りがあります"});
         QVERIFY(QFileInfo::exists(outDir + QStringLiteral("/20240526_新潟.csv")));
@@ -296,8 +299,8 @@ private slots:
                  qPrintable(strip->text()));
 
         // The same page shown again keeps it; another page does not.
-        F().Command(cmd::ViewHtml)->trigger();
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewHtml));
+        triggerAction(F().Command(cmd::ViewCsvList));
         QVERIFY(strip->isVisible());
         QVERIFY(OpenPageFile(F(), answers_, Fixture("second_page.html")));
         QVERIFY(F().ExecuteResult().isEmpty());
@@ -422,15 +425,15 @@ private slots:
         // those scrolled to later; turned off, the rows are as before.
         const int before = g.rowHeight(g.IndexOf(4, 0).row());
         QVERIFY(F().Command(cmd::ViewFitRows)->isEnabled());
-        F().Command(cmd::ViewFitRows)->trigger();
+        triggerAction(F().Command(cmd::ViewFitRows));
         QVERIFY(g.rowHeight(g.IndexOf(4, 0).row()) > before);
         QVERIFY(!g.IsClipped(clipped));
         g.scrollTo(g.IndexOf(363, 0), QAbstractItemView::PositionAtTop);
         QVERIFY(g.rowHeight(g.IndexOf(363, 0).row()) > before);
-        F().Command(cmd::ViewFitRows)->trigger();
+        triggerAction(F().Command(cmd::ViewFitRows));
         QCOMPARE(g.rowHeight(g.IndexOf(4, 0).row()), before);
         QCOMPARE(g.rowHeight(g.IndexOf(363, 0).row()), before);
-        F().Command(cmd::ViewHtml)->trigger();
+        triggerAction(F().Command(cmd::ViewHtml));
         QVERIFY(!F().Command(cmd::ViewFitRows)->isEnabled());
     }
 
@@ -441,7 +444,7 @@ private slots:
         const QString project = MakeDayProject(dir.path());
         QVERIFY(!project.isEmpty());
         answers_.paths << project;
-        F().Command(cmd::FileOpenProject)->trigger();
+        triggerAction(F().Command(cmd::FileOpenProject));
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/day/race_05_02.html")));
         bool shot = false;
         connect(F().DayRun(), &CDayRun::pageDone, this, [this, &shot](int done, int) {
@@ -449,7 +452,7 @@ private slots:
             shot = true;
             SaveGuideScreenshot(F().DayRun()->Dialog(), "guide_day.png");
         });
-        F().Command(cmd::ExecuteDay)->trigger();
+        triggerAction(F().Command(cmd::ExecuteDay));
         QVERIFY(shot);
     }
 

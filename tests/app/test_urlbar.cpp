@@ -154,9 +154,9 @@ private slots:
         QCOMPARE(Entries(f.UrlCombo()), QStringList({Url(0)}));
 
         // Back and forward.
-        f.Command(cmd::WebBack)->trigger();
+        triggerAction(f.Command(cmd::WebBack));
         QTRY_COMPARE_WITH_TIMEOUT(f.UrlCombo()->currentText(), FixtureUrl("race_page.html"), 20000);
-        f.Command(cmd::WebForward)->trigger();
+        triggerAction(f.Command(cmd::WebForward));
         QTRY_COMPARE_WITH_TIMEOUT(f.UrlCombo()->currentText(), FixtureUrl("second_page.html"), 20000);
 
         // What the user is typing is not overwritten by a page arriving.
@@ -167,7 +167,7 @@ private slots:
         QTRY_VERIFY(edit->hasFocus());
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("http://typing"));
-        f.Command(cmd::WebBack)->trigger();
+        triggerAction(f.Command(cmd::WebBack));
         QTRY_COMPARE_WITH_TIMEOUT(f.BrowserView()->url(), QUrl(FixtureUrl("race_page.html")), 20000);
         QCOMPARE(f.UrlCombo()->currentText(), QStringLiteral("http://typing"));
     }
@@ -191,7 +191,7 @@ private slots:
             edit->setText(FixtureUrl("race_page.html"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        f.Command(cmd::FileOpenUrl)->trigger();
+        triggerAction(f.Command(cmd::FileOpenUrl));
         QCOMPARE(shown, FixtureUrl("second_page.html"));
         QCOMPARE(f.State().m_strCurrentUrl, FromQ(FixtureUrl("race_page.html")));
         QCOMPARE(f.UrlCombo()->count(), 0);  // the dialog's address is not listed
@@ -206,7 +206,7 @@ private slots:
             dlg->findChild<QLineEdit*>(ctl::ControlName(ctl::address::Url))->setText(QStringLiteral("http://elsewhere.example/"));
             dlg->reject();
         });
-        f.Command(cmd::FileOpenUrl)->trigger();
+        triggerAction(f.Command(cmd::FileOpenUrl));
         QCOMPARE(f.State().m_strCurrentUrl, FromQ(FixtureUrl("race_page.html")));
         QCOMPARE(f.State().m_bNavigatePending, 0);
     }

@@ -23,9 +23,7 @@ namespace {
 // Navigates the way the URL commands do and waits for the page.
 bool Open(CMainFrame& f, const QString& url) {
     QSignalSpy loaded(f.BrowserView(), &CBrowserView::pageLoaded);
-    f.State().m_strCurrentUrl = FromQ(url);
-    f.State().m_bNavigatePending = 1;
-    f.Document().UpdateAllViews();
+    f.Document().Navigate(FromQ(url));
     return loaded.wait(kPageLoadTimeout) && f.BrowserView()->url() == QUrl(url);
 }
 
@@ -75,7 +73,7 @@ private slots:
     }
 
     void csvListShowsThePageTables() {
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         CGridCtrl* grid = F().ActiveGrid();
         QVERIFY(grid);
@@ -100,7 +98,7 @@ private slots:
     // without tables.
     void unreadPageIsReported() {
         FailMyHtmlSetupForTests(true);
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         FailMyHtmlSetupForTests(false);
         QCOMPARE(sink_->messages, std::vector<std::string>{"指定したファイルに誤りがあります"});
         QVERIFY(F().State().m_strCsvText.empty());
@@ -108,7 +106,7 @@ private slots:
     }
 
     void csvHtmlCsvExtractsOnceAndKeepsEdits() {
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         const std::string extracted = F().State().m_strCsvText;
         QVERIFY(!extracted.empty());
         EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
@@ -116,39 +114,44 @@ private slots:
         QCOMPARE(Cell(F(), 3, 1), std::string("改名"));
         QCOMPARE(Cell(F(), 4, 2), std::string("61,5"));
 
-        F().OnViewHtml();
+        triggerAction(F().Command(cmd::ViewHtml));
         QCOMPARE(F().State().m_nViewMode, kModeBrowser);
         QVERIFY(F().State().m_strCsvText != extracted);
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(Cell(F(), 3, 1), std::string("改名"));
         QCOMPARE(Cell(F(), 4, 2), std::string("61,5"));  // one cell, comma and all
         QCOMPARE(Cell(F(), 4, 3), std::string(""));
         QCOMPARE(Cell(F(), 4, 1), std::string("ミドリノカゼ"));
 
-        // No second view of either kind, however often the views change.
-        F().OnViewHtml();
-        F().OnViewCsvList();
-        F().OnViewIndex(2);
-        F().OnViewCsvList();
+        // No second view of either kind, however often the views change. An
+        // index output is offered once Execute has written it (as Execute
+        // leaves things: index 2 designated, its output ready).
+        F().Project().m_bIndexDesignated[1] = 1;
+        F().State().m_bIndexOutputReady = 1;
+        triggerAction(F().Command(cmd::ViewHtml));
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ViewIndex1 + 1));
+        QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(F().findChildren<CCsvListView*>().size(), 1);
         QCOMPARE(F().findChildren<CBrowserView*>().size(), 1);
     }
 
     void refreshForcesANewExtraction() {
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
-        F().OnViewHtml();
+        triggerAction(F().Command(cmd::ViewHtml));
         QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
-        F().Command(cmd::WebRefresh)->trigger();
+        triggerAction(F().Command(cmd::WebRefresh));
         QCOMPARE(F().State().m_bPageChanged, 1);
         QVERIFY(loaded.wait(kPageLoadTimeout));
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
     }
 
     void linkClickAndNewPageExtractAgain() {
-        F().OnViewCsvList();
-        F().OnViewHtml();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ViewHtml));
         QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
         F().BrowserView()->page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
         QVERIFY(loaded.wait(kPageLoadTimeout));
@@ -156,21 +159,21 @@ private slots:
         QCOMPARE(F().State().m_bPageChanged, 1);
         // A link click leaves the command states as they were.
         QVERIFY(!Enabled(F(), cmd::ViewHtml));
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(Cell(F(), 2, 1), std::string("キンイロ"));
         QCOMPARE(F().State().m_strExtractedUrl, FromQ(FixtureUrl("second_page.html")));
     }
 
     void scriptBuiltTablesAreExtractedAsShown() {
         QVERIFY(Open(F(), FixtureUrl("script_page.html")));
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(Cell(F(), 1, 0), std::string("R"));
         QCOMPARE(Cell(F(), 2, 1), std::string("gamma"));
     }
 
     void pageThatDoesNotAnswerExtractsEmpty() {
         F().SetPageSourceTimeout(0);
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(F().State().m_strCsvText, std::string());
         QCOMPARE(F().ActiveGrid()->GetGrid().GetRowCount(), 2);
         QTest::qWait(300);  // the late answer arrives and is dropped
@@ -182,21 +185,21 @@ private slots:
         F().State().m_strIndexCsv[0] = "1,idx1\n";
         F().State().m_strIndexCsv[2] = "3,idx3\n";
 
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         // Execute has not run: no index output offered.
         for (int i = 0; i < kIndexCount; ++i) QVERIFY(!Enabled(F(), cmd::ViewIndex1 + i));
         EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("改名"));
 
         // As execute leaves things: outputs ready for the page shown.
         F().State().m_bIndexOutputReady = 1;
-        F().OnViewHtml();
+        triggerAction(F().Command(cmd::ViewHtml));
         QVERIFY(Enabled(F(), cmd::ViewIndex1) && !Enabled(F(), cmd::ViewIndex1 + 1) && Enabled(F(), cmd::ViewIndex1 + 2));
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QVERIFY(Enabled(F(), cmd::ViewIndex1) && Enabled(F(), cmd::ViewIndex1 + 2));
 
         // Mode 2 to mode 3 saves the grid, mode 3 to mode 3 does not.
         EditCell(F().ActiveGrid(), 3, 1, QStringLiteral("再改名"));
-        F().Command(cmd::ViewIndex1)->trigger();
+        triggerAction(F().Command(cmd::ViewIndex1));
         QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
         QVERIFY(F().State().m_strCsvText.find("再改名") != std::string::npos);
         QCOMPARE(Cell(F(), 1, 1), std::string("idx1"));
@@ -204,13 +207,13 @@ private slots:
         QVERIFY(!Enabled(F(), cmd::ViewIndex1) && Enabled(F(), cmd::ViewIndex1 + 2));
         const std::string saved = F().State().m_strCsvText;
         EditCell(F().ActiveGrid(), 1, 1, QStringLiteral("output edit"));
-        F().Command(cmd::ViewIndex1 + 2)->trigger();
+        triggerAction(F().Command(cmd::ViewIndex1 + 2));
         QCOMPARE(F().State().m_strCsvText, saved);
         QCOMPARE(Cell(F(), 1, 1), std::string("idx3"));
         QVERIFY(Enabled(F(), cmd::ViewIndex1) && !Enabled(F(), cmd::ViewIndex1 + 2));
 
         // Back to the CSV list: the edit saved on leaving it is there.
-        F().OnViewCsvList();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(Cell(F(), 3, 1), std::string("再改名"));
 
         // A navigation withdraws the outputs.
@@ -223,9 +226,9 @@ private slots:
 
     void projectSettingsGoesToTheActiveView() {
         QSignalSpy asked(frame_.get(), &CMainFrame::projectSettingsRequested);
-        F().Command(cmd::ProjectSettings)->trigger();
-        F().OnViewCsvList();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[0][0].value<QWidget*>(), static_cast<QWidget*>(F().BrowserView()));
         QCOMPARE(asked[1][0].value<QWidget*>(), static_cast<QWidget*>(F().CsvListView()));

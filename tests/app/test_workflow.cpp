@@ -69,12 +69,12 @@ private slots:
         // The page, then its tables in the grid.
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
         QVERIFY(!F().Command(cmd::Execute)->isEnabled());
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QCOMPARE(F().State().m_nViewMode, kModeCsvList);
         QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年5月26日(日)"));
 
         // The project settings of this view.
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings() && Settings()->isVisible());
         SaveScreenshot(Settings(), "workflow_project_settings.png");
         DesignateMultiRacePage();
@@ -112,7 +112,7 @@ private slots:
         QTRY_VERIFY(!Settings());
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
 
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QVERIFY(Settings());  // Execute opened the project settings again
         const QString run = kFixtures + QStringLiteral("/run/");
@@ -126,7 +126,7 @@ private slots:
         const std::string view1 = ViewTextOf(views, 1);
         QCOMPARE(F().State().m_strIndexCsv[0], view1);
         QVERIFY(F().Command(cmd::ViewIndex1)->isEnabled());
-        F().Command(cmd::ViewIndex1)->trigger();
+        triggerAction(F().Command(cmd::ViewIndex1));
         QCOMPARE(F().State().m_nViewMode, kModeIndexOut);
         QCOMPARE(Grid().GetGrid().GetItemText(1, 0), std::string("202405260501"));
         QCOMPARE(Grid().GetGrid().GetItemText(1, 9), std::string("76"));
@@ -135,7 +135,7 @@ private slots:
         // The project saved, then cleared in the dialog.
         const QString project = outDir + QStringLiteral("/site.tsp");
         answers_.paths << project;
-        F().Command(cmd::FileSaveAs)->trigger();
+        triggerAction(F().Command(cmd::FileSaveAs));
         QVERIFY(QFileInfo::exists(project));
         // Cleared, then キャンセル: the project as it was when the dialog opened.
         Press(ctl::settings::ClearProject);
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(F().Project().m_bIndexDesignated[0], 1);
         QCOMPARE(F().Project().m_nRaceCount, 36);
         // Cleared, then OK.
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ProjectSettings));
         Press(ctl::settings::ClearProject);
         Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
@@ -153,12 +153,16 @@ private slots:
         QCOMPARE(F().Project().m_nRaceCount, 1);
 
         // Next week's page of the same site, the project opened again, Execute.
+        // (The cleared project is let go for the saved one.)
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/app/multi_race_next.html")));
         answers_.paths << project;
-        F().Command(cmd::FileOpenProject)->trigger();
+        const auto askRevert = CPageDocument::askRevert;
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return true; };
+        triggerAction(F().Command(cmd::FileOpenProject));
+        CPageDocument::askRevert = askRevert;
         QCOMPARE(F().Project().m_bIndexDesignated[0], 1);
         QCOMPARE(F().Project().m_nRaceCount, 36);
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QCOMPARE(ToQ(Grid().GetGrid().GetItemText(3, 0)), QStringLiteral("2024年6月1日(土)"));
         const QString app = kFixtures + QStringLiteral("/app/");
@@ -181,8 +185,8 @@ private slots:
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
         F().showMaximized();
         QTRY_VERIFY(F().isMaximized());
-        F().Command(cmd::ViewCsvList)->trigger();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings());
         const QRect avail = F().screen()->availableGeometry();
         auto onScreen = [&] {
@@ -202,7 +206,7 @@ private slots:
         for (int i = 0; i < 2; ++i) F().Project().m_strOutFolder[i] = FromQ(outDir);
         Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QVERIFY(Settings());
         QVERIFY(onScreen());
 
@@ -210,12 +214,12 @@ private slots:
         const QPoint put = avail.topLeft() + QPoint(20, 60);
         Settings()->move(put);
         const QRect was = Settings()->geometry();
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QCOMPARE(Settings()->geometry(), was);
         Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
-        F().Command(cmd::Execute)->trigger();
+        triggerAction(F().Command(cmd::Execute));
         QVERIFY(Settings());
         QCOMPARE(Settings()->geometry(), was);
         QVERIFY(onScreen());
@@ -247,8 +251,8 @@ private slots:
         QVERIFY(OpenPageFile(F(), answers_, page));
         for (const QString& project : {with, without}) {
             answers_.paths << project;
-            F().Command(cmd::FileOpenProject)->trigger();
-            F().Command(cmd::Execute)->trigger();
+            triggerAction(F().Command(cmd::FileOpenProject));
+            triggerAction(F().Command(cmd::Execute));
         }
         QCOMPARE(sink_->messages, std::vector<std::string>{});
         QVERIFY(ReadAll(outDir + QStringLiteral("/with.csv")).startsWith("2024052605030801,"));
@@ -266,8 +270,8 @@ private slots:
     // again with them, then the ticked column is 指数１.
     void autoDetectOffersTheReadingThePageNeeds() {
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/sites/result_a.html")));
-        F().Command(cmd::ViewCsvList)->trigger();
-        F().Command(cmd::ProjectSettings)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
         QVERIFY(Settings());
         bool asked = false, listed = false;
         WhenShown(QStringLiteral("AutoDetectReading"), [&](QWidget* w) {
