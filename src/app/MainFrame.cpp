@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include "OpenAddressDialog.h"
 #include "StoredSettings.h"
 #include "PageDocument.h"
+#include "CharsetReading.h"
 #include "BrowserView.h"
 #include "QtText.h"
 #include "ProjectSettingsHost.h"
@@ -88,6 +90,9 @@ CMainFrame::CMainFrame(QWidget* parent)
       m_pMessages(std::make_unique<MessageBoxSink>(this)) {
     m_pDayRun = std::make_unique<CDayRun>(*this);
     setWindowIcon(MakeAppIcon());
+    // The grid's tool tips hold the whole text of cut-off cells: they are
+    // wanted most while the settings dialog (a window of its own) is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     CreateMenus();
     CreateBars();
@@ -105,6 +110,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_wndViews->addWidget(m_pBrowserView);
     m_pActiveView = m_pBrowserView;
     connect(m_pBrowserView, &CBrowserView::editStatesChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pBrowserView, &CBrowserView::charsetChanged, this, &CMainFrame::ShowPageCharset);
     ConnectDocument();
     // The first page: the support page.
     m_pDoc->Navigate(FromQ(SupportPageAddress()));
@@ -200,6 +206,8 @@ void CMainFrame::CreateMenus() {
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
     AddCommand(cmd::EditUndo, QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("直前に行った動作を元に戻す\n元に戻す"))
+        ->setEnabled(false);
+    AddCommand(cmd::EditRedo, QStringLiteral("やり直し\tCtrl+Y(&R)"), QStringLiteral("直前に行った動作を繰り返す\n繰り返す"))
         ->setEnabled(false);
     AddCommand(cmd::EditCut, QStringLiteral("切り取り\tCtrl+X(&T)"),
                QStringLiteral("選択範囲を切り取ってクリップボードに保存\n切り取り"));
@@ -300,6 +308,7 @@ void CMainFrame::CreateMenus() {
 
     QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
     edit->addAction(Command(cmd::EditUndo));
+    edit->addAction(Command(cmd::EditRedo));
     edit->addSeparator();
     edit->addAction(Command(cmd::EditCut));
     edit->addAction(Command(cmd::EditCopy));
@@ -317,6 +326,7 @@ void CMainFrame::CreateMenus() {
     view->addSeparator();
     view->addAction(Command(cmd::ViewFitRows));
     view->addAction(Command(cmd::ViewCellMarks));
+    CreateCharsetMenu(view);
 
     QMenu* run = bar->addMenu(QStringLiteral("処理"));
     run->addAction(Command(cmd::Execute));
@@ -385,6 +395,10 @@ void CMainFrame::CreateBars() {
     m_wndMessagePane = new QLabel(QStringLiteral("レディ"), this);
     m_wndMessagePane->setObjectName(QStringLiteral("pane_message"));
     statusBar()->addWidget(m_wndMessagePane, 1);
+    // The charset the page shown was read in (ShowPageCharset).
+    m_wndCharsetPane = new QLabel(this);
+    m_wndCharsetPane->setObjectName(QStringLiteral("pane_charset"));
+    statusBar()->addPermanentWidget(m_wndCharsetPane);
     const QString names[3] = {QStringLiteral("CAP"), QStringLiteral("NUM"), QStringLiteral("SCRL")};
     const int lockPanes[3] = {ctl::PaneCaps, ctl::PaneNum, ctl::PaneScroll};
     for (int i = 0; i < 3; ++i) {
@@ -397,6 +411,51 @@ void CMainFrame::CreateBars() {
         pane->setProperty("indicator", names[i]);
         statusBar()->addPermanentWidget(pane);
         m_wndLockPanes[i] = pane;
+    }
+}
+
+void CMainFrame::CreateCharsetMenu(QMenu* view) {
+    QMenu* charset = view->addMenu(QStringLiteral("文字コード"));
+    charset->setObjectName(QStringLiteral("menu_charset"));
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    const struct {
+        int id;
+        const char* label;  // "" for 自動
+    } items[] = {{cmd::ViewCharsetAuto, ""},
+                 {cmd::ViewCharsetSjis, "Shift_JIS"},
+                 {cmd::ViewCharsetEuc, "EUC-JP"},
+                 {cmd::ViewCharsetUtf8, "UTF-8"}};
+    for (const auto& item : items) {
+        const QString label = QString::fromLatin1(item.label);
+        QAction* a = AddCommand(item.id, label.isEmpty() ? QStringLiteral("自動") : label,
+                                label.isEmpty() ? QStringLiteral("ページを、そのバイトの文字コードで読む")
+                                                : QStringLiteral("表示中のページを %1 として読み直す").arg(label));
+        a->setCheckable(true);
+        a->setChecked(label.isEmpty());
+        a->setProperty("charset", label);
+        group->addAction(a);
+        charset->addAction(a);
+        connect(a, &QAction::triggered, this, [this, label] {
+            // The page shown is read again; the next page starts with 自動.
+            const CharsetReading& r = m_pBrowserView->Reading();
+            const QString now = r.forced ? r.charset : QString();
+            if (label != now) m_pBrowserView->ReadAs(label);
+        });
+    }
+}
+
+void CMainFrame::ShowPageCharset() {
+    m_wndCharsetPane->setText(m_pBrowserView->CharsetStatus());
+    m_wndCharsetPane->setVisible(!m_pBrowserView->CharsetStatus().isEmpty());
+    // The choice holds for the page it was made for; files only (the bytes of a
+    // web page are the browser's).
+    const CharsetReading& r = m_pBrowserView->Reading();
+    const QString chosen = r.forced ? r.charset : QString();
+    for (int id : {cmd::ViewCharsetAuto, cmd::ViewCharsetSjis, cmd::ViewCharsetEuc, cmd::ViewCharsetUtf8}) {
+        QAction* a = Command(id);
+        a->setChecked(a->property("charset").toString() == chosen);
+        a->setEnabled(id == cmd::ViewCharsetAuto || r.url.isLocalFile());
     }
 }
 
@@ -622,7 +681,13 @@ void CMainFrame::FillGridFromCsv(int n) {
     grid->BeginFill();
     tessellan::FillGridFromCsv(grid->GetGrid(), CsvTextByNumber(m_state, n));
     grid->EndFill();
+    m_nGridText = n;
     RefreshCellMarks();
+}
+
+bool CMainFrame::GridShowsCsvText() const {
+    const CGridCtrl* grid = ActiveGrid();
+    return grid && m_nGridText == 0 && tessellan::SaveGridToCsvText(grid->GetGrid()) == m_state.m_strCsvText;
 }
 
 void CMainFrame::RefreshCellMarks() {
@@ -672,14 +737,20 @@ void CMainFrame::ShowPageAddress(const QUrl& url) {
 void CMainFrame::SetPageSourceTimeout(int ms) { m_pDoc->SetPageSourceTimeout(ms); }
 
 void CMainFrame::OnViewCsvList() {
+    // A CSV file's text just taken over is a new text for the grid.
+    bool newText = m_state.m_bCsvFileLoaded == 1;
     const std::string location = m_pBrowserView->CurrentLocation();
     if (BeginCsvList(m_state, m_project, location)) {
         m_pDoc->ExtractPage();
         NoteExtracted(m_state, location);
+        newText = true;
     }
     EndCsvList(m_state);
     SwitchView(kViewGrid);
-    FillGridFromCsv(0);
+    // The CSV list shown again as the grid left it keeps its cells, their
+    // edited marks and the steps of undo; a new text fills the grid anew.
+    if (newText || !GridShowsCsvText()) FillGridFromCsv(0);
+    else RefreshCellMarks();
     UpdateCommandStates();
 }
 

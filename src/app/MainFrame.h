@@ -19,6 +19,7 @@ class CDayRun;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QMimeData;
@@ -173,6 +174,9 @@ private:
     void CreateMenus();
     void CreateBars();
     void CreateUrlCombo();
+    // "表示" → "文字コード", and the status bar's charset line.
+    void CreateCharsetMenu(QMenu* view);
+    void ShowPageCharset();
     void LoadRecentUrls();
     void SaveRecentUrls();
     void SetUrlList(const std::vector<std::string>& list);
@@ -189,6 +193,9 @@ private:
     void OnOpenRecentFile(int n);
     // The CSV list view's grid, whichever view is active; null before it exists.
     CGridCtrl* CsvListGrid() const;
+    // Whether the active grid holds the CSV list exactly as the main CSV text
+    // has it (the text was saved from it when the grid was left).
+    bool GridShowsCsvText() const;
     // Opens every local file a drop carries; true when it carried any.
     bool OpenDroppedFiles(const QMimeData* data);
 
@@ -244,6 +251,7 @@ private:
     QToolBar* m_wndUrlBar = nullptr;
     QComboBox* m_wndUrlCombo = nullptr;
     QLabel* m_wndMessagePane = nullptr;
+    QLabel* m_wndCharsetPane = nullptr;
     QLabel* m_wndLockPanes[3] = {};
     QStackedWidget* m_wndViews = nullptr;
     QWidget* m_pActiveView = nullptr;
@@ -254,4 +262,7 @@ private:
     QUrl m_resultPage;  // the page the result strip is about
     // The inside's top-left corner of the last project settings dialog closed.
     std::optional<QPoint> m_settingsDialogAt;
+    // The text the grid was filled with last (0 the CSV list, 1..5 an index
+    // output); -1 before the first fill.
+    int m_nGridText = -1;
 };

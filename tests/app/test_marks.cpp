@@ -437,6 +437,26 @@ private slots:
         QVERIFY(!F().Command(cmd::ViewFitRows)->isEnabled());
     }
 
+    // The tool tip of a cut-off cell shows while the settings dialog, a window
+    // of its own, is the active one: the pointer resting on the cell brings it.
+    void toolTipsWhileTheDialogIsActive() {
+        ShowMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        CGridCtrl& g = Grid();
+        g.horizontalHeader()->resizeSection(0, 30);
+        const QModelIndex clipped = g.IndexOf(4, 0);
+        QVERIFY(g.IsClipped(clipped));
+        QToolTip::hideText();
+        Settings()->activateWindow();
+        QTRY_VERIFY(Settings()->isActiveWindow());
+        QVERIFY(!F().isActiveWindow());
+        const QPoint at = g.visualRect(clipped).center();
+        QTest::mouseMove(g.viewport(), at - QPoint(2, 0));
+        QTest::mouseMove(g.viewport(), at);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("3回東京8日"));
+    }
+
     // The progress dialog of "このページから一日分を実行" on the invented day,
     // as the guide shows it.
     void dayProgressForTheGuide() {

@@ -149,6 +149,50 @@ private slots:
         QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
     }
 
+    // 元に戻す and やり直し work on the grid's edits across the views, until the
+    // page is extracted again; an undone cut cell is the page's again.
+    void undoInTheCsvListUntilTheNextExtraction() {
+        QVERIFY(!Enabled(F(), cmd::EditUndo));
+        F().Command(cmd::ViewCsvList)->trigger();
+        CGridCtrl* g = F().ActiveGrid();
+        QVERIFY(g);
+        QVERIFY(!Enabled(F(), cmd::EditUndo) && !Enabled(F(), cmd::EditRedo));
+        ClickCell(*g, 3, 1);
+        QVERIFY(Enabled(F(), cmd::EditCut));
+        F().Command(cmd::EditCut)->trigger();
+        EditCell(g, 4, 1, QStringLiteral("改名"));
+        QCOMPARE(Cell(F(), 3, 1), std::string());
+        QVERIFY(g->GetGrid().IsItemEdited(3, 1));
+
+        QVERIFY(Enabled(F(), cmd::EditUndo));
+        F().Command(cmd::EditUndo)->trigger();
+        QCOMPARE(Cell(F(), 4, 1), std::string("ミドリノカゼ"));
+        F().Command(cmd::EditUndo)->trigger();
+        QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
+        QVERIFY(!g->GetGrid().IsItemEdited(3, 1));
+        QVERIFY(!Enabled(F(), cmd::EditUndo));
+        QVERIFY(Enabled(F(), cmd::EditRedo));
+        F().Command(cmd::EditRedo)->trigger();
+        QCOMPARE(Cell(F(), 3, 1), std::string());
+
+        // The page shown again as the grid left it: the steps and marks stay.
+        F().Command(cmd::ViewHtml)->trigger();
+        QVERIFY(!Enabled(F(), cmd::EditUndo));
+        F().Command(cmd::ViewCsvList)->trigger();
+        QVERIFY(g->GetGrid().IsItemEdited(3, 1));
+        QVERIFY(Enabled(F(), cmd::EditUndo) && Enabled(F(), cmd::EditRedo));
+        F().Command(cmd::EditUndo)->trigger();
+        QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
+
+        // Extracted again: a new table without steps.
+        F().Command(cmd::ViewHtml)->trigger();
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
+        F().Command(cmd::WebRefresh)->trigger();
+        QVERIFY(loaded.wait(kPageLoadTimeout));
+        F().Command(cmd::ViewCsvList)->trigger();
+        QVERIFY(!Enabled(F(), cmd::EditUndo) && !Enabled(F(), cmd::EditRedo));
+    }
+
     void linkClickAndNewPageExtractAgain() {
         triggerAction(F().Command(cmd::ViewCsvList));
         triggerAction(F().Command(cmd::ViewHtml));
