@@ -127,9 +127,18 @@ public:
     bool ExecuteResultFailed() const { return m_bExecuteResultFailed; }
     // The browser shows url: a result strip of another page goes.
     void OnPageShown(const QUrl& url);
-    // Places a project settings dialog beside the window, so that it covers no
-    // cell; where the screen is too narrow for both, the window gives way.
+    // Places a project settings dialog as it opens: where the user left the
+    // last one; otherwise beside the window, so that it covers no cell (where
+    // the screen is too narrow for both, the window gives way), or on a
+    // maximised window beside the grid's used columns, or at the screen's
+    // edge where they leave no room. Its title bar is always on the screen.
     void PlaceBeside(QWidget* dialog);
+    // A project settings dialog closes: where it stood, for the next opening.
+    void NoteSettingsDialogPlace(const QWidget* dialog);
+    // The top-left corner of a window's inside (geometry) that keeps its
+    // outer frame (frame margins around size) within the screen's available
+    // area; where it cannot fit, its top-left corner, title bar first, stays on it.
+    static QPoint ClampToScreen(const QRect& avail, const QPoint& inside, const QSize& size, const QMargins& frame);
     // The same on given rectangles (outer frames, screen coordinates): where
     // the window goes and where the dialog's top-left corner.
     struct Beside {
@@ -251,6 +260,8 @@ private:
     QString m_strExecuteResult;
     bool m_bExecuteResultFailed = false;
     QUrl m_resultPage;  // the page the result strip is about
+    // The inside's top-left corner of the last project settings dialog closed.
+    std::optional<QPoint> m_settingsDialogAt;
     // The text the grid was filled with last (0 the CSV list, 1..5 an index
     // output); -1 before the first fill.
     int m_nGridText = -1;

@@ -11,6 +11,7 @@
 
 #include "AppEnvironment.h"
 #include "PageDocument.h"
+#include "ProjectSettingsDialog.h"
 #include "StoredSettings.h"
 
 #define TESSELLAN_APP_TEST_MAIN(TestClass)                                         \
@@ -26,6 +27,10 @@
         CPageDocument::askSaveChanges = [](QWidget*, const QString&) {                 \
             return CPageDocument::SaveAnswer::Discard;                                 \
         };                                                                         \
+        /* プロジェクトのクリア is confirmed unless a test answers otherwise. */   \
+        CProjectSettingsDialog::confirmClear = [](QWidget*) { return true; };     \
+        /* The open project read again keeps its changes unless a test agrees. */ \
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return false; }; \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \

@@ -64,6 +64,7 @@ protected:
         frame_.reset();
         CFolderDialog::chooser = savedChooser_;
         CPageDocument::askSaveChanges = savedAskSaveChanges_;
+        CPageDocument::askRevert = savedAskRevert_;
         outputFolder_.reset();
     }
 
@@ -79,4 +80,5 @@ private:
     std::unique_ptr<QTemporaryDir> outputFolder_;
     const decltype(CFolderDialog::chooser) savedChooser_ = CFolderDialog::chooser;
     const decltype(CPageDocument::askSaveChanges) savedAskSaveChanges_ = CPageDocument::askSaveChanges;
+    const decltype(CPageDocument::askRevert) savedAskRevert_ = CPageDocument::askRevert;
 };

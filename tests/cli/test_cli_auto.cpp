@@ -128,7 +128,9 @@ TEST(CliAuto, WhatCannotBeFoundFailsAndWritesNothing) {
     for (const auto& c : cases) {
         const CliResult r = RunCli(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back() << ": " << r.err;
-        if (c.err) EXPECT_EQ(r.err, c.err) << c.args.back();
+        if (c.err) {
+            EXPECT_EQ(r.err, c.err) << c.args.back();
+        }
         EXPECT_EQ(ReadFile(project), "") << c.args.back();
     }
     std::system(("rm -rf '" + dir + "'").c_str());
