@@ -60,33 +60,32 @@ private slots:
         QCOMPARE(frame->BrowserView()->title(), QStringLiteral("2026年5月17日 東京競馬場 11R 出馬表"));
         QCOMPARE(frame->BrowserView()->url(), QUrl::fromLocalFile(path));
         QVERIFY(frame->Command(cmd::ViewCharsetAuto)->isChecked());
-        QVERIFY(frame->Command(cmd::ViewCsvList)->isEnabled());
-        frame->Command(cmd::ViewCsvList)->trigger();
+        triggerAction(frame->Command(cmd::ViewCsvList));
         QCOMPARE(QByteArray::fromStdString(frame->State().m_strCsvText), batch);
         QCOMPARE(sink->messages, std::vector<std::string>{});
 
         // The user's charset: the page as EUC-JP is another text.
-        frame->Command(cmd::ViewHtml)->trigger();
+        triggerAction(frame->Command(cmd::ViewHtml));
         QVERIFY(frame->Command(cmd::ViewCharsetEuc)->isEnabled());
         QSignalSpy loaded(frame->BrowserView(), &CBrowserView::pageLoaded);
-        frame->Command(cmd::ViewCharsetEuc)->trigger();
+        triggerAction(frame->Command(cmd::ViewCharsetEuc));
         QVERIFY(loaded.wait(kPageLoadTimeout));
         QTRY_COMPARE(pane->text(), QStringLiteral("文字コード: EUC-JP"));
         QVERIFY(frame->Command(cmd::ViewCharsetEuc)->isChecked());
-        frame->Command(cmd::ViewCsvList)->trigger();
+        triggerAction(frame->Command(cmd::ViewCsvList));
         QVERIFY(QByteArray::fromStdString(frame->State().m_strCsvText) != batch);
 
         // 自動 again: the bytes' charset.
-        frame->Command(cmd::ViewHtml)->trigger();
+        triggerAction(frame->Command(cmd::ViewHtml));
         loaded.clear();
-        frame->Command(cmd::ViewCharsetAuto)->trigger();
+        triggerAction(frame->Command(cmd::ViewCharsetAuto));
         QVERIFY(loaded.wait(kPageLoadTimeout));
         QTRY_COMPARE(pane->text(), QStringLiteral("文字コード: UTF-8（ページの宣言はEUC-JP）"));
-        frame->Command(cmd::ViewCsvList)->trigger();
+        triggerAction(frame->Command(cmd::ViewCsvList));
         QCOMPARE(QByteArray::fromStdString(frame->State().m_strCsvText), batch);
 
         // A page whose declaration its bytes bear out is read as it declares.
-        frame->Command(cmd::ViewHtml)->trigger();
+        triggerAction(frame->Command(cmd::ViewHtml));
         QVERIFY(OpenPageFile(*frame, answers_, Fixture("race_page.html")));
         QTRY_COMPARE(pane->text(), QStringLiteral("文字コード: UTF-8"));
         QVERIFY(frame->Command(cmd::ViewCharsetAuto)->isChecked());

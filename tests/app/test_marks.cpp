@@ -457,6 +457,18 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("3回東京8日"));
     }
 
+    // A saved page whose declaration names another charset than its bytes are
+    // in, read as the batch reads it; the status bar tells so, as the guide shows.
+    void charsetLineForTheGuide() {
+        QVERIFY(OpenPageFile(F(), answers_, Fixture("mislabeled_card.html")));
+        QLabel* pane = F().findChild<QLabel*>(QStringLiteral("pane_charset"));
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->text(), QStringLiteral("文字コード: UTF-8（ページの宣言はEUC-JP）"));
+        QVERIFY(pane->isVisible());
+        QTest::qWait(1000);  // the page painted, not only loaded
+        SaveGuideScreenshot(&F(), "guide_charset.png");
+    }
+
     // The progress dialog of "このページから一日分を実行" on the invented day,
     // as the guide shows it.
     void dayProgressForTheGuide() {

@@ -153,43 +153,40 @@ private slots:
     // page is extracted again; an undone cut cell is the page's again.
     void undoInTheCsvListUntilTheNextExtraction() {
         QVERIFY(!Enabled(F(), cmd::EditUndo));
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         CGridCtrl* g = F().ActiveGrid();
         QVERIFY(g);
         QVERIFY(!Enabled(F(), cmd::EditUndo) && !Enabled(F(), cmd::EditRedo));
         ClickCell(*g, 3, 1);
-        QVERIFY(Enabled(F(), cmd::EditCut));
-        F().Command(cmd::EditCut)->trigger();
+        triggerAction(F().Command(cmd::EditCut));
         EditCell(g, 4, 1, QStringLiteral("改名"));
         QCOMPARE(Cell(F(), 3, 1), std::string());
         QVERIFY(g->GetGrid().IsItemEdited(3, 1));
 
-        QVERIFY(Enabled(F(), cmd::EditUndo));
-        F().Command(cmd::EditUndo)->trigger();
+        triggerAction(F().Command(cmd::EditUndo));
         QCOMPARE(Cell(F(), 4, 1), std::string("ミドリノカゼ"));
-        F().Command(cmd::EditUndo)->trigger();
+        triggerAction(F().Command(cmd::EditUndo));
         QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
         QVERIFY(!g->GetGrid().IsItemEdited(3, 1));
         QVERIFY(!Enabled(F(), cmd::EditUndo));
-        QVERIFY(Enabled(F(), cmd::EditRedo));
-        F().Command(cmd::EditRedo)->trigger();
+        triggerAction(F().Command(cmd::EditRedo));
         QCOMPARE(Cell(F(), 3, 1), std::string());
 
         // The page shown again as the grid left it: the steps and marks stay.
-        F().Command(cmd::ViewHtml)->trigger();
+        triggerAction(F().Command(cmd::ViewHtml));
         QVERIFY(!Enabled(F(), cmd::EditUndo));
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QVERIFY(g->GetGrid().IsItemEdited(3, 1));
         QVERIFY(Enabled(F(), cmd::EditUndo) && Enabled(F(), cmd::EditRedo));
-        F().Command(cmd::EditUndo)->trigger();
+        triggerAction(F().Command(cmd::EditUndo));
         QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
 
         // Extracted again: a new table without steps.
-        F().Command(cmd::ViewHtml)->trigger();
+        triggerAction(F().Command(cmd::ViewHtml));
         QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
-        F().Command(cmd::WebRefresh)->trigger();
+        triggerAction(F().Command(cmd::WebRefresh));
         QVERIFY(loaded.wait(kPageLoadTimeout));
-        F().Command(cmd::ViewCsvList)->trigger();
+        triggerAction(F().Command(cmd::ViewCsvList));
         QVERIFY(!Enabled(F(), cmd::EditUndo) && !Enabled(F(), cmd::EditRedo));
     }
 
