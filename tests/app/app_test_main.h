@@ -27,10 +27,10 @@
         CPageDocument::askSaveChanges = [](QWidget*, const QString&) {                 \
             return CPageDocument::SaveAnswer::Discard;                                 \
         };                                                                         \
-        /* プロジェクトのクリア is confirmed unless a test answers otherwise. */   \
-        CProjectSettingsDialog::confirmClear = [](QWidget*) { return true; };     \
         /* So are they when the open project is read again from its file. */     \
         CPageDocument::askRevert = [](QWidget*, const QString&) { return true; };  \
+        /* プロジェクトのクリア is confirmed unless a test answers otherwise. */   \
+        CProjectSettingsDialog::confirmClear = [](QWidget*) { return true; };     \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \
