@@ -167,4 +167,18 @@ CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& 
     return ResultOf(best.Decide(TieRule::Refuse), found);
 }
 
+CellSearchResult FindTitleTabElsewhere(const GridReader& grid, CellPos near, const CellReads& tabReads,
+                                       const CellReads& isTitleValue, CellPos& found) {
+    auto titleTab = [&](const std::string& t) { return tabReads(t) && isTitleValue(t); };
+    CandidateRanker best;
+    for (int row = 1; row < grid.GetRowCount(); ++row) {
+        CellPos tab;
+        if (row == near.row || !IsTabRow(grid, row, tabReads) ||
+            FindTitleTab(grid, row, titleTab, tab) != CellSearchResult::Found)
+            continue;
+        best.Offer({tab.row, tab.col}, 0, CellDistance({tab.row, tab.col}, {near.row, near.col}));
+    }
+    return ResultOf(best.Decide(TieRule::Refuse), found);
+}
+
 }  // namespace tessellan

@@ -85,4 +85,12 @@ CellSearchResult FindNearestCell(const GridReader& grid, CellPos expected, const
 // title names). None when no cell or more than one does.
 CellSearchResult FindTitleTab(const GridReader& grid, int row, const CellReads& isTitleValue, CellPos& found);
 
+// Where the row of tabs a designated cell stands in lacks the tab the page's
+// title names: that tab in another row of tabs (a row of cells tabReads
+// accepts), the nearest to near. A row of other days' tabs added above the
+// designated one moves the page's own row down. None when no other row holds
+// it; two rows alike: Ambiguous.
+CellSearchResult FindTitleTabElsewhere(const GridReader& grid, CellPos near, const CellReads& tabReads,
+                                       const CellReads& isTitleValue, CellPos& found);
+
 }  // namespace tessellan

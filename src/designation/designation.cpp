@@ -184,7 +184,7 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         };
     auto holds = [&](CellPos p) {
         return search.reads(Cell(ctx, p.row, p.col)) && (!accepts || accepts(p)) &&
-               (storedText.empty() || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
+               (storedText.empty() || ctx.grid.IsItemEdited(stored.row, stored.col) || IsTabRow(ctx.grid, p.row, holdsText) == search.inTabs);
     };
     auto refuse = [&] {
         // Nothing holds it: the designation fails on the stored cell, or,
@@ -225,7 +225,12 @@ bool LocateForUpdate(DesignationContext& ctx, FollowRole role, CellPos& cell, co
         CellPos tab;
         auto titleTab = [&](const std::string& t) { return holdsText(t) && isTitleValue(t); };
         // The page's own tab missing from the row: its neighbour is not it.
-        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found) return refuse();
+        // Another row of tabs of the designated shape may hold it (a row of
+        // other days added above the page's own).
+        if (FindTitleTab(ctx.grid, cell.row, titleTab, tab) != CellSearchResult::Found &&
+            (storedText.empty() || ctx.grid.IsItemEdited(stored.row, stored.col) ||
+             FindTitleTabElsewhere(ctx.grid, cell, search.reads, isTitleValue, tab) != CellSearchResult::Found))
+            return refuse();
         cell = tab;
     }
     if (!(cell == stored)) rec.m_followed.push_back({role, 0, stored.row, stored.col, cell.row, cell.col});
@@ -486,6 +491,53 @@ bool DesignateRaceNumber(DesignationContext& ctx) {
 
 // ---- horse numbers --------------------------------------------------------------
 
+namespace {
+
+// A run of one race down a column without a horse header, in an update: the
+// text above its first horse ("No.") stands for a header where a table under
+// the same text follows the run directly (the run read is a picks table above
+// the runners', or a copy of the table above them): the race's is the longer
+// of the two runs, as between tables under a horse header, and the run moves
+// there. False when which is the race's cannot be told (two runs as long that
+// differ; the text repeated inside a table whose field is not whole after it).
+bool FollowUnheadedRun(DesignationContext& ctx, const std::string& breakText) {
+    ProjectRecord& rec = ctx.rec;
+    if (rec.m_nHorseRow < 2) return true;
+    const GridCell above{rec.m_nHorseRow - 1, rec.m_nHorseCol};
+    const std::string label(TrimCellSpaces(Cell(ctx, above.row, above.col)));
+    if (label.empty() || HasDigit(label)) return true;
+    const RunnerRun here = RunUnderHeader(ctx.grid, above, 1, 0, true, breakText);
+    if (here.runners.empty()) return true;
+    const long long after = static_cast<long long>(rec.m_nHorseRow) + here.runners.back().offset + 1;
+    if (after >= LastRow(ctx) || TrimCellSpaces(Cell(ctx, after, above.col)) != label ||
+        !IsHorseNumberText(Cell(ctx, after + 1, above.col)))
+        return true;
+    if (here.doubtful && !here.afterRepeats) return false;
+    const GridCell copy{static_cast<int>(after), above.col};
+    const std::vector<std::vector<Runner>> runs = {here.runners,
+                                                   RunUnderHeader(ctx.grid, copy, 1, 0, true, breakText).runners};
+    const GridCell heads[] = {above, copy};
+    // Two runs are alike when their horses' rows read the same.
+    auto alike = [&](std::size_t a, std::size_t b) {
+        if (runs[a].size() != runs[b].size()) return false;
+        for (std::size_t k = 0; k < runs[a].size(); ++k) {
+            const long long ra = heads[a].row + 1LL + runs[a][k].offset, rb = heads[b].row + 1LL + runs[b][k].offset;
+            for (int col = 0; col < ctx.grid.GetColumnCount(); ++col)
+                if (Cell(ctx, ra, col) != Cell(ctx, rb, col)) return false;
+        }
+        return true;
+    };
+    std::size_t chosen = 0;
+    if (!LongestRun(runs, alike, chosen).found()) return false;
+    if (chosen == 0) return true;
+    const CellPos stored{rec.m_nHorseHeadRow[0], rec.m_nHorseHeadCol};
+    rec.m_nHorseRow += copy.row - above.row;
+    rec.m_followed.push_back({FollowRole::Horse, 0, stored.row, stored.col, rec.m_nHorseRow, rec.m_nHorseCol});
+    return true;
+}
+
+}  // namespace
+
 bool DesignateHorseNumbers(DesignationContext& ctx) {
     if (!ViewIsCsvList(ctx)) return false;
     ProjectRecord& rec = ctx.rec;
@@ -571,6 +623,9 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
     } else if (RowsMoved(rec)) {
         // A run without a header cannot be found again once the page moved.
         return Fail(ctx, kMsgHorseNotFound);
+    } else if (down && rec.m_nRaceMode != kMultiple && rec.m_nCourseMode != kMultiple && rec.m_bHorseMulti != 1 &&
+               !FollowUnheadedRun(ctx, breakText)) {
+        return Fail(ctx, kMsgHorseNotFound);
     }
 
     auto cellText = [&](long long k) -> const std::string& {
@@ -633,6 +688,34 @@ bool DesignateHorseNumbers(DesignationContext& ctx) {
 
 // ---- index cells ----------------------------------------------------------------
 
+namespace {
+
+// Whether a cell of the row holds the "馬番" header.
+bool RowHoldsHorseHeader(const DesignationContext& ctx, long long row, const std::string& breakText) {
+    if (row < 0 || row >= ctx.grid.GetRowCount()) return false;
+    const int r = static_cast<int>(row);
+    for (int col = ctx.grid.NextFilledColumn(r, 0); col < ctx.grid.GetColumnCount();
+         col = ctx.grid.NextFilledColumn(r, col + 1))
+        if (ContainsHorseHeader(ctx.grid.GetItemText(r, col), breakText)) return true;
+    return false;
+}
+
+// Whether a single race's page dropped the second header row an index's
+// header stood in (labelRow, where the header is expected): the index kept
+// the header above it, the row above labelRow is the race's "馬番" row, and
+// the first horse now stands right under it.
+bool SecondHeaderRowDropped(const DesignationContext& ctx, int slot, int labelRow) {
+    const ProjectRecord& rec = ctx.rec;
+    if (rec.m_strIndexHeadAbove[slot].empty() || rec.m_nRaceMode == kMultiple || rec.m_nCourseMode == kMultiple)
+        return false;
+    if (rec.m_strHorseLabel != "馬番" || rec.m_nHorseDir != kDownColumn || rec.m_nIndexDir[slot] != kDownColumn)
+        return false;
+    const long long headRow = rec.m_nHorseHeadRow[0];
+    return labelRow - 1LL == headRow && HorseNumberOf(Cell(ctx, headRow + 1, rec.m_nHorseHeadCol)) != 0;
+}
+
+}  // namespace
+
 bool DesignateIndex(DesignationContext& ctx, int slot) {
     if (slot < 0 || slot >= kIndexCount) return false;
     if (!ViewIsCsvList(ctx)) return false;
@@ -676,6 +759,13 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         if (Interactive(ctx)) ForgetFollowed(rec, FollowRole::Index, slot);
         headerFound = findHeader(head);
         label = headerFound ? Cell(ctx, head.row, head.col) : "無";
+        // A header in a second header row (the row above it holds "馬番"):
+        // the header above it is kept too.
+        std::string& above = rec.m_strIndexHeadAbove[slot];
+        above.clear();
+        if (headerFound && down && head.row > 0 && !RowHoldsHorseHeader(ctx, head.row, breakText) &&
+            RowHoldsHorseHeader(ctx, head.row - 1LL, breakText))
+            above = Cell(ctx, head.row - 1LL, head.col);
     } else if (label != "無") {
         // The run is where its header is: where it was designated, moved as
         // the horse header moved; else the cell holding the label nearest
@@ -689,15 +779,25 @@ bool DesignateIndex(DesignationContext& ctx, int slot) {
         // carry the same word. A header that is the label beats one holding
         // it ("単勝" beside "前日単勝"); two alike: refused.
         head = expected;
+        bool runRowStays = false;
         if (!IsHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText)) {
-            const Decision found = FindHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText);
+            Decision found = FindHeaderInRow(ctx.grid, expected.row, expected.col, label, breakText);
+            if (!found.found() && SecondHeaderRowDropped(ctx, slot, expected.row)) {
+                // The page dropped the second header row the header stood
+                // in: the header above it, in the "馬番" row, names the
+                // column; the values moved up with the horses.
+                found = FindHeaderInRow(ctx.grid, expected.row - 1, expected.col, rec.m_strIndexHeadAbove[slot],
+                                        breakText);
+                runRowStays = true;
+            }
             if (!found.found()) return Fail(ctx, notFound);
             head = CellPos{found.cell.row, found.cell.col};
         }
         if (!(head == stored)) {
-            rec.m_nIndexRow[slot] += head.row - stored.row;
+            if (!runRowStays) rec.m_nIndexRow[slot] += head.row - stored.row;
             rec.m_nIndexCol[slot] += head.col - stored.col;
-            rec.m_followed.push_back({FollowRole::Index, slot, stored.row, stored.col, head.row, head.col});
+            rec.m_followed.push_back(
+                {FollowRole::Index, slot, stored.row, stored.col, head.row, head.col, runRowStays});
         }
         headerFound = true;
     } else if (RowsMoved(rec)) {

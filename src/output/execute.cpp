@@ -27,6 +27,8 @@ namespace {
 const char kMsgRacesBeforeCourseFmt[] = "指数番号[%d]の競馬場より前にあるレース（%s）は出力されません";
 const char kMsgRaceWithoutHorsesFmt[] = "指数番号[%d]の%dレースは馬番が見つからないため出力されません";
 const char kMsgRaceWithoutIndexHeaderFmt[] = "指数番号[%d]の%dレースは指数の見出しが見つからないため出力されません";
+const char kMsgRaceTwiceFmt[] = "指数番号[%d]の%dレースはレース番号のセルが続けて二つあるため出力されません";
+const char kMsgRunnersWithoutRaceFmt[] = "指数番号[%d]の%d行目からの馬番はレース番号が見つからないため出力されません";
 const char kMsgRaceDoubtfulHorsesFmt[] =
     "指数番号[%d]の%dレースは馬番の見出しの後の馬番（%d）がこのレースのものか分からないため出力されません";
 
@@ -152,6 +154,25 @@ private:
     std::vector<std::string>& noted_;
 };
 
+// On a page of several races, the first row past race `race`'s run and in its
+// own rows where runners stand, when the next race's number (raceNumber being
+// this race's) skips one; -1 otherwise.
+int RunnersPastRun(const ProjectRecord& rec, const GridReader& grid, const RaceLayout& layout, int slot, int race,
+                   int raceNumber) {
+    if (rec.m_nRaceMode != kMultiple || rec.m_nHorseDir != kDownColumn) return -1;
+    if (race + 1 >= Clamp(rec.m_nRaceCount, 0, kMaxRaces) || static_cast<std::size_t>(race) >= layout.races.size())
+        return -1;
+    const int next = RaceNumberOfCell(grid.GetItemText(rec.m_nRaceRow[race + 1], rec.m_nRaceCol));
+    if (next <= raceNumber + 1) return -1;
+    std::vector<RaceHorse> horses;
+    if (!ReadRaceHorses(rec, grid, slot, race, horses) || horses.empty()) return -1;
+    long long last = 0;
+    for (const RaceHorse& h : horses) last = std::max(last, h.horseRow);
+    const int end = std::min(layout.races[race].endRow, grid.GetRowCount());
+    if (last + 1 >= end) return -1;
+    return FirstRunnerRow(grid, static_cast<int>(last + 1), end, rec.m_nHorseCol, CellBreakText(rec));
+}
+
 bool NamesPerBlock(std::string_view path) {
     return ContainsText(path, "%P") || ContainsText(path, "%K") || ContainsText(path, "%N");
 }
@@ -262,7 +283,26 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             if (u.before == before) leaveOut(kMsgRaceWithoutHorsesFmt, u.number);
     };
 
-    for (const RaceStep& step : RaceWalk(rec)) {
+    // Runners above the first race found, which no race cell claims: their
+    // race is named by its row and left out.
+    if (layout.runnersWithoutRace >= 0 && rec.m_nIndexValueMode[slot] == kValueModeOnly)
+        leaveOut(kMsgRunnersWithoutRaceFmt, layout.runnersWithoutRace);
+
+    // On a page of several races, a race number read twice in a row within one
+    // racecourse block: the header repeated inside a race's table (its race
+    // cell with it), or a copy of the race's table. Which rows hold the race
+    // cannot be told: each of them is left out, the race named once.
+    const std::vector<RaceStep> steps = RaceWalk(rec);
+    std::vector<bool> twice(steps.size(), false);
+    std::vector<int> numbers;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        numbers.push_back(RaceNumberOfCell(env.grid.GetItemText(rec.m_nRaceRow[k], rec.m_nRaceCol)));
+    if (rec.m_nRaceMode == kMultiple)
+        for (std::size_t k = 1; k < steps.size(); ++k)
+            if (steps[k].enteredBlock < 0 && numbers[k] != 0 && numbers[k] == numbers[k - 1])
+                twice[k - 1] = twice[k] = true;
+
+    for (const RaceStep& step : steps) {
         const int race = step.race;
         reportUnlisted(race);
         if (step.enteredBlock >= 0) {
@@ -287,6 +327,12 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
             continue;
         }
 
+        const std::size_t at = static_cast<std::size_t>(race);
+        if (twice[at]) {
+            if (at == 0 || !twice[at - 1] || numbers[at - 1] != numbers[at]) leaveOut(kMsgRaceTwiceFmt, numbers[at]);
+            else ++result.racesLeftOut;
+            continue;
+        }
         if (rec.m_nRaceMode == kMultiple && static_cast<std::size_t>(race) < layout.races.size()) {
             const RaceParts& parts = layout.races[race];
             if (parts.horseHeadRow < 0) {
@@ -343,6 +389,11 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         }
         ++result.races;
         result.horses += horses;
+        // Runners in the race's rows past its own run, where the next race's
+        // number skips one: the skipped race lost its header row with its race
+        // cell (a table below the race, with no race skipped, is no race's).
+        const int stray = RunnersPastRun(rec, env.grid, layout, slot, race, IntValue(doc.m_strIdRace));
+        if (stray >= 0) leaveOut(kMsgRunnersWithoutRaceFmt, stray);
     }
     reportUnlisted(static_cast<int>(layout.races.size()));
     reportLeftOut();

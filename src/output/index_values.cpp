@@ -91,8 +91,13 @@ bool HorseHeadMatches(const ProjectRecord& rec, const GridReader& grid, int race
 
 bool IndexHeadMatches(const ProjectRecord& rec, const GridReader& grid, int slot, int race) {
     if (slot < 0 || slot >= kIndexCount || race < 0 || race >= kMaxRaces) return false;
-    return HeaderHolds(rec, grid, PartsOf(rec, grid, race).indexHeadRow[slot], rec.m_nIndexHeadCol[slot],
-                       rec.m_strIndexLabel[slot]);
+    const RaceParts parts = PartsOf(rec, grid, race);
+    const int row = parts.indexHeadRow[slot], col = rec.m_nIndexHeadCol[slot];
+    if (HeaderHolds(rec, grid, row, col, rec.m_strIndexLabel[slot])) return true;
+    // A header of a second header row the page dropped: the update settled on
+    // the header above it, in the race's "馬番" row.
+    const std::string& above = rec.m_strIndexHeadAbove[slot];
+    return !above.empty() && row == parts.horseHeadRow && IsHeaderInRow(grid, row, col, above, CellBreakText(rec));
 }
 
 bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,
@@ -128,6 +133,8 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
     long long delimMissingAt = -1;
     RunnerRules rules;
     rules.cellAt = [&](long long k) {
+        // With several races, a race's run never reads into the next race's rows.
+        if (!alongRow && baseRow + k >= parts.endRow) return std::string();
         std::string horse = CellAt(grid, baseRow + (alongRow ? 0 : k), baseCol + (alongRow ? k : 0));
         if (rec.m_bHorseMulti == 1 && horse.size() > 2) {
             if (!ContainsText(horse, rec.m_strHorseDelim)) {
@@ -143,10 +150,11 @@ bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, 
     // looked for no farther (a project may hold positions far outside it).
     const long long extent = alongRow ? grid.GetColumnCount() : grid.GetRowCount();
     rules.firstReach = fromHeader ? std::min(designatedOffset - 1, extent) : 0;
-    // In a single race a row that is not a horse inside the run (an
-    // advertisement, the header repeated, the second table of a race split
-    // over two side by side) is passed over when the numbers continue.
-    rules.passOver = !alongRow && rec.m_nRaceMode != kMultiple;
+    // A row that is not a horse inside the run (an advertisement, the header
+    // repeated, the second table of a race split over two side by side) is
+    // passed over when the numbers continue; with several races only within
+    // the race's own rows.
+    rules.passOver = !alongRow;
     // A header copy: the horse header, or what stood above the designated
     // first horse (a header "馬" of a race split over two tables).
     const std::string breakText = CellBreakText(rec);

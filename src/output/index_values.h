@@ -34,9 +34,9 @@ struct RaceHorse {
     long long valueRow, valueCol;
 };
 // Race `race`'s horse cells in order (ReadRunnerRun): from the first horse
-// under the race's own header, up to the end of its distinct horse numbers; in
-// a single race a row that is not a horse is passed over where the numbers go
-// on. False when a multi-number horse cell lacks its delimiter. doubtfulAfter
+// under the race's own header, up to the end of its distinct horse numbers; a
+// row that is not a horse is passed over where the numbers go on (with several
+// races, within the race's own rows). False when a multi-number horse cell lacks its delimiter. doubtfulAfter
 // (when given) is the number after a header copy that does not continue the
 // run, 0 when the run ended plainly.
 bool ReadRaceHorses(const ProjectRecord& rec, const GridReader& grid, int slot, int race,

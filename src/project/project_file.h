@@ -124,8 +124,9 @@ void VisitSetOptions(Rec& r, V& v) {
 
 // What the extension block keeps, after the options, for finding designated
 // cells again on a later page (not shown by `project show`): the designated
-// texts, entries of type 2 holding the text's bytes (v.Text(name,
-// std::string&), empty by default), and which of them stood among tabs.
+// texts and the headers above index headers of a second header row, entries
+// of type 2 holding the text's bytes (v.Text(name, std::string&), empty by
+// default, written only when set), and which cells stood among tabs.
 template <class Rec, class V>
 void VisitFollowingMembers(Rec& r, V& v) {
     v.Int("m_nTabRoles", r.m_nTabRoles, 0, 127);
@@ -134,6 +135,11 @@ void VisitFollowingMembers(Rec& r, V& v) {
     v.Text("m_strKaiText", r.m_strKaiText);
     v.Text("m_strNichiText", r.m_strNichiText);
     v.Text("m_strRaceText", r.m_strRaceText);
+    v.Text("m_strIndex1HeadAbove", r.m_strIndexHeadAbove[0]);
+    v.Text("m_strIndex2HeadAbove", r.m_strIndexHeadAbove[1]);
+    v.Text("m_strIndex3HeadAbove", r.m_strIndexHeadAbove[2]);
+    v.Text("m_strIndex4HeadAbove", r.m_strIndexHeadAbove[3]);
+    v.Text("m_strIndex5HeadAbove", r.m_strIndexHeadAbove[4]);
 }
 
 // Every stored position of a grid cell, and the offsets between two: f(int&)

@@ -57,7 +57,7 @@ void RestoreDesignatedCells(ProjectRecord& rec) {
                 break;
             case FollowRole::Index:
                 if (f->slot < 0 || f->slot >= kIndexCount) break;
-                rec.m_nIndexRow[f->slot] -= dr;
+                if (!f->runRowStays) rec.m_nIndexRow[f->slot] -= dr;
                 rec.m_nIndexCol[f->slot] -= dc;
                 rec.m_nIndexHeadRow[f->slot][0] = f->fromRow;
                 rec.m_nIndexHeadCol[f->slot] = f->fromCol;

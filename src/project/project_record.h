@@ -43,6 +43,10 @@ struct FollowedCell {
     int slot;
     int fromRow, fromCol;
     int toRow, toCol;
+    // An index header found in the header row above its designated one, that
+    // row gone (m_strIndexHeadAbove): the values stayed with the horses, so
+    // the run's first row did not move with the header.
+    bool runRowStays = false;
 };
 
 template <std::size_t N>
@@ -182,6 +186,11 @@ struct ProjectRecord {
     std::string m_strKaiText;
     std::string m_strNichiText;
     std::string m_strRaceText;
+    // Per index whose header the designation found in a second header row
+    // (right under the row of the "馬番" header): the header above it in that
+    // row, so that a page which drops its second header row still shows the
+    // index's column ("" otherwise, and in projects made before it was kept).
+    StrArray<kIndexCount> m_strIndexHeadAbove;
     // Which of those cells stood in a row of tabs (several dates, racecourses
     // or race numbers in one row): bit 1 << FollowRole.
     int m_nTabRoles = 0;

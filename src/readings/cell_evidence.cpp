@@ -369,14 +369,19 @@ bool RepeatsRunHeader(std::string_view cell, std::string_view aboveFirst, std::s
     return !above.empty() && TrimCellSpaces(cell) == above;
 }
 
-RunnerRun ReadRunnerRun(const RunnerRules& rules) {
-    RunnerRun result;
+namespace {
+
+// Whether the numbers of a run leave one out below their highest (a run of
+// 12, 3 lacks 1, 2, 4 ... 11).
+bool LacksANumber(const std::vector<Runner>& run) {
+    int highest = 0;
+    for (const Runner& r : run) highest = std::max(highest, r.number);
+    return highest > static_cast<int>(run.size());
+}
+
+// Reads the run on from cell k, its numbers so far in result and seen.
+void ReadRunOn(const RunnerRules& rules, long long k, RunnerRun& result, std::array<bool, kMaxRunners + 1>& seen) {
     std::vector<Runner>& run = result.runners;
-    if (!rules.cellAt) return result;
-    long long k = 0;
-    while (k <= rules.firstReach && HorseNumberOf(rules.cellAt(k)) == 0) ++k;
-    if (k > rules.firstReach) return result;
-    std::array<bool, kMaxRunners + 1> seen{};
     while (static_cast<int>(run.size()) < kMaxRunners) {
         const int n = HorseNumberOf(rules.cellAt(k));
         if (n != 0) {
@@ -405,12 +410,50 @@ RunnerRun ReadRunnerRun(const RunnerRules& rules) {
         const int m = HorseNumberOf(rules.cellAt(next));
         if (seen[m]) break;
         if (headerCopy && m != run.back().number + 1) {
+            // Past a header copy with numbers that do not follow on: the run
+            // after it, read on its own, tells the header repeated inside a
+            // table in finishing order from another table under the header.
+            RunnerRun after;
+            std::array<bool, kMaxRunners + 1> afterSeen{};
+            ReadRunOn(rules, next, after, afterSeen);
+            std::size_t repeatAt = after.runners.size();
+            for (std::size_t i = 0; i < after.runners.size() && repeatAt == after.runners.size(); ++i)
+                if (seen[after.runners[i].number]) repeatAt = i;
+            if (repeatAt == after.runners.size()) {
+                // None of the numbers before it again: one table whose header
+                // is repeated, where the numbers before it leave some out and
+                // the whole run is then every number from 1 to its last, none
+                // twice (a table below a whole race goes on past its field).
+                std::vector<Runner> joined = run;
+                joined.insert(joined.end(), after.runners.begin(), after.runners.end());
+                if (LacksANumber(run) && !after.doubtful && joined.size() <= kMaxRunners && !LacksANumber(joined)) {
+                    run = std::move(joined);
+                    return;
+                }
+            } else if (repeatAt + 1 < after.runners.size()) {
+                // The numbers after it hold one read before and go on past it:
+                // a table of its own (the runners' table below a picks table).
+                result.afterRepeats = true;
+            }
             result.doubtful = true;
             result.numberAfter = m;
+            result.numberAfterAt = next;
             break;
         }
         k = next;
     }
+}
+
+}  // namespace
+
+RunnerRun ReadRunnerRun(const RunnerRules& rules) {
+    RunnerRun result;
+    if (!rules.cellAt) return result;
+    long long k = 0;
+    while (k <= rules.firstReach && HorseNumberOf(rules.cellAt(k)) == 0) ++k;
+    if (k > rules.firstReach) return result;
+    std::array<bool, kMaxRunners + 1> seen{};
+    ReadRunOn(rules, k, result, seen);
     return result;
 }
 
@@ -448,14 +491,28 @@ const std::string& CellAt(const GridReader& grid, long long row, long long col) 
     return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
 }
 
+// Where the run under a header starts: the cell after the header where the
+// designation had its first horse in line with it (the first horse is looked
+// for from there), else the first horse's place from the header.
+struct RunStart {
+    long long row, col;
+    bool fromHeader;
+};
+RunStart RunStartOf(GridCell head, int firstRow, int firstCol, bool down) {
+    const int offset = down ? firstRow : firstCol;
+    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
+    return {fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow,
+            fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol, fromHeader};
+}
+
 }  // namespace
 
 RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, int firstCol, bool down,
                          std::string_view breakChar) {
     const int offset = down ? firstRow : firstCol;
-    const bool fromHeader = (down ? firstCol == 0 : firstRow == 0) && offset > 0;
-    const long long baseRow = fromHeader ? head.row + (down ? 1 : 0) : static_cast<long long>(head.row) + firstRow;
-    const long long baseCol = fromHeader ? head.col + (down ? 0 : 1) : static_cast<long long>(head.col) + firstCol;
+    const RunStart start = RunStartOf(head, firstRow, firstCol, down);
+    const bool fromHeader = start.fromHeader;
+    const long long baseRow = start.row, baseCol = start.col;
     RunnerRules rules;
     rules.cellAt = [&grid, baseRow, baseCol, down](long long k) {
         return CellAt(grid, baseRow + (down ? k : 0), baseCol + (down ? 0 : k));
@@ -472,19 +529,61 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
                            std::string_view breakChar) {
     std::vector<GridCell> heads;
-    std::vector<std::vector<Runner>> runs;
+    std::vector<RunnerRun> found;
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
             if (!ContainsHorseHeader(grid.GetItemText(row, col), breakChar)) continue;
-            std::vector<Runner> run = RunUnderHeader(grid, {row, col}, firstRow, firstCol, down, breakChar).runners;
-            if (run.empty()) continue;
+            RunnerRun run = RunUnderHeader(grid, {row, col}, firstRow, firstCol, down, breakChar);
+            if (run.runners.empty()) continue;
             heads.push_back({row, col});
-            runs.push_back(std::move(run));
+            found.push_back(std::move(run));
         }
+    // Where the cell k cells into a run stands, along its line.
+    auto along = [&](std::size_t i, long long k) {
+        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
+        return (down ? start.row : start.col) + k;
+    };
+    auto placeOf = [&](std::size_t i, const Runner& r) {
+        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
+        return std::make_pair(start.row + (down ? r.offset : 0), start.col + (down ? 0 : r.offset));
+    };
+    // Whether header j stands in the line of run i, from k cells into it up to
+    // (not including) m cells into it.
+    auto standsIn = [&](std::size_t j, std::size_t i, long long k, long long m) {
+        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
+        const long long across = down ? heads[j].col : heads[j].row;
+        const long long at = down ? heads[j].row : heads[j].col;
+        return i != j && across == (down ? start.col : start.row) && at >= along(i, k) && at < along(i, m);
+    };
+    // A header repeated inside another header's run, which that run passed
+    // over, heads no table of its own (its run would take in what follows the
+    // table: a payout row's horse number). One that made another run doubtful
+    // (the header repeated inside a table whose field is not whole after it)
+    // heads a run whose horses before the copy would be lost: in doubt.
+    std::vector<bool> inside(heads.size(), false), inDoubt(heads.size(), false);
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const std::vector<Runner>& r = found[i].runners;
+        for (std::size_t j = 0; j < heads.size(); ++j) {
+            if (standsIn(j, i, r.front().offset + 1, r.back().offset)) inside[j] = true;
+            if (found[i].doubtful && !found[i].afterRepeats &&
+                standsIn(j, i, r.back().offset + 1, found[i].numberAfterAt))
+                inDoubt[j] = true;
+        }
+    }
+    std::vector<GridCell> keptHeads;
+    std::vector<std::vector<Runner>> runs;
+    std::vector<bool> keptInDoubt;
+    for (std::size_t j = 0; j < heads.size(); ++j)
+        if (!inside[j]) {
+            keptHeads.push_back(heads[j]);
+            runs.push_back(found[j].runners);
+            keptInDoubt.push_back(inDoubt[j]);
+        }
+    heads.swap(keptHeads);
     // Two runs are alike when their horses' rows (or columns) read the same.
     auto line = [&](std::size_t i, const Runner& r) {
         std::string text;
-        const long long row = heads[i].row + (down ? r.offset + 1 : 0), col = heads[i].col + (down ? 0 : r.offset + 1);
+        const auto [row, col] = placeOf(i, r);
         const int cells = down ? grid.GetColumnCount() : grid.GetRowCount();
         for (int c = 0; c < cells; ++c) text += (down ? CellAt(grid, row, c) : CellAt(grid, c, col)) + '\x1f';
         return text;
@@ -501,10 +600,32 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
     CandidateRanker nearest;
     for (std::size_t i = 0; i < runs.size(); ++i)
         if (runs[i].size() == runs[chosen].size()) nearest.Offer(heads[i], 0, CellDistance(heads[i], expected));
-    return nearest.Decide(TieRule::Refuse);
+    Decision d = nearest.Decide(TieRule::Refuse);
+    for (std::size_t i = 0; i < heads.size() && d.found(); ++i)
+        if (heads[i] == d.cell && keptInDoubt[i]) {
+            d.kind = Decision::Kind::Ambiguous;
+            d.why = "the header repeated inside a table";
+        }
+    return d;
 }
 
 // ---- the races of a page ---------------------------------------------------------------
+
+int FirstRunnerRow(const GridReader& grid, int from, int to, int horseCol, std::string_view breakChar) {
+    for (int row = from; row < to; ++row) {
+        for (int col = grid.NextFilledColumn(row, 0); col < grid.GetColumnCount();
+             col = grid.NextFilledColumn(row, col + 1)) {
+            if (!ContainsHorseHeader(grid.GetItemText(row, col), breakChar)) continue;
+            for (int below = row + 1; below <= row + 3 && below < to; ++below)
+                if (HorseNumberOf(grid.GetItemText(below, col)) != 0) return row;
+        }
+        if (row + 1 >= to) continue;
+        const int n = HorseNumberOf(CellAt(grid, row, horseCol));
+        const int next = HorseNumberOf(CellAt(grid, row + 1LL, horseCol));
+        if (n != 0 && next != 0 && n != next) return row;
+    }
+    return -1;
+}
 
 RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
     RaceLayout layout;
@@ -561,12 +682,19 @@ RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
         RaceParts p;
         p.raceRow = rec.m_nRaceRow[race];
         const int from = starts[race], to = endOf(race);
+        p.endRow = to;
         p.horseHeadRow = onlyRowIn(rec.m_nHorseHeadRow, horseHeads, from, to);
         for (int slot = 0; slot < kIndexCount; ++slot)
             p.indexHeadRow[slot] = onlyRowIn(rec.m_nIndexHeadRow[slot],
                                              std::clamp(rec.m_nIndexHeadCount[slot], 0, kMaxRaces), from, to);
         layout.races.push_back(p);
     }
+    if (races > 0)
+        for (const FollowedCell& f : rec.m_followed)
+            if (f.role == FollowRole::Race && f.toRow > f.fromRow)
+                layout.runnersWithoutRace =
+                    FirstRunnerRow(grid, std::max(f.fromRow, 0), std::min(starts[0], grid.GetRowCount()),
+                                   rec.m_nHorseCol, CellBreakText(rec));
     return layout;
 }
 

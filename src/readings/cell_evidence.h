@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -174,16 +175,20 @@ struct RunnerRules {
     // A row that is not a horse (an advertisement, the header repeated, the
     // header of the second table of a split race) inside the run is passed
     // over when the numbers after it continue the race with numbers not yet
-    // read: a single race's pages only.
+    // read (on a page of several races, cellAt reads nothing past the race's
+    // own rows).
     bool passOver = false;
     // Cells the first horse may stand below the first cell (the rows the
     // designation had between the header and the first horse).
     long long firstReach = 0;
     // Whether a cell repeats the header (the horse header, or the cell above
-    // the first horse). Past a header copy the run goes on only with the next
-    // number (1-9, then 10-16 under a header of their own); other numbers
-    // there may be another table's (a picks table below) and make the run
-    // doubtful. Null: no cell is a header copy.
+    // the first horse). Past a header copy the run goes on with the next
+    // number (1-9, then 10-16 under a header of their own), or, in finishing
+    // order, where the numbers before it leave some out, those after it
+    // repeat none of them and the whole run is then every number from 1 to
+    // its last (12 | header | 3, 9 ... 4 of a field of 12). Other numbers
+    // there may be another table's (a picks table below or above) and make
+    // the run doubtful. Null: no cell is a header copy.
     std::function<bool(const std::string&)> isHeaderCopy;
 };
 
@@ -205,7 +210,11 @@ struct RunnerRun {
     // The run ended at a header copy followed by numbers not yet read that do
     // not continue it: whether they are the race's cannot be told.
     bool doubtful = false;
-    int numberAfter = 0;  // doubtful: the first number after the header copy
+    int numberAfter = 0;             // doubtful: the first number after the header copy
+    long long numberAfterAt = -1;    // doubtful: where it stands, in cells from the run's first cell
+    // doubtful: the numbers after the header copy hold one of the run's and go
+    // on past it, a table of its own (the runners' below a picks table).
+    bool afterRepeats = false;
 };
 RunnerRun ReadRunnerRun(const RunnerRules& rules);
 
@@ -224,8 +233,11 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
 
 // In a single race, the horse header whose run (RunUnderHeader) is the
 // longest; of several alike (their rows read the same), the nearest to
-// expected. None when no header has a run; Ambiguous when two equally long
-// runs differ (a picks table and the runners' table, an earlier copy).
+// expected. A header repeated inside another's run is no table of its own.
+// None when no header has a run; Ambiguous when two equally long runs differ
+// (a picks table and the runners' table, an earlier copy), or when the longest
+// starts at a header copy that made the run above it doubtful (the horses
+// above the copy would be lost).
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
                            std::string_view breakChar);
 
@@ -233,11 +245,13 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
 
 // The parts of one race of a page: its race row and the header rows of its
 // horse numbers and of each index, each found in the race's own stretch of rows;
-// -1 where the race has none (or two) there.
+// -1 where the race has none (or two) there. endRow: the first row past the
+// race's stretch (the next race's), INT_MAX for the last race or one race.
 struct RaceParts {
     int raceRow = -1;
     int horseHeadRow = -1;
     std::array<int, kIndexCount> indexHeadRow{{-1, -1, -1, -1, -1}};
+    int endRow = INT_MAX;
 };
 
 // A cell of the race column that reads as a race of its own ("2R") but is not
@@ -253,10 +267,22 @@ struct UnlistedRace {
 // header beside it) to the next race's, and takes the headers found in them;
 // a header row in another race's rows is never paired with it. With one race
 // the parts are the record's first rows.
+// Where the update found the first of several races below the row it was
+// designated in, the rows it passed over must not hold a race's runners (a
+// horse header with a number under it, or two horse numbers one under the
+// other in the horse column): that race lost its race cell, or its table
+// moved, and the race found is not the page's first. runnersWithoutRace is
+// the row of the first such runner (-1: none).
 struct RaceLayout {
     std::vector<RaceParts> races;
     std::vector<UnlistedRace> unlisted;
+    int runnersWithoutRace = -1;
 };
 RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid);
+
+// The first row of [from, to) where a race's runners stand: a horse header
+// with a horse number in one of the three cells under it, or a horse number in
+// horseCol with another one under it. -1 when none.
+int FirstRunnerRow(const GridReader& grid, int from, int to, int horseCol, std::string_view breakChar);
 
 }  // namespace tessellan

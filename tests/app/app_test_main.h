@@ -29,10 +29,10 @@
         CPageDocument::askSaveChanges = [](QWidget*, const QString&) {                 \
             return CPageDocument::SaveAnswer::Discard;                                 \
         };                                                                         \
+        /* So are they when the open project is read again from its file. */     \
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return true; };  \
         /* プロジェクトのクリア is confirmed unless a test answers otherwise. */   \
         CProjectSettingsDialog::confirmClear = [](QWidget*) { return true; };     \
-        /* The open project read again keeps its changes unless a test agrees. */ \
-        CPageDocument::askRevert = [](QWidget*, const QString&) { return false; }; \
         TestClass tc;                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                 \
         return QTest::qExec(&tc, argc, argv);                                      \

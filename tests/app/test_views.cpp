@@ -265,6 +265,23 @@ private slots:
         QCOMPARE(F().State().m_bIndexOutputReady, 0);
     }
 
+    // The edit commands go to the view shown: the grid's cells while the CSV
+    // list is shown; in the browser they follow the page's own edit states.
+    void editCommandsGoToTheViewShown() {
+        QVERIFY(!Enabled(F(), cmd::EditCut));  // nothing selected on the page
+        triggerAction(F().Command(cmd::ViewCsvList));
+        CGridCtrl* grid = F().ActiveGrid();
+        SelectCells(*grid, 4, 1, 4, 1);
+        triggerAction(F().Command(cmd::EditCopy));
+        SelectCells(*grid, 3, 1, 3, 1);
+        triggerAction(F().Command(cmd::EditPaste));
+        QCOMPARE(Cell(F(), 3, 1), std::string("ミドリノカゼ"));
+        triggerAction(F().Command(cmd::EditCut));
+        QCOMPARE(Cell(F(), 3, 1), std::string());
+        triggerAction(F().Command(cmd::ViewHtml));
+        QVERIFY(!Enabled(F(), cmd::EditCut));
+    }
+
     void projectSettingsGoesToTheActiveView() {
         QSignalSpy asked(frame_.get(), &CMainFrame::projectSettingsRequested);
         triggerAction(F().Command(cmd::ProjectSettings));

@@ -584,3 +584,198 @@ TEST(UpdateProject, AnEditedDesignatedCellIsReadOrRefusedNeverFollowed) {
         EXPECT_TRUE(f.rec.m_followed.empty());
     }
 }
+
+// A date designated in a row of day tabs is read from the tab the page's title
+// names: in its own row, or, where a row of other days' tabs was added above,
+// in the row that holds it; a title naming a day no tab holds is refused.
+TEST(UpdateProject, ADateTabIsTheOneTheTitleNames) {
+    auto page = [] {
+        Rows rows = OneRacePage();
+        rows[0] = {"5月25日(土)", "5月26日(日)"};
+        return rows;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        const char* title;
+        const char* day;  // the day read; null: refused
+    } cases[] = {
+        {"the row as designated", [](Rows&) {}, "2024年5月25日 東京11R", "25"},
+        {"other days' tabs added above",
+         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年5月26日 東京11R", "26"},
+        {"the title's day in no row of tabs",
+         [](Rows& r) { InsertRow(r, 0, {"12月30日(土)", "12月31日(日)"}); }, "2024年6月2日 東京11R", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(page());
+        DesignateOneRace(f);
+        f.Press(1, 1);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        Rows next = page();
+        c.edit(next);
+        tessellan::test::FillGrid(f.grid, next);
+        f.ctx.m_strPageTitle = c.title;
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        ASSERT_EQ(ok, c.day != nullptr) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
+        if (!c.day) {
+            EXPECT_NE(f.sink.messages[0].find("日付のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_strDay, c.day);
+        EXPECT_EQ(f.grid.GetItemText(f.rec.m_nHorseHeadRow[0], f.rec.m_nHorseHeadCol), "馬番");
+    }
+}
+
+// A run without a horse header ("No." above it) followed directly by a table
+// under the same text: the race's is the longest run, as under a horse header.
+// A picks table above the runners' is passed by; an identical copy of the
+// table above is read where designated; an earlier copy of other values, or
+// picks that could be the table's own first rows, are refused.
+TEST(UpdateProject, ARunWithoutAHorseHeaderIsTheLongestUnderItsText) {
+    auto page = [] {
+        return Rows{{"2026/5/3 2回京都4日 11R"},
+                    {"No.", "馬名", "スピード"},
+                    {"1", "ヒバリ", "60"},
+                    {"2", "ツツジ", "47"},
+                    {"3", "サクラ", "72"}};
+    };
+    const struct {
+        const char* name;
+        std::vector<Rows::value_type> above;  // rows inserted above the table
+        int firstRow;                         // where the run is read; 0: refused
+    } cases[] = {
+        {"unchanged", {}, 3},
+        {"a picks table above", {{"No.", "馬名", "スピード"}, {"2", "ツツジ", "47"}}, 5},
+        {"an identical copy above",
+         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "60"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 3},
+        {"an earlier copy of other values",
+         {{"No.", "馬名", "スピード"}, {"1", "ヒバリ", "58"}, {"2", "ツツジ", "47"}, {"3", "サクラ", "72"}}, 0},
+        // 3 | No. | 1 2 3 could as well be one table whose header is repeated
+        // after its first row, the last 3 another table's.
+        {"a picks table of the last horse above", {{"No.", "馬名", "スピード"}, {"3", "サクラ", "72"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(page());
+        OnCheckIndex(f.ctx, 0, true);
+        f.Press(1, 0);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.Drag(3, 0, 5, 0);
+        ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+        ASSERT_EQ(f.rec.m_strHorseLabel, "無");
+        f.Drag(3, 2, 5, 2);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+        Rows next = page();
+        next.insert(next.begin() + 1, c.above.begin(), c.above.end());
+        tessellan::test::FillGrid(f.grid, next);
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        ASSERT_EQ(ok, c.firstRow != 0) << (f.sink.messages.empty() ? "" : f.sink.messages[0]);
+        if (!ok) {
+            EXPECT_NE(f.sink.messages[0].find("馬番のセルが見つかりません"), std::string::npos) << f.sink.messages[0];
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_nHorseRow, c.firstRow);
+        EXPECT_EQ(f.rec.m_nIndexRow[0], c.firstRow);
+    }
+}
+
+namespace {
+
+// One race whose table has two header rows: 単勝 over 人気 and 1走前 over 着順.
+Rows TwoHeaderRowsPage() {
+    return {{"2024年5月26日(日)"},
+            {"東京"},
+            {"11R"},
+            {"枠", "馬番", "馬名", "単勝", "1走前"},
+            {"", "", "性齢", "人気", "着順"},
+            {"1", "1", "サクラ", "3.1", "71"},
+            {"2", "2", "カエデ", "5.2", "72"},
+            {"3", "3", "ススキ", "7.3", "73"}};
+}
+
+}  // namespace
+
+// An index header of a second header row: the header above it is kept, and
+// names the column on a page that drops the second header row as a whole;
+// a second row still there with another header, or the header above changed
+// too, is refused.
+TEST(UpdateProject, AHeaderOfADroppedSecondHeaderRowIsTheOneAboveIt) {
+    const struct {
+        const char* name;
+        std::function<void(Rows&)> edit;
+        const char* message;  // the first message; null: the update succeeds
+        int col1, col2;       // the columns the indexes settle on
+    } cases[] = {
+        {"unchanged", [](Rows&) {}, nullptr, 3, 4},
+        {"second header row dropped", [](Rows& r) { r.erase(r.begin() + 4); }, nullptr, 3, 4},
+        {"dropped, and the two columns swapped",
+         [](Rows& r) {
+             r.erase(r.begin() + 4);
+             for (std::size_t i = 3; i < r.size(); ++i) std::swap(r[i][3], r[i][4]);
+         },
+         nullptr, 4, 3},
+        {"second row kept, 人気 renamed", [](Rows& r) { r[4][3] = "オッズ"; }, "指数１のセルが見つかりません", 0, 0},
+        {"dropped, and 単勝 renamed",
+         [](Rows& r) {
+             r.erase(r.begin() + 4);
+             r[3][3] = "複勝";
+         },
+         "指数１のセルが見つかりません", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignationFixture f(TwoHeaderRowsPage());
+        OnCheckIndex(f.ctx, 0, true);
+        OnCheckIndex(f.ctx, 1, true);
+        f.Press(1, 0);
+        ASSERT_TRUE(DesignateDate(f.ctx));
+        f.Press(2, 0);
+        ASSERT_TRUE(DesignateRacecourse(f.ctx));
+        f.Press(3, 0);
+        ASSERT_TRUE(DesignateRaceNumber(f.ctx));
+        f.Drag(6, 1, 8, 1);
+        ASSERT_TRUE(DesignateHorseNumbers(f.ctx));
+        f.Drag(6, 3, 8, 3);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 0));
+        f.Drag(6, 4, 8, 4);
+        ASSERT_TRUE(OnDesignateIndexButton(f.ctx, 1));
+        ASSERT_EQ(f.rec.m_strIndexLabel[0], "人気");
+        ASSERT_EQ(f.rec.m_strIndexHeadAbove[0], "単勝");
+        ASSERT_EQ(f.rec.m_strIndexHeadAbove[1], "1走前");
+        ASSERT_TRUE(UpdateProject(f.ctx, nullptr));
+        const ProjectRecord designated = f.rec;
+        // The project file keeps it.
+        ProjectRecord loaded;
+        ASSERT_EQ(LoadProjectBytes(SaveProjectBytes(f.rec), loaded), ProjectLoad::Loaded);
+        EXPECT_EQ(loaded.m_strIndexHeadAbove, designated.m_strIndexHeadAbove);
+
+        Rows next = TwoHeaderRowsPage();
+        c.edit(next);
+        tessellan::test::FillGrid(f.grid, next);
+        const bool ok = UpdateProject(f.ctx, nullptr);
+        EXPECT_EQ(ok, c.message == nullptr);
+        if (c.message) {
+            ASSERT_FALSE(f.sink.messages.empty());
+            EXPECT_EQ(f.sink.messages[0], c.message);
+            continue;
+        }
+        EXPECT_EQ(f.rec.m_nIndexCol[0], c.col1);
+        EXPECT_EQ(f.rec.m_nIndexCol[1], c.col2);
+        // The values stay beside the horses: the run's first row is where it
+        // was designated, as the horses' is.
+        EXPECT_EQ(f.rec.m_nIndexRow[0], designated.m_nIndexRow[0]);
+        EXPECT_EQ(f.rec.m_nHorseRow, designated.m_nHorseRow);
+        // A file saved after it keeps the designated cells.
+        RestoreDesignatedCells(f.rec);
+        EXPECT_EQ(SaveProjectBytes(f.rec), SaveProjectBytes(designated));
+    }
+}
+
+// A header of the first header row keeps nothing more: the project's bytes
+// are as before.
+TEST(UpdateProject, AHeaderOfTheFirstHeaderRowKeepsNoHeaderAbove) {
+    DesignationFixture f(OneRacePage());
+    DesignateOneRace(f);
+    EXPECT_EQ(f.rec.m_strIndexHeadAbove, (StrArray<kIndexCount>{}));
+}

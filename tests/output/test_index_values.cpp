@@ -198,6 +198,48 @@ TEST(IndexValues, LaterRacesShiftByTheirHeaderRows) {
     EXPECT_EQ(Values(doc, 3), (std::vector<std::string>{"70", "71", ""}));
 }
 
+// On a page of several races a row that is no horse inside a race's run (an
+// advertisement) is passed over, but a race's run never reads into the next
+// race's rows, even where that race's numbers would follow on.
+TEST(IndexValues, SeveralRacesPassOverOnlyWithinTheirOwnRows) {
+    Grid g = outtest::MakeGrid({{"1R", "馬番", "指数"},
+                                {"", "1", "50"},
+                                {"PR 注目馬"},
+                                {"", "2", "51"},
+                                {"2R", "馬番", "指数"},
+                                {"", "3", "60"},
+                                {"", "4", "61"}});
+    ProjectRecord rec;
+    rec.m_nRaceMode = kMultiple;
+    rec.m_nRaceCol = 0;
+    rec.m_strRaceLabel = "R";
+    rec.m_nHorseHeadRowOffset = 0;
+    rec.m_nRaceCount = 2;
+    rec.m_nRaceRow[0] = 1, rec.m_nRaceRow[1] = 5;
+    rec.m_nHorseCol = 1;
+    rec.m_nHorseRow = 2;
+    rec.m_nHorseDir = kDownColumn;
+    rec.m_strHorseLabel = "馬番";
+    rec.m_nHorseHeadCol = 1;
+    rec.m_nHorseHeadCount = 2;
+    rec.m_nHorseHeadRow[0] = 1, rec.m_nHorseHeadRow[1] = 5;
+    rec.m_nIndexCol[0] = 2;
+    rec.m_nIndexRow[0] = 2;
+    rec.m_strIndexLabel[0] = "指数";
+    rec.m_nIndexHeadCol[0] = 2;
+    rec.m_nIndexHeadCount[0] = 2;
+    rec.m_nIndexHeadRow[0][0] = 1, rec.m_nIndexHeadRow[0][1] = 5;
+    RunContext doc;
+    RecordingSink sink;
+    ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 0, sink));
+    EXPECT_EQ(doc.m_nHorseCount[0], 2);
+    EXPECT_EQ(Values(doc, 3), (std::vector<std::string>{"50", "51", ""}));
+    ASSERT_TRUE(ExtractIndexValues(doc, rec, g, 0, 1, sink));
+    EXPECT_EQ(doc.m_nHorseCount[1], 4);
+    EXPECT_EQ(Values(doc, 4), (std::vector<std::string>{"", "", "60", "61"}));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST(IndexValues, HeaderLabelsMustMatch) {
     Rows rows;
     AddRace(rows, {{"1", "52"}});

@@ -140,6 +140,13 @@ TEST(CellEvidence, TheRunnersOfARace) {
         {"a split table joined", {"8", "9", "馬番", "10", "11"}, true, 0, {8, 9, 10, 11}, 0},
         {"finishing order with the header repeated", {"5", "2", "馬番", "7", "1"}, true, 0, {5, 2}, 7},
         {"a picks table after the race", {"1", "2", "3", "馬番", "9"}, true, 0, {1, 2, 3}, 9},
+        {"the header repeated in a whole field in finishing order", {"5", "2", "馬番", "4", "1", "3", ""}, true, 0,
+         {5, 2, 4, 1, 3}, 0},
+        {"repeated twice", {"5", "馬番", "2", "4", "馬番", "1", "3"}, true, 0, {5, 2, 4, 1, 3}, 0},
+        {"a field the numbers after the copy leave incomplete", {"5", "2", "馬番", "4", "1", ""}, true, 0, {5, 2},
+         4},
+        {"another table's numbers past a whole race", {"2", "1", "3", "馬番", "5", "4", "2"}, true, 0, {2, 1, 3},
+         5},
         {"a number that is no horse ends it", {"1", "0", "2"}, true, 0, {1}, 0},
         {"eighteen at most", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
                               "17", "18", "1"},
@@ -176,6 +183,41 @@ TEST(CellEvidence, TheLongestRunIsTheRace) {
     EXPECT_TRUE(LongestRun(two, [](std::size_t, std::size_t) { return true; }, chosen).found());
 }
 
+// The header repeated inside a result in finishing order is passed over: the
+// table's own header heads the race, not the copy. Where a payout row's horse
+// number follows the table, the copy's own run would take it in and the run
+// from the table's header is cut at the copy: which is the race's cannot be
+// told.
+TEST(CellEvidence, AHeaderRepeatedInsideTheTableHeadsNoTableOfItsOwn) {
+    const std::vector<std::string> head = {"着順", "馬番", "単勝"};
+    Grid g = MakeGrid({head, {"1", "3", "6.8"}, head, {"2", "2", "1.9"}, {"3", "1", "15.0"}, {"払戻金"}});
+    const Decision d = LongestHorseTable(g, {1, 1}, 1, 0, true, "");
+    ASSERT_TRUE(d.found()) << d.why;
+    EXPECT_EQ(d.cell, (GridCell{1, 1}));
+    std::vector<int> numbers;
+    for (const Runner& r : RunUnderHeader(g, {1, 1}, 1, 0, true, "").runners) numbers.push_back(r.number);
+    EXPECT_EQ(numbers, (std::vector<int>{3, 2, 1}));
+
+    Grid payout = MakeGrid({head, {"1", "3", "6.8"}, head, {"2", "2", "1.9"}, {"3", "1", "15.0"}, {"単勝", "3", "680円"}});
+    EXPECT_EQ(LongestHorseTable(payout, {1, 1}, 1, 0, true, "").kind, Decision::Kind::Ambiguous);
+
+    // A picks table above the runners' table, its horse among them: the
+    // runners' table heads the race.
+    Grid picks = MakeGrid({head, {"", "2", "1.9"}, head, {"1", "1", "6.8"}, {"2", "2", "1.9"}, {"3", "3", "15.0"}});
+    const Decision runners = LongestHorseTable(picks, {1, 1}, 1, 0, true, "");
+    ASSERT_TRUE(runners.found()) << runners.why;
+    EXPECT_EQ(runners.cell, (GridCell{3, 1}));
+
+    // A field that is not whole after the copy (horses 2 and 4 missing): the
+    // copy's longer run would lose horse 3, so the race is in doubt.
+    Grid partial = MakeGrid({{"着順", "馬番", "単勝"},
+                             {"1", "3", "6.8"},
+                             {"着順", "馬番", "単勝"},
+                             {"2", "1", "1.9"},
+                             {"3", "5", "15.0"}});
+    EXPECT_EQ(LongestHorseTable(partial, {1, 1}, 1, 0, true, "").kind, Decision::Kind::Ambiguous);
+}
+
 // On a page of several races each race takes only the headers in its own rows:
 // 2R lost its horse header (its race cell is named, not paired), 3R lost its
 // index header.
@@ -206,4 +248,45 @@ TEST(CellEvidence, EachRaceOwnsItsRows) {
     EXPECT_EQ(layout.unlisted[0].row, 3);
     EXPECT_EQ(layout.unlisted[0].number, 2);
     EXPECT_EQ(layout.unlisted[0].before, 1);
+}
+
+// Where the update found the first of several races below its designated row,
+// the rows it passed over holding runners name a race that lost its race cell
+// (its header row dropped, or its table a column off); rows of notices do not.
+TEST(CellEvidence, RunnersPassedOverByTheFirstRace) {
+    const std::vector<std::string> banner = {"お知らせ"}, race2 = {"2R", "馬番", "指数"}, horse = {"", "1", "60"};
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> above;  // the rows from the designated row to 2R
+        int fromRow;                                  // the designated race row
+        int expected;                                 // runnersWithoutRace
+    } cases[] = {
+        {"header row dropped", {{"", "1", "50"}, {"", "2", "51"}, {"", "3", "52"}}, 1, 1},
+        {"a column added", {{"印", "1R", "馬番", "指数"}, {"◎", "", "1", "50"}}, 1, 1},
+        {"rows of notices", {banner, {"本日の注目馬"}, {"天候：晴"}}, 1, -1},
+        {"a lone number", {{"", "5", "お知らせ"}}, 1, -1},
+        {"runners above the designated row", {{"", "1", "50"}, {"", "2", "51"}, banner}, 3, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> rows = c.above;
+        const int raceRow = static_cast<int>(rows.size()) + 1;
+        rows.push_back(race2);
+        rows.push_back(horse);
+        Grid g = MakeGrid(rows);
+        ProjectRecord rec;
+        rec.m_nRaceMode = kMultiple;
+        rec.m_nRaceCol = 0;
+        rec.m_strRaceLabel = "R";
+        rec.m_nHorseCol = 1;
+        rec.m_nHorseHeadCol = 1;
+        rec.m_nRaceCount = 1;
+        rec.m_nRaceRow[0] = raceRow;
+        rec.m_nHorseHeadCount = 1;
+        rec.m_nHorseHeadRow[0] = raceRow;
+        rec.m_followed.push_back({FollowRole::Race, 0, c.fromRow, 0, raceRow, 0});
+        EXPECT_EQ(LayOutRaces(rec, g).runnersWithoutRace, c.expected) << c.what;
+        // Without a follow the rows above the first race are not the update's to judge.
+        rec.m_followed.clear();
+        EXPECT_EQ(LayOutRaces(rec, g).runnersWithoutRace, -1) << c.what;
+    }
 }
