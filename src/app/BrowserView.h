@@ -12,6 +12,8 @@
 
 class CMainFrame;
 class CProjectSettingsDialog;
+class CReadingPage;
+struct CharsetReading;
 struct ViewProjectSettings;
 
 class CBrowserView : public QWebEngineView, public CPageSource, public CEditableView {
@@ -45,6 +47,13 @@ public:
     void OnEdit(int id) override;
     bool IsLoading() const { return loading_; }
 
+    // How the page shown was handed to the browser (CharsetReading.h).
+    const CharsetReading& Reading() const;
+    // "表示" → "文字コード": the page shown read again in charset ("" for 自動).
+    void ReadAs(const QString& charset);
+    // The status bar's charset line of the page shown; "" before a page has loaded.
+    const QString& CharsetStatus() const { return charsetStatus_; }
+
     // The view's own project settings dialog.
     CProjectSettingsDialog& ProjectSettings();
 
@@ -55,6 +64,9 @@ public:
 
 signals:
     void pageLoaded(bool ok);
+    // The charset line changed (the browser has read a page), or how the page
+    // is read (Reading).
+    void charsetChanged();
     // The page's edit actions were enabled or disabled.
     void editStatesChanged();
 
@@ -63,6 +75,11 @@ private:
     int m_bEnableBack = 1;
     int m_bEnableForward = 1;
     int m_bEnableRefresh = 1;
+    // Asks the browser which charset it read the page shown in.
+    void AskCharset();
+
     CMainFrame& frame_;
+    CReadingPage* readingPage_ = nullptr;
     bool loading_ = false;
+    QString charsetStatus_;
 };

@@ -107,6 +107,8 @@ bool CCsvListView::CanEdit(int id) const {
         case cmd::EditCut: return m_pGridCtrl->CanCut();
         case cmd::EditCopy: return m_pGridCtrl->CanCopy();
         case cmd::EditPaste: return m_pGridCtrl->CanPaste();
+        case cmd::EditUndo: return m_pGridCtrl->CanUndo();
+        case cmd::EditRedo: return m_pGridCtrl->CanRedo();
         default: return false;
     }
 }
@@ -117,6 +119,8 @@ void CCsvListView::OnEdit(int id) {
         case cmd::EditCut: m_pGridCtrl->OnEditCut(); break;
         case cmd::EditCopy: m_pGridCtrl->OnEditCopy(); break;
         case cmd::EditPaste: m_pGridCtrl->OnEditPaste(); break;
+        case cmd::EditUndo: m_pGridCtrl->OnEditUndo(); break;
+        case cmd::EditRedo: m_pGridCtrl->OnEditRedo(); break;
         default: break;
     }
 }

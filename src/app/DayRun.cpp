@@ -12,6 +12,7 @@
 #include "BrowserPage.h"
 #include "BrowserView.h"
 #include "MainFrame.h"
+#include "CharsetReading.h"
 #include "QtText.h"
 #include "designation/designation.h"
 #include "designation/page_date.h"
@@ -56,7 +57,8 @@ DayPage LoadPage(browser::HeadlessPage& browserPage, const std::string& address,
     clock.start();
     int status = 0;
     QString error;
-    switch (browserPage.Load(url, kPageTimeoutMs, status, error)) {
+    // A file read as the batch reads it: with the charset its bytes are in.
+    switch (browserPage.Load(url, kPageTimeoutMs, status, error, CharsetReadingOf(url).charset)) {
         case browser::HeadlessPage::Outcome::TimedOut:
             p.message = Utf8ToCp932("no answer within 30 s");
             return p;

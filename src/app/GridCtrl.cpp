@@ -70,7 +70,11 @@ QVariant CGridModel::data(const QModelIndex& index, int role) const {
 
 bool CGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
-    if (!grid_.SetItemText(GridRow(index.row()), index.column(), FromQ(value.toString()))) return false;
+    const int row = GridRow(index.row());
+    if (row >= grid_.GetRowCount() || index.column() >= grid_.GetColumnCount()) return false;
+    BeginEdit();
+    WriteCell(row, index.column(), FromQ(value.toString()));
+    EndEdit();
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
@@ -132,16 +136,79 @@ int CGridModel::PasteText(const QString& text, int modelRow, int col) {
     if (modelRow < 0 || col < 0) return 0;
     const QList<QStringList> rows = SplitCells(text);
     int written = 0, lastRow = modelRow, lastCol = col;
+    BeginEdit();
     for (int r = 0; r < rows.size() && modelRow + r < rowCount(); ++r) {
         for (int c = 0; c < rows[r].size() && col + c < columnCount(); ++c) {
-            grid_.SetItemText(GridRow(modelRow + r), col + c, FromQ(rows[r][c]));
+            WriteCell(GridRow(modelRow + r), col + c, FromQ(rows[r][c]));
             lastRow = std::max(lastRow, modelRow + r);
             lastCol = std::max(lastCol, col + c);
             ++written;
         }
     }
+    EndEdit();
     if (written) emit dataChanged(index(modelRow, col), index(lastRow, lastCol), {Qt::DisplayRole, Qt::EditRole});
     return written;
+}
+
+// A step of undo: the cells an edit wrote, as they stood before and after it.
+class CGridEditCommand : public QUndoCommand {
+public:
+    CGridEditCommand(CGridModel& model, std::vector<CGridModel::CellState> before,
+                     std::vector<CGridModel::CellState> after)
+        : model_(model), before_(std::move(before)), after_(std::move(after)) {}
+    void undo() override { model_.RestoreCells(before_); }
+    // The edit has been made when the step is pushed: only a later redo writes.
+    void redo() override {
+        if (pushed_) model_.RestoreCells(after_);
+        pushed_ = true;
+    }
+
+private:
+    CGridModel& model_;
+    std::vector<CGridModel::CellState> before_;
+    std::vector<CGridModel::CellState> after_;
+    bool pushed_ = false;
+};
+
+void CGridModel::BeginEdit() {
+    if (editDepth_++ > 0) return;
+    editBefore_.clear();
+    editCells_.clear();
+}
+
+void CGridModel::WriteCell(int gridRow, int col, std::string text) {
+    if (editDepth_ > 0 && undo_ && !editCells_.contains(Key(gridRow, col)) && gridRow < grid_.GetRowCount() &&
+        col < grid_.GetColumnCount()) {
+        editCells_.insert(Key(gridRow, col));
+        editBefore_.push_back(StateOf(gridRow, col));
+    }
+    grid_.SetItemText(gridRow, col, std::move(text));
+}
+
+void CGridModel::EndEdit() {
+    if (editDepth_ == 0 || --editDepth_ > 0) return;
+    std::vector<CellState> before = std::move(editBefore_);
+    editBefore_.clear();
+    editCells_.clear();
+    if (!undo_ || before.empty()) return;
+    std::vector<CellState> after;
+    after.reserve(before.size());
+    for (const CellState& c : before) after.push_back(StateOf(c.row, c.col));
+    if (after == before) return;
+    undo_->push(new CGridEditCommand(*this, std::move(before), std::move(after)));
+}
+
+void CGridModel::RestoreCells(const std::vector<CellState>& cells) {
+    if (cells.empty()) return;
+    int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+    for (const CellState& c : cells) {
+        grid_.RestoreItem(c.row, c.col, c.text, c.edited);
+        top = std::min(top, ModelRow(c.row));
+        bottom = std::max(bottom, ModelRow(c.row));
+        left = std::min(left, c.col);
+        right = std::max(right, c.col);
+    }
+    emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
 }
 
 void CGridModel::SetMarks(const std::vector<tessellan::UsedCell>& cells) {
@@ -280,6 +347,9 @@ bool CGridDelegate::FitsIn(const QFont& font, QString text, const QRect& room, Q
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent), model_(new CGridModel(grid_, this)) {
     setModel(model_);
+    model_->SetUndoStack(&undo_);
+    connect(&undo_, &QUndoStack::canUndoChanged, this, &CGridCtrl::commandStatesChanged);
+    connect(&undo_, &QUndoStack::canRedoChanged, this, &CGridCtrl::commandStatesChanged);
     setItemDelegate(new CGridDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -317,7 +387,11 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent), model_(new CGridMode
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CGridCtrl::commandStatesChanged);
 }
 
-void CGridCtrl::BeginFill() { model_->BeginReset(); }
+void CGridCtrl::BeginFill() {
+    // A new table: the steps of the old one are gone.
+    undo_.clear();
+    model_->BeginReset();
+}
 
 void CGridCtrl::EndFill() {
     model_->EndReset();
@@ -375,6 +449,12 @@ void CGridCtrl::keyPressEvent(QKeyEvent* e) {
         if (e == QKeySequence::Cut) { OnEditCut(); return; }
         if (e == QKeySequence::Paste) { OnEditPaste(); return; }
         if (e == QKeySequence::SelectAll) { OnEditSelectAll(); return; }
+        if (e == QKeySequence::Undo) { OnEditUndo(); return; }
+        // Ctrl+Y as on the desktop the program came from, and the platform's own key.
+        if (e == QKeySequence::Redo || e->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
+            OnEditRedo();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }
@@ -401,8 +481,20 @@ void CGridCtrl::OnEditCopy() {
 void CGridCtrl::OnEditCut() {
     if (!CanCut()) return;
     OnEditCopy();
-    for (const auto& i : selectionModel()->selectedIndexes()) grid_.SetItemText(model_->GridRow(i.row()), i.column(), {});
+    model_->BeginEdit();
+    for (const auto& i : selectionModel()->selectedIndexes()) model_->WriteCell(model_->GridRow(i.row()), i.column(), {});
+    model_->EndEdit();
     model_->NotifyAllChanged();
+}
+
+void CGridCtrl::OnEditUndo() {
+    if (state() == QAbstractItemView::EditingState || !CanUndo()) return;
+    undo_.undo();
+}
+
+void CGridCtrl::OnEditRedo() {
+    if (state() == QAbstractItemView::EditingState || !CanRedo()) return;
+    undo_.redo();
 }
 
 void CGridCtrl::OnEditPaste() {
@@ -486,7 +578,9 @@ bool CGridCtrl::viewportEvent(QEvent* e) {
 }
 
 void CGridCtrl::ClearCells(const QList<CellPos>& cells) {
-    for (const CellPos& c : cells) grid_.SetItemText(c.row, c.col, {});
+    model_->BeginEdit();
+    for (const CellPos& c : cells) model_->WriteCell(c.row, c.col, {});
+    model_->EndEdit();
     model_->NotifyAllChanged();
 }
 
@@ -520,6 +614,10 @@ void CGridCtrl::dropEvent(QDropEvent* e) {
 }
 
 int CGridCtrl::DropCellTexts(const QString& text, const QModelIndex& target, const QList<CellPos>* movedFrom) {
+    // A move within the grid is one step of undo.
+    model_->BeginEdit();
     if (movedFrom) ClearCells(*movedFrom);
-    return model_->PasteText(text, target.row(), target.column());
+    const int written = model_->PasteText(text, target.row(), target.column());
+    model_->EndEdit();
+    return written;
 }

@@ -12,7 +12,9 @@
 #include <QColor>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <QSet>
 #include <QTableView>
+#include <QUndoStack>
 #include <vector>
 
 #include "output/used_cells.h"
@@ -59,6 +61,27 @@ public:
     // the grid's end are left out. Returns the number of cells written.
     int PasteText(const QString& text, int modelRow, int col);
 
+    // A cell as it stood: its text and whether the user had changed it.
+    struct CellState {
+        int row;
+        int col;
+        std::string text;
+        bool edited;
+        bool operator==(const CellState& o) const {
+            return row == o.row && col == o.col && text == o.text && edited == o.edited;
+        }
+    };
+    // The user's changes of cells go as steps onto stack (none: not kept).
+    // Every write between BeginEdit and the matching EndEdit is one step;
+    // a step that changed nothing is dropped.
+    void SetUndoStack(QUndoStack* stack) { undo_ = stack; }
+    void BeginEdit();
+    void EndEdit();
+    // Writes a cell's text as the user's change (kept for undo while an edit is open).
+    void WriteCell(int gridRow, int col, std::string text);
+    // Puts cells back as they stood (undo and redo).
+    void RestoreCells(const std::vector<CellState>& cells);
+
     // The marked cells (grid coordinates) and their roles (CellRole bits);
     // an empty list removes every mark.
     void SetMarks(const std::vector<tessellan::UsedCell>& cells);
@@ -77,9 +100,18 @@ private:
         return (static_cast<quint64>(static_cast<quint32>(gridRow)) << 32) | static_cast<quint32>(col);
     }
 
+    CellState StateOf(int gridRow, int col) const {
+        return {gridRow, col, grid_.GetItemText(gridRow, col), grid_.IsItemEdited(gridRow, col)};
+    }
+
     tessellan::Grid& grid_;
     bool editable_ = false;
     QHash<quint64, std::uint32_t> marks_;
+    QUndoStack* undo_ = nullptr;
+    // The open edit: its depth, and the cells it wrote as they stood before.
+    int editDepth_ = 0;
+    std::vector<CellState> editBefore_;
+    QSet<quint64> editCells_;
 };
 
 // Paints the cells: a marked cell in stripes of its roles' colours, kept
@@ -127,6 +159,13 @@ public:
     void OnEditCut();
     void OnEditPaste();
     void OnEditSelectAll();
+    // Undo and redo of the user's changes of cells (typed, cut, pasted,
+    // dropped), any number of steps back, until the grid is filled anew.
+    bool CanUndo() const { return undo_.canUndo(); }
+    bool CanRedo() const { return undo_.canRedo(); }
+    void OnEditUndo();
+    void OnEditRedo();
+    QUndoStack& UndoStack() { return undo_; }
 
     // Cell texts dropped at target. A move from this grid first empties the
     // cells the texts came from (movedFrom), so that a move onto an
@@ -147,7 +186,7 @@ public:
     bool IsClipped(const QModelIndex& index) const;
 
 signals:
-    // The selection or the clipboard-related states changed.
+    // The selection, the clipboard-related or the undo states changed.
     void commandStatesChanged();
 
 protected:
@@ -167,6 +206,7 @@ private:
     void FitRowsInView();
 
     tessellan::Grid grid_;
+    QUndoStack undo_;
     CGridModel* model_;
     bool dragAndDrop_ = false;
     bool settingWidths_ = false;

@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,6 +41,7 @@
 #include "OpenAddressDialog.h"
 #include "StoredSettings.h"
 #include "PageDocument.h"
+#include "CharsetReading.h"
 #include "BrowserView.h"
 #include "QtText.h"
 #include "ProjectSettingsHost.h"
@@ -87,6 +90,9 @@ CMainFrame::CMainFrame(QWidget* parent)
       m_pMessages(std::make_unique<MessageBoxSink>(this)) {
     m_pDayRun = std::make_unique<CDayRun>(*this);
     setWindowIcon(MakeAppIcon());
+    // The grid's tool tips hold the whole text of cut-off cells: they are
+    // wanted most while the settings dialog (a window of its own) is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     CreateMenus();
     CreateBars();
@@ -104,6 +110,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_wndViews->addWidget(m_pBrowserView);
     m_pActiveView = m_pBrowserView;
     connect(m_pBrowserView, &CBrowserView::editStatesChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(m_pBrowserView, &CBrowserView::charsetChanged, this, &CMainFrame::ShowPageCharset);
     ConnectDocument();
     // The first page: the support page.
     m_pDoc->Navigate(FromQ(SupportPageAddress()));
@@ -158,6 +165,11 @@ void CMainFrame::ConnectDocument() {
             [this](const QString& summary, bool failed) { ShowExecuteResult(FromQ(summary), failed); });
     connect(doc, &CPageDocument::commandStatesChanged, this, &CMainFrame::UpdateCommandStates);
     connect(doc, &CPageDocument::recentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+    // Another project: each view's settings dialog shows what it stores.
+    connect(doc, &CPageDocument::projectReplaced, this, [this] {
+        if (m_pBrowserView) m_pBrowserView->ProjectSettings().ProjectReplaced();
+        if (m_pCsvListView) m_pCsvListView->ProjectSettings().ProjectReplaced();
+    });
 }
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& prompt) {
@@ -187,12 +199,15 @@ void CMainFrame::CreateMenus() {
         AddCommand(cmd::FileMru + n, QStringLiteral("最近使ったファイル"), QStringLiteral("指定のファイルを開く"));
     AddCommand(cmd::AppExit, QStringLiteral("アプリケーションの終了(&X)"),
                QStringLiteral("アプリケーションを終了し、ファイルの保存を指示\\終了"));
-    QAction* save = AddCommand(cmd::FileSave, QStringLiteral("保存"), QStringLiteral("作業中のファイルを保存\n保存"));
+    QAction* save = AddCommand(cmd::FileSave, QStringLiteral("上書き保存"), QStringLiteral("作業中のファイルを保存\n保存"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* fileNew = AddCommand(cmd::FileNew, QStringLiteral("新規"), QStringLiteral("新規にファイルを作成\n新規ファイル"));
+    QAction* fileNew =
+        AddCommand(cmd::FileNew, QStringLiteral("新規プロジェクト"), QStringLiteral("新規にファイルを作成\n新規ファイル"));
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
     AddCommand(cmd::EditUndo, QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("直前に行った動作を元に戻す\n元に戻す"))
+        ->setEnabled(false);
+    AddCommand(cmd::EditRedo, QStringLiteral("やり直し\tCtrl+Y(&R)"), QStringLiteral("直前に行った動作を繰り返す\n繰り返す"))
         ->setEnabled(false);
     AddCommand(cmd::EditCut, QStringLiteral("切り取り\tCtrl+X(&T)"),
                QStringLiteral("選択範囲を切り取ってクリップボードに保存\n切り取り"));
@@ -201,7 +216,8 @@ void CMainFrame::CreateMenus() {
     AddCommand(cmd::EditPaste, QStringLiteral("貼り付け\tCtrl+V(&P)"), QStringLiteral("クリップボードの内容を貼り付け\n貼り付け"));
 
     AddCommand(cmd::ViewHtml, QStringLiteral("HTMLビュー"));
-    AddCommand(cmd::ViewCsvList, QStringLiteral("CSVリストビュー"));
+    // Function keys no other command, the browser or the grid takes.
+    AddCommand(cmd::ViewCsvList, QStringLiteral("CSVリストビュー"))->setShortcut(QKeySequence(Qt::Key_F8));
     AddCommand(cmd::ViewFitRows, QStringLiteral("行の高さを自動調整"),
                QStringLiteral("グリッドの行の高さをセルの文字に合わせる"))
         ->setCheckable(true);
@@ -212,7 +228,9 @@ void CMainFrame::CreateMenus() {
     for (int i = 0; i < kIndexCount; ++i) AddCommand(cmd::ViewIndex1 + i, ToQ(kIndexNames[i]) + QStringLiteral("出力"));
 
     // Execute is enabled once the project settings are confirmed or a project opened.
-    AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"))->setEnabled(false);
+    QAction* execute = AddCommand(cmd::Execute, QStringLiteral("処理実行"), QStringLiteral("処理実行\n処理実行"));
+    execute->setEnabled(false);
+    execute->setShortcut(QKeySequence(Qt::Key_F9));
     AddCommand(cmd::ExecuteDay, QStringLiteral("このページから一日分を実行"),
                QStringLiteral("このページと、このページからつながる同じ日のレースのページに処理実行\n一日分を実行"))
         ->setEnabled(false);
@@ -267,15 +285,19 @@ void CMainFrame::CreateMenus() {
         m_pBrowserView->OnWebRefresh();
         UpdateCommandStates();
     });
-    for (QAction* a : {Command(cmd::FileOpen), Command(cmd::FileSave), Command(cmd::FileNew)}) addAction(a);
+    for (QAction* a : {Command(cmd::FileOpen), Command(cmd::FileSave), Command(cmd::FileNew), Command(cmd::ViewCsvList),
+                       Command(cmd::Execute)})
+        addAction(a);
     UpdateRecentFileMenu();
 
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(Command(cmd::FileNew));
     QMenu* openMenu = file->addMenu(QStringLiteral("開く(&O)..."));
     openMenu->addAction(Command(cmd::FileOpenProject));
     openMenu->addAction(Command(cmd::FileOpen));
     file->addAction(Command(cmd::FileOpenUrl));
+    file->addAction(Command(cmd::FileSave));
     QMenu* saveMenu = file->addMenu(QStringLiteral("保存(&S)..."));
     saveMenu->addAction(Command(cmd::FileSaveAs));
     saveMenu->addAction(Command(cmd::FileSaveOther));
@@ -286,6 +308,7 @@ void CMainFrame::CreateMenus() {
 
     QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
     edit->addAction(Command(cmd::EditUndo));
+    edit->addAction(Command(cmd::EditRedo));
     edit->addSeparator();
     edit->addAction(Command(cmd::EditCut));
     edit->addAction(Command(cmd::EditCopy));
@@ -303,6 +326,7 @@ void CMainFrame::CreateMenus() {
     view->addSeparator();
     view->addAction(Command(cmd::ViewFitRows));
     view->addAction(Command(cmd::ViewCellMarks));
+    CreateCharsetMenu(view);
 
     QMenu* run = bar->addMenu(QStringLiteral("処理"));
     run->addAction(Command(cmd::Execute));
@@ -371,6 +395,10 @@ void CMainFrame::CreateBars() {
     m_wndMessagePane = new QLabel(QStringLiteral("レディ"), this);
     m_wndMessagePane->setObjectName(QStringLiteral("pane_message"));
     statusBar()->addWidget(m_wndMessagePane, 1);
+    // The charset the page shown was read in (ShowPageCharset).
+    m_wndCharsetPane = new QLabel(this);
+    m_wndCharsetPane->setObjectName(QStringLiteral("pane_charset"));
+    statusBar()->addPermanentWidget(m_wndCharsetPane);
     const QString names[3] = {QStringLiteral("CAP"), QStringLiteral("NUM"), QStringLiteral("SCRL")};
     const int lockPanes[3] = {ctl::PaneCaps, ctl::PaneNum, ctl::PaneScroll};
     for (int i = 0; i < 3; ++i) {
@@ -383,6 +411,51 @@ void CMainFrame::CreateBars() {
         pane->setProperty("indicator", names[i]);
         statusBar()->addPermanentWidget(pane);
         m_wndLockPanes[i] = pane;
+    }
+}
+
+void CMainFrame::CreateCharsetMenu(QMenu* view) {
+    QMenu* charset = view->addMenu(QStringLiteral("文字コード"));
+    charset->setObjectName(QStringLiteral("menu_charset"));
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    const struct {
+        int id;
+        const char* label;  // "" for 自動
+    } items[] = {{cmd::ViewCharsetAuto, ""},
+                 {cmd::ViewCharsetSjis, "Shift_JIS"},
+                 {cmd::ViewCharsetEuc, "EUC-JP"},
+                 {cmd::ViewCharsetUtf8, "UTF-8"}};
+    for (const auto& item : items) {
+        const QString label = QString::fromLatin1(item.label);
+        QAction* a = AddCommand(item.id, label.isEmpty() ? QStringLiteral("自動") : label,
+                                label.isEmpty() ? QStringLiteral("ページを、そのバイトの文字コードで読む")
+                                                : QStringLiteral("表示中のページを %1 として読み直す").arg(label));
+        a->setCheckable(true);
+        a->setChecked(label.isEmpty());
+        a->setProperty("charset", label);
+        group->addAction(a);
+        charset->addAction(a);
+        connect(a, &QAction::triggered, this, [this, label] {
+            // The page shown is read again; the next page starts with 自動.
+            const CharsetReading& r = m_pBrowserView->Reading();
+            const QString now = r.forced ? r.charset : QString();
+            if (label != now) m_pBrowserView->ReadAs(label);
+        });
+    }
+}
+
+void CMainFrame::ShowPageCharset() {
+    m_wndCharsetPane->setText(m_pBrowserView->CharsetStatus());
+    m_wndCharsetPane->setVisible(!m_pBrowserView->CharsetStatus().isEmpty());
+    // The choice holds for the page it was made for; files only (the bytes of a
+    // web page are the browser's).
+    const CharsetReading& r = m_pBrowserView->Reading();
+    const QString chosen = r.forced ? r.charset : QString();
+    for (int id : {cmd::ViewCharsetAuto, cmd::ViewCharsetSjis, cmd::ViewCharsetEuc, cmd::ViewCharsetUtf8}) {
+        QAction* a = Command(id);
+        a->setChecked(a->property("charset").toString() == chosen);
+        a->setEnabled(id == cmd::ViewCharsetAuto || r.url.isLocalFile());
     }
 }
 
@@ -559,6 +632,10 @@ void CMainFrame::OnUrlEnter() {
     std::vector<std::string> list;
     for (int i = 0; i < m_wndUrlCombo->count(); ++i) list.push_back(FromQ(m_wndUrlCombo->itemText(i)));
     if (AddTypedUrl(list, FromQ(typed))) SetUrlList(list);
+    // Entered, no longer being typed: the page's address replaces the text
+    // once it arrives, so that the box shows a page in one form (a file as
+    // its file:/// address) however it was typed.
+    m_wndUrlCombo->lineEdit()->setModified(false);
 }
 
 void CMainFrame::OnUrlSelEndOk(int index) {
@@ -604,7 +681,13 @@ void CMainFrame::FillGridFromCsv(int n) {
     grid->BeginFill();
     tessellan::FillGridFromCsv(grid->GetGrid(), CsvTextByNumber(m_state, n));
     grid->EndFill();
+    m_nGridText = n;
     RefreshCellMarks();
+}
+
+bool CMainFrame::GridShowsCsvText() const {
+    const CGridCtrl* grid = ActiveGrid();
+    return grid && m_nGridText == 0 && tessellan::SaveGridToCsvText(grid->GetGrid()) == m_state.m_strCsvText;
 }
 
 void CMainFrame::RefreshCellMarks() {
@@ -654,14 +737,20 @@ void CMainFrame::ShowPageAddress(const QUrl& url) {
 void CMainFrame::SetPageSourceTimeout(int ms) { m_pDoc->SetPageSourceTimeout(ms); }
 
 void CMainFrame::OnViewCsvList() {
+    // A CSV file's text just taken over is a new text for the grid.
+    bool newText = m_state.m_bCsvFileLoaded == 1;
     const std::string location = m_pBrowserView->CurrentLocation();
     if (BeginCsvList(m_state, m_project, location)) {
         m_pDoc->ExtractPage();
         NoteExtracted(m_state, location);
+        newText = true;
     }
     EndCsvList(m_state);
     SwitchView(kViewGrid);
-    FillGridFromCsv(0);
+    // The CSV list shown again as the grid left it keeps its cells, their
+    // edited marks and the steps of undo; a new text fills the grid anew.
+    if (newText || !GridShowsCsvText()) FillGridFromCsv(0);
+    else RefreshCellMarks();
     UpdateCommandStates();
 }
 
@@ -767,25 +856,86 @@ CMainFrame::Beside CMainFrame::PlaceBeside(const QRect& screen, const QRect& win
     return out;
 }
 
+namespace {
+
+// The frame a window manager puts around a window: as it stands once the
+// window is framed; before, the title bar it will add above the inside.
+QMargins FrameMargins(const QWidget* w) {
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    if (outer != inner)
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    const int title = std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w),
+                               2 * w->fontMetrics().height());
+    return QMargins(0, title, 0, 0);
+}
+
+}  // namespace
+
+QPoint CMainFrame::ClampToScreen(const QRect& avail, const QPoint& inside, const QSize& size, const QMargins& frame) {
+    const QSize outer = size.grownBy(frame);
+    // Right and bottom edges first, so that the left and top edges (the title
+    // bar) win where the window is larger than the screen.
+    int left = std::min(inside.x() - frame.left(), avail.right() + 1 - outer.width());
+    int top = std::min(inside.y() - frame.top(), avail.bottom() + 1 - outer.height());
+    left = std::max(left, avail.left());
+    top = std::max(top, avail.top());
+    return QPoint(left + frame.left(), top + frame.top());
+}
+
 void CMainFrame::PlaceBeside(QWidget* dialog) {
     const QScreen* s = screen();
-    if (!s || isFullScreen()) return;
-    const QRect outer = frameGeometry();
-    const QSize dialogOuter = dialog->frameGeometry().size().expandedTo(dialog->size());
+    if (!s) return;
     const QRect avail = s->availableGeometry();
-    if (isMaximized()) {
-        // A maximised window keeps its size: the dialog at the screen's right edge.
-        dialog->move(avail.right() + 1 - dialogOuter.width(), avail.top());
+    const QMargins frame = FrameMargins(dialog);
+    const QSize size = dialog->size();
+    const QSize outer = size.grownBy(frame);
+    auto put = [&](QPoint frameTopLeft) {
+        const QPoint inside = ClampToScreen(avail, frameTopLeft + QPoint(frame.left(), frame.top()), size, frame);
+        dialog->setGeometry(QRect(inside, size));
+    };
+    if (m_settingsDialogAt) {
+        // Where the user left it, as far as it is still on the screen.
+        const QPoint inside = ClampToScreen(avail, *m_settingsDialogAt, size, frame);
+        dialog->setGeometry(QRect(inside, size));
         return;
     }
-    const Beside b = PlaceBeside(avail, outer, dialogOuter);
-    if (b.window != outer) {
+    if (isMaximized() || isFullScreen()) {
+        // The window keeps its size: the dialog goes right of the grid's used
+        // columns, or at the screen's right edge where they leave no room.
+        constexpr int kGap = 4;
+        int left = avail.right() + 1 - outer.width();
+        int top = avail.top();
+        if (const CGridCtrl* grid = ActiveGrid()) {
+            const QWidget* port = grid->viewport();
+            const int columns = grid->GetGrid().GetColumnCount();
+            int right = 0;
+            if (columns > 0) {
+                const int last = std::min(columns, grid->model()->columnCount()) - 1;
+                if (last >= 0) right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+            }
+            right = std::clamp(right, 0, port->width());
+            const QPoint used = port->mapToGlobal(QPoint(right, 0));
+            if (used.x() + kGap + outer.width() <= avail.right() + 1) left = used.x() + kGap;
+            top = std::max(avail.top(), used.y());
+        }
+        put(QPoint(left, top));
+        return;
+    }
+    const QRect window = frameGeometry();
+    const Beside b = PlaceBeside(avail, window, outer);
+    if (b.window != window) {
         // Geometry is the inside of the frame: the decorations keep their size.
-        const QMargins deco(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                            outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+        const QMargins deco(geometry().left() - window.left(), geometry().top() - window.top(),
+                            window.right() - geometry().right(), window.bottom() - geometry().bottom());
         setGeometry(b.window.marginsRemoved(deco));
     }
-    dialog->move(b.dialog);
+    put(b.dialog);
+}
+
+void CMainFrame::NoteSettingsDialogPlace(const QWidget* dialog) {
+    if (dialog && dialog->isVisible()) m_settingsDialogAt = dialog->geometry().topLeft();
 }
 
 // ---- Execute -------------------------------------------------------------------

@@ -19,6 +19,7 @@ class CDayRun;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 class QMimeData;
@@ -126,9 +127,18 @@ public:
     bool ExecuteResultFailed() const { return m_bExecuteResultFailed; }
     // The browser shows url: a result strip of another page goes.
     void OnPageShown(const QUrl& url);
-    // Places a project settings dialog beside the window, so that it covers no
-    // cell; where the screen is too narrow for both, the window gives way.
+    // Places a project settings dialog as it opens: where the user left the
+    // last one; otherwise beside the window, so that it covers no cell (where
+    // the screen is too narrow for both, the window gives way), or on a
+    // maximised window beside the grid's used columns, or at the screen's
+    // edge where they leave no room. Its title bar is always on the screen.
     void PlaceBeside(QWidget* dialog);
+    // A project settings dialog closes: where it stood, for the next opening.
+    void NoteSettingsDialogPlace(const QWidget* dialog);
+    // The top-left corner of a window's inside (geometry) that keeps its
+    // outer frame (frame margins around size) within the screen's available
+    // area; where it cannot fit, its top-left corner, title bar first, stays on it.
+    static QPoint ClampToScreen(const QRect& avail, const QPoint& inside, const QSize& size, const QMargins& frame);
     // The same on given rectangles (outer frames, screen coordinates): where
     // the window goes and where the dialog's top-left corner.
     struct Beside {
@@ -164,6 +174,9 @@ private:
     void CreateMenus();
     void CreateBars();
     void CreateUrlCombo();
+    // "表示" → "文字コード", and the status bar's charset line.
+    void CreateCharsetMenu(QMenu* view);
+    void ShowPageCharset();
     void LoadRecentUrls();
     void SaveRecentUrls();
     void SetUrlList(const std::vector<std::string>& list);
@@ -180,6 +193,9 @@ private:
     void OnOpenRecentFile(int n);
     // The CSV list view's grid, whichever view is active; null before it exists.
     CGridCtrl* CsvListGrid() const;
+    // Whether the active grid holds the CSV list exactly as the main CSV text
+    // has it (the text was saved from it when the grid was left).
+    bool GridShowsCsvText() const;
     // Opens every local file a drop carries; true when it carried any.
     bool OpenDroppedFiles(const QMimeData* data);
 
@@ -235,6 +251,7 @@ private:
     QToolBar* m_wndUrlBar = nullptr;
     QComboBox* m_wndUrlCombo = nullptr;
     QLabel* m_wndMessagePane = nullptr;
+    QLabel* m_wndCharsetPane = nullptr;
     QLabel* m_wndLockPanes[3] = {};
     QStackedWidget* m_wndViews = nullptr;
     QWidget* m_pActiveView = nullptr;
@@ -243,4 +260,9 @@ private:
     QString m_strExecuteResult;
     bool m_bExecuteResultFailed = false;
     QUrl m_resultPage;  // the page the result strip is about
+    // The inside's top-left corner of the last project settings dialog closed.
+    std::optional<QPoint> m_settingsDialogAt;
+    // The text the grid was filled with last (0 the CSV list, 1..5 an index
+    // output); -1 before the first fill.
+    int m_nGridText = -1;
 };

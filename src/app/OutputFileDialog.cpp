@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "DialogLayout.h"
+#include "FileDialogs.h"
 #include "output/file_name.h"
 #include "output/race_id.h"
 
@@ -52,7 +53,7 @@ QString VariableTip(const tessellan::RunContext& doc, std::initializer_list<std:
 
 std::function<QString(QWidget*, const QString&, const QString&)> CFolderDialog::chooser =
     [](QWidget* parent, const QString& title, const QString& initial) {
-        return QFileDialog::getExistingDirectory(parent, title, initial);
+        return ChooseFolderInJapanese(parent, title, initial);
     };
 
 CFolderDialog::CFolderDialog(const QString& title, const QString& initialFolder, QWidget* parent)
@@ -66,8 +67,12 @@ int CFolderDialog::DoModal() {
 }
 
 std::function<QString(QWidget*)> COutputFileDialog::fileChooser = [](QWidget*) {
-    return QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                        QStringLiteral("CSVファイル(*.csv);;全て(*.*)"));
+    QFileDialog dlg(nullptr);
+    MakeJapaneseFileDialog(dlg);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters({QStringLiteral("CSVファイル(*.csv)"), QStringLiteral("全て(*.*)")});
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().constFirst();
 };
 
 COutputFileDialog::COutputFileDialog(tessellan::ProjectRecord& project,

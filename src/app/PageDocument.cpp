@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "FileDialogs.h"
 #include "StoredSettings.h"
 #include "QtText.h"
 #include "project/document.h"
@@ -24,11 +25,11 @@ const QString kRecentFileSection = QStringLiteral("Recent File List");
 constexpr int kRecentFileMax = 4;
 
 const QString kFilterOpen =
-    QStringLiteral("Web Pages (*.htm, *.html)|*.htm;*.html|CSV Files (*.csv)|*.csv|全てのファイル(*.*)|*.*||");
+    QStringLiteral("Webページ (*.htm, *.html)|*.htm;*.html|CSVファイル (*.csv)|*.csv|全てのファイル(*.*)|*.*||");
 const QString kFilterProject = QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||");
 const QString kFilterSaveAs = QStringLiteral("全てのファイル(*.*)|*.*||");
 const QString kFilterSaveOther =
-    QStringLiteral("全てのファイル(*.*)|*.*|Web Pages(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||");
+    QStringLiteral("全てのファイル(*.*)|*.*|Webページ(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||");
 
 // "text|patterns|text|patterns||" as Qt's file dialogs take it. The patterns
 // go in parentheses at the end of each entry (hidden from the user); "*.*"
@@ -60,6 +61,7 @@ QString FullPath(const QString& path) {
 std::function<QString(QWidget*, CPageDocument::FileDialogKind, const QString&, const QString&)> CPageDocument::fileDialog =
     [](QWidget* parent, FileDialogKind kind, const QString& filter, const QString& initialName) {
         QFileDialog dlg(parent, QString(), initialName);
+        MakeJapaneseFileDialog(dlg);
         dlg.setOption(QFileDialog::HideNameFilterDetails);
         if (kind == FileDialogKind::Open) {
             dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -184,29 +186,43 @@ bool CPageDocument::OpenDocumentFile(const QString& path) {
     if (project) NoteProjectSaved(full);
     StartViews();
     emit projectChanged();
+    if (project) emit projectReplaced();
     emit commandStatesChanged();
     return true;
 }
 
 void CPageDocument::OnFileNew() {
-    SetPathName(QString());
-    StartViews();
+    if (!MayDiscardProject()) return;
+    ProjectRecord fresh;
+    // The kind of the file opened last stays: it is no setting of the project.
+    fresh.m_strDocType = m_project.m_strDocType;
+    m_project = fresh;
+    // Nothing is designated yet: Execute waits for the settings' OK.
+    m_run.m_bCanExecute = 0;
+    if (m_strPathName == m_strProjectPath) SetPathName(QString());
+    m_strProjectPath.clear();
+    m_bModified = false;
+    m_lastSeen = m_project;
+    emit titleChanged();
+    emit projectChanged();
+    emit projectReplaced();
     emit commandStatesChanged();
 }
 
 // ---- saving --------------------------------------------------------------------
 
 void CPageDocument::OnFileSave() {
-    // The document's path may be the page or CSV file it was opened from; a
-    // project written there would destroy that file, so a new name is asked for.
-    const DocKind kind = KindOfExtension(Utf8ToCp932(ExtensionAfterFirstDot(Native(m_strPathName))));
-    if (m_strPathName.isEmpty() || kind == DocKind::Html || kind == DocKind::Csv) {
+    // The project's own file, whatever page or CSV file was opened since (a
+    // project written over those would destroy them); a project without a
+    // file yet is given a name first.
+    if (m_strProjectPath.isEmpty()) {
         OnFileSaveAs();
         return;
     }
-    if (!SaveProjectDocument(Native(m_strPathName), m_project, m_messages)) return;
-    AddToRecentFiles(m_strPathName);
-    NoteProjectSaved(m_strPathName);
+    const QString path = m_strProjectPath;
+    if (!SaveProjectDocument(Native(path), m_project, m_messages)) return;
+    AddToRecentFiles(path);
+    NoteProjectSaved(path);
 }
 
 void CPageDocument::OnFileSaveAs() {
@@ -266,6 +282,12 @@ void CPageDocument::NoteProjectEdited() {
 
 void CPageDocument::NoteProjectReapplied() { m_lastSeen = m_project; }
 
+void CPageDocument::RestoreProjectModified(bool modified) {
+    m_bModified = modified;
+    m_lastSeen = m_project;
+    emit titleChanged();
+}
+
 void CPageDocument::NoteProjectSaved(const QString& path) {
     m_strProjectPath = path;
     m_bModified = false;
@@ -285,12 +307,7 @@ bool CPageDocument::MayDiscardProject() {
     // The save of a project without a file asks for a name; cancelling that
     // keeps the project too.
     if (m_strProjectPath.isEmpty()) OnFileSaveAs();
-    else {
-        const QString keep = m_strPathName;
-        m_strPathName = m_strProjectPath;
-        OnFileSave();
-        m_strPathName = keep;
-    }
+    else OnFileSave();
     return !m_bModified;
 }
 

@@ -71,9 +71,12 @@ public:
     // from its file; with unsaved changes only when the user agrees to let
     // them go (askRevert). True when the document is open.
     bool OpenDocumentFile(const QString& path);
-    // Ctrl+N: a new, untitled document; the views start over.
+    // "新規プロジェクト" (Ctrl+N): after the question about unsaved changes, a
+    // new untitled project with every default; the page and the CSV list stay.
     void OnFileNew();
-    // Save (Ctrl+S), "名前を付けて保存（プロジェクト）", "名前を付けて保存（その他）".
+    // "上書き保存" (Ctrl+S) writes the project to its file without a dialog
+    // (asks for a name only while the project has none);
+    // "名前を付けて保存（プロジェクト）", "名前を付けて保存（その他）".
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileSaveAsOther();
@@ -120,6 +123,9 @@ public:
     void NoteProjectEdited();
     // The designations were re-applied to the page (update, Execute).
     void NoteProjectReapplied();
+    // Cancel of the settings dialog put the project back as it was when the
+    // dialog opened: so is the unsaved-changes mark.
+    void RestoreProjectModified(bool modified);
     // Before the project is replaced or the program ends: with unsaved changes,
     // asks whether to save them. False when the user cancels (or the save
     // did not happen).
@@ -166,6 +172,8 @@ signals:
     // The enable states of the commands may have changed.
     void commandStatesChanged();
     void recentFilesChanged();
+    // The project was replaced: a project file opened or a new project started.
+    void projectReplaced();
 
 private:
     void AddToRecentFiles(const QString& path);

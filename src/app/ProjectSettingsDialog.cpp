@@ -56,11 +56,17 @@ public:
         layout->addWidget(new QLabel(QStringLiteral("指数にする列を選んでください（５つまで、選んだ順に指数１～指数５）"), this));
         m_list = new QListWidget(this);
         m_list->setObjectName(QStringLiteral("IndexCandidateList"));
+        // The dialog's own font: a list may otherwise take the desktop's
+        // smaller font for item views.
+        m_list->setFont(font());
         for (const IndexCandidate& c : candidates) {
             std::string values;
             for (const std::string& v : c.values) values += (values.empty() ? "" : " | ") + v;
-            QString text = ToQ(c.header.empty() ? std::string("（見出しなし）") : c.header) + QStringLiteral("　：　") +
-                           ToQ(values).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // Each column by its header and its number as the grid heads it; a
+            // column without a header by its number alone, its values following.
+            const QString column = QStringLiteral("列 %1").arg(c.run.press.col);
+            const QString title = c.header.empty() ? column : ToQ(c.header) + QStringLiteral("（") + column + QStringLiteral("）");
+            QString text = title + QStringLiteral("　：　") + ToQ(values).replace(QLatin1Char('\n'), QLatin1Char(' '));
             if (c.severalLines) text += QStringLiteral("　（セル内に複数行）");
             auto* item = new QListWidgetItem(text, m_list);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -149,6 +155,18 @@ public:
             row.ordinal->setEditText(ToQ(c.m_strComboIndexOrdinal[i]));
             (r.m_nIndexValueType[i] == kValueNumber ? row.number : row.symbol)->setChecked(true);
         }
+    }
+
+    // The controls show the record afresh: every box unticked, then ticked
+    // where the record says so, as a new window starts.
+    void ReloadFromProject() {
+        DesignationContext& c = Ctx();
+        c.m_bCheckKaiNichi = c.m_bCheckHorseMulti = false;
+        c.m_bCheckIndex.fill(false);
+        c.m_bCheckIndexMulti.fill(false);
+        LoadControlsFromProject(c);
+        ShowControlState();
+        ShowDisplayValues();
     }
 
 private:
@@ -346,6 +364,7 @@ private:
     }
 
     void OnClear() {
+        if (!CProjectSettingsDialog::confirmClear(this)) return;
         ClearProject(Ctx());
         // The edits empty; the display values stay until OK takes the edits.
         for (QLineEdit* e : {m_editYear, m_editMonth, m_editDay, m_editCourse, m_editRaceNo, m_editHorseFrom,
@@ -377,7 +396,13 @@ private:
         m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Ok);
     }
 
-    void OnCancel() { m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Cancel); }
+    // Cancel: the project and the dialog's values go back to what they were
+    // when the window opened.
+    void OnCancel() {
+        RestoreSnapshot(Ctx(), m_owner.m_opened);
+        m_owner.m_host.ProjectRestored(m_owner.m_bOpenedModified);
+        m_owner.m_host.ProjectSettingsClosed(&m_owner, ctl::Cancel);
+    }
 
     // Escape and the window's close button act as Cancel.
     void reject() override { OnCancel(); }
@@ -404,15 +429,33 @@ private:
 CProjectSettingsDialog::CProjectSettingsDialog(CProjectSettingsDialogHost& host)
     : m_host(host),
       m_selection(host.CsvSelection()),
-      m_ctx(std::make_unique<DesignationContext>(host.Project(), host.CsvGrid(), m_selection, host.Messages())) {}
+      m_ctx(std::make_unique<DesignationContext>(host.Project(), host.CsvGrid(), m_selection, host.Messages())) {
+    // A dialog made after a project was opened shows what that project stores.
+    ShowStoredValues(*m_ctx);
+}
 
 CProjectSettingsDialog::~CProjectSettingsDialog() { DestroyWindow(); }
+
+std::function<bool(QWidget*)> CProjectSettingsDialog::confirmClear = [](QWidget* parent) {
+    return QMessageBox::question(parent, QStringLiteral("Tessellan"),
+                                 QStringLiteral("プロジェクトの設定をすべてクリアします。よろしいですか？"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+};
 
 void CProjectSettingsDialog::Create(QWidget* parent) {
     if (m_window) return;
     SyncViewMode();
     m_window = new CProjectSettingsWindow(*this, parent);
+    m_opened = TakeSnapshot(*m_ctx);
+    m_bOpenedModified = m_host.ProjectModified();
     m_window->show();
+}
+
+void CProjectSettingsDialog::ProjectReplaced() {
+    ShowStoredValues(*m_ctx);
+    if (auto* w = static_cast<CProjectSettingsWindow*>(m_window.data())) w->ReloadFromProject();
+    m_opened = TakeSnapshot(*m_ctx);
+    m_bOpenedModified = m_host.ProjectModified();
 }
 
 void CProjectSettingsDialog::DestroyWindow() {

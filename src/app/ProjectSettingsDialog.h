@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "designation/designation.h"
@@ -49,6 +50,10 @@ public:
     virtual void RedrawCsvList() {}
     // The designations were re-applied to the page shown ("プロジェクトの更新").
     virtual void ProjectReapplied() {}
+    // Whether the project has unsaved changes; Cancel puts the project back
+    // as it was when the dialog opened, and with it this mark (wasModified).
+    virtual bool ProjectModified() { return false; }
+    virtual void ProjectRestored(bool wasModified) { Q_UNUSED(wasModified); }
     // What the dialog says between these two calls is shown in one message
     // box when the second comes: the failure of an update and its stop are
     // one message.
@@ -74,6 +79,13 @@ public:
     void UpdateProjectAndExecute();
 
     tessellan::DesignationContext& Context() { return *m_ctx; }
+
+    // Another project was opened or a new one started: the dialog shows what
+    // the record stores, and Cancel from now on goes back to that project.
+    void ProjectReplaced();
+
+    // "プロジェクトのクリア" asks first; true to clear. Tests replace it.
+    static std::function<bool(QWidget* parent)> confirmClear;
 
     // "自動検出": proposes the designation of the page shown, offers the
     // reading it needs, applies it and lets the user tick the indexes.
@@ -104,4 +116,8 @@ private:
     PressSelection m_selection;
     std::unique_ptr<tessellan::DesignationContext> m_ctx;
     QPointer<QDialog> m_window;
+    // The project and the dialog's values when the window opened, and whether
+    // the project had unsaved changes then: what Cancel puts back.
+    tessellan::DialogSnapshot m_opened;
+    bool m_bOpenedModified = false;
 };

@@ -25,6 +25,16 @@ void CProjectSettingsHost::ProjectMayHaveChanged() {
 
 void CProjectSettingsHost::ProjectReapplied() { m_frame.Document().NoteProjectReapplied(); }
 
+bool CProjectSettingsHost::ProjectModified() {
+    m_frame.Document().NoteProjectEdited();
+    return m_frame.Document().IsProjectModified();
+}
+
+void CProjectSettingsHost::ProjectRestored(bool wasModified) {
+    m_frame.Document().RestoreProjectModified(wasModified);
+    m_frame.RefreshCellMarks();
+}
+
 void CProjectSettingsHost::BeginMessageGroup() { m_groups.push_back(std::make_unique<CMainFrame::MessageGroup>(m_frame)); }
 
 void CProjectSettingsHost::EndMessageGroup() {
@@ -49,6 +59,8 @@ void CProjectSettingsHost::ProjectSettingsClosed(CProjectSettingsDialog* dlg, in
     // Like a posted message: the window goes once the click that closed it has
     // been handled, and only while its owning view still exists.
     QPointer<QDialog> window = dlg->Window();
+    // The next opening comes back where the user left this one.
+    m_frame.NoteSettingsDialogPlace(window);
     if (window) window->hide();
     // A reading option changed in the dialog shows at once in the grid.
     m_frame.Document().ReExtractIfReadingChanged();

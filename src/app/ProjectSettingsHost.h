@@ -34,6 +34,8 @@ public:
     bool ExtractPageWith(const tessellan::PageReading& reading, std::string& csv, std::string& title) override;
     void RedrawCsvList() override;
     void ProjectReapplied() override;
+    bool ProjectModified() override;
+    void ProjectRestored(bool wasModified) override;
     void BeginMessageGroup() override;
     void EndMessageGroup() override;
 

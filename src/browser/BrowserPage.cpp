@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
@@ -63,6 +64,17 @@ bool AwaitAnswer(const std::function<void(std::function<void(const T&)>)>& ask, 
 
 }  // namespace
 
+bool LoadWithCharset(QWebEnginePage& page, const QUrl& url, const QByteArray& bytes, const QString& charset) {
+    // The bytes travel in one address (base64, then percent-encoded), and the
+    // browser takes none longer than 2 MB.
+    constexpr qsizetype kMaxAddress = 2 * 1024 * 1024;
+    const QString mime = QStringLiteral("text/html;charset=%1;base64").arg(charset);
+    const QByteArray data = bytes.toBase64();
+    if (data.toPercentEncoding().size() + mime.size() + 6 > kMaxAddress) return false;
+    page.setContent(data, mime, url);
+    return true;
+}
+
 QUrl AddressToUrl(const QString& address) {
     const QString text = address.trimmed();
     if (text.isEmpty()) return QUrl();
@@ -94,7 +106,8 @@ void HeadlessPage::Renew() {
     page_ = std::make_unique<QWebEnginePage>();
 }
 
-HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error) {
+HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error,
+                                         const QString& charset) {
     httpStatus = 0;
     error.clear();
     QEventLoop loop;
@@ -115,7 +128,12 @@ HeadlessPage::Outcome HeadlessPage::Load(const QUrl& url, int timeoutMs, int& ht
         loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    page_->load(url);
+    QByteArray bytes;
+    if (!charset.isEmpty() && url.isLocalFile()) {
+        QFile file(url.toLocalFile());
+        if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    }
+    if (bytes.isEmpty() || !LoadWithCharset(*page_, url, bytes, charset)) page_->load(url);
     if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
     QObject::disconnect(onInfo);
     QObject::disconnect(onFinished);

@@ -16,6 +16,12 @@ namespace tessellan::browser {
 // path (relative to the current folder).
 QUrl AddressToUrl(const QString& address);
 
+// Hands a local page's bytes to the browser with charset (a label such as
+// "EUC-JP") as the transport's charset, which outranks the page's own
+// declaration; the page keeps its own address. False, with nothing loaded,
+// when there are too many bytes to hand over that way.
+bool LoadWithCharset(QWebEnginePage& page, const QUrl& url, const QByteArray& bytes, const QString& charset);
+
 // The page's current document, serialised as the browser holds it now (scripts'
 // changes included). With markStyleHidden, every element of the body that the
 // page's style sheets hide (computed display none or visibility hidden) is first
@@ -36,7 +42,8 @@ public:
     // load event), at most timeoutMs. httpStatus is the final response's HTTP
     // status where there was one (0 otherwise); error the browser's words for a
     // load that failed. A page that does not load in time is abandoned (Renew).
-    Outcome Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error);
+    // A local file is handed over with charset (LoadWithCharset) where one is given.
+    Outcome Load(const QUrl& url, int timeoutMs, int& httpStatus, QString& error, const QString& charset = QString());
 
     // Abandons the page with its renderer, which may be stuck in a script that
     // never ends, and starts a fresh one: the next page loads unhindered, also

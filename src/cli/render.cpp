@@ -2,9 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 #include "cli/module.h"
 #include "cli/render_module.h"
 #include "project/messages.h"
+#include "table/page_charset.h"
+#include "text/ascii.h"
 #include "text/cp932.h"
 
 namespace tessellan::cli {
@@ -23,6 +30,22 @@ void OnHtml(void* user, const std::uint16_t* text, std::size_t length) {
 
 void OnMessage(void* user, const char* text) { *static_cast<PageOut*>(user)->message = text; }
 
+// The charset to give the browser for a page file: the one its bytes are in
+// where its declaration names another (the batch reads the bytes so), else "".
+std::string FileCharset(const std::string& page) {
+    if (StartsWithNoCase(page, "http://") || StartsWithNoCase(page, "https://")) return "";
+    // Only a regular file is read ahead (a pipe would wait for its writer);
+    // the browser refuses anything else.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(page, ec) || std::filesystem::file_size(page, ec) > (64u << 20) || ec)
+        return "";
+    std::ifstream in(page, std::ios::binary);
+    if (!in) return "";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const PageCharsetReading reading = ReadPageCharset(bytes);
+    return reading.Mislabeled() ? reading.charsetLabel : "";
+}
+
 // The browser of the module, stopped with the object.
 class ModuleRenderer : public Renderer {
 public:
@@ -36,7 +59,9 @@ public:
         html.clear();
         PageOut out{&html, &message};
         const TessellanRenderSink sink{&out, OnHtml, OnMessage};
-        switch (api_->read(browser_, page.data(), page.size(), timeoutSeconds, markStyleHidden ? 1 : 0, &sink)) {
+        const std::string charset = FileCharset(page);
+        switch (api_->read(browser_, page.data(), page.size(), timeoutSeconds, markStyleHidden ? 1 : 0, charset.c_str(),
+                           &sink)) {
             case kTessellanRenderOk:
                 return true;
             case kTessellanRenderBadFile:
@@ -64,7 +89,7 @@ std::unique_ptr<Renderer> StartRenderer(std::string& message) {
         return nullptr;
     }
     using Entry = const TessellanRenderApi* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "TessellanRenderApiV1"));
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, "TessellanRenderApiV2"));
     const TessellanRenderApi* api = entry ? entry() : nullptr;
     if (!api) {
         message = "tessellan-cli: " + module + " is not the browser module of this program";

@@ -34,12 +34,14 @@ struct TessellanRenderApi {
     // Loads page (a file path or an http/https address: pageLength bytes of
     // UTF-8) and lets its scripts run until it has loaded, then reads its
     // document as the window reads it; markStyleHidden non-zero marks what the
-    // page's style sheets hide. One time-out for loading and reading.
+    // page's style sheets hide. charset (NUL-terminated, "" for none) is the
+    // charset a file's bytes are in where its declaration names another: the
+    // browser is given it as the transport's. One time-out for loading and reading.
     int (*read)(void* browser, const char* page, std::size_t pageLength, long timeoutSeconds, int markStyleHidden,
-                const TessellanRenderSink* sink);
+                const char* charset, const TessellanRenderSink* sink);
 };
 
 // The module's one exported symbol.
-const TessellanRenderApi* TessellanRenderApiV1();
+const TessellanRenderApi* TessellanRenderApiV2();
 
 }  // extern "C"

@@ -85,8 +85,8 @@ public:
     // Loads address (a file path or a web address) and reads its document into
     // text; Failed with a message (UTF-8) when the page cannot be had, BadFile
     // when it names no file that can be read.
-    TessellanRenderOutcome Read(const QString& address, long timeoutSeconds, bool markStyleHidden, QString& text,
-                                std::string& message) {
+    TessellanRenderOutcome Read(const QString& address, long timeoutSeconds, bool markStyleHidden,
+                                const QString& charset, QString& text, std::string& message) {
         text.clear();
         // Only web addresses; anything else names a file, as without the
         // browser: no other scheme (file:, data:, view-source:, the browser's
@@ -104,7 +104,7 @@ public:
         clock.start();
         int status = 0;
         QString error;
-        switch (page_->Load(url, timeoutMs, status, error)) {
+        switch (page_->Load(url, timeoutMs, status, error, charset)) {
             case browser::HeadlessPage::Outcome::TimedOut:
                 message = NoAnswerMessage(timeoutSeconds);
                 return kTessellanRenderFailed;
@@ -149,13 +149,14 @@ void* Start() {
 void Stop(void* browser) { delete static_cast<QtRenderer*>(browser); }
 
 int Read(void* browser, const char* page, std::size_t pageLength, long timeoutSeconds, int markStyleHidden,
-         const TessellanRenderSink* sink) {
+         const char* charset, const TessellanRenderSink* sink) {
     std::string message;
     try {
         QString text;
         const QString address = QString::fromUtf8(page, static_cast<qsizetype>(pageLength));
         const TessellanRenderOutcome outcome =
-            static_cast<QtRenderer*>(browser)->Read(address, timeoutSeconds, markStyleHidden != 0, text, message);
+            static_cast<QtRenderer*>(browser)->Read(address, timeoutSeconds, markStyleHidden != 0,
+                                                    QString::fromUtf8(charset ? charset : ""), text, message);
         if (outcome == kTessellanRenderOk)
             sink->html(sink->user, reinterpret_cast<const std::uint16_t*>(text.utf16()),
                        static_cast<std::size_t>(text.size()));
@@ -173,6 +174,6 @@ const TessellanRenderApi kApi = {Start, Stop, Read};
 
 }  // namespace tessellan::cli
 
-extern "C" __attribute__((visibility("default"))) const TessellanRenderApi* TessellanRenderApiV1() {
+extern "C" __attribute__((visibility("default"))) const TessellanRenderApi* TessellanRenderApiV2() {
     return &tessellan::cli::kApi;
 }

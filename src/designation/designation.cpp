@@ -911,6 +911,69 @@ void ClearProject(DesignationContext& ctx) {
     for (auto& s : ctx.m_strComboIndexOrdinal) s.clear();
 }
 
+void ShowStoredValues(DesignationContext& ctx) {
+    const ProjectRecord& rec = ctx.rec;
+    ctx.m_strEditYear = rec.m_strYear;
+    ctx.m_strEditMonth = rec.m_strMonth;
+    ctx.m_strEditDay = rec.m_strDay;
+    ctx.m_strEditRaceNo = rec.m_strRaceNo;
+    const char* course = rec.m_strCourseText.empty() ? nullptr : FindCourseName(rec.m_strCourseText);
+    ctx.m_strEditCourse = course ? course : "";
+    ctx.m_strEditKai = !rec.m_strKai.empty() || rec.m_strKaiText.empty() ? rec.m_strKai : KaiDigits(rec.m_strKaiText);
+    ctx.m_strEditNichi =
+        !rec.m_strNichi.empty() || rec.m_strNichiText.empty() ? rec.m_strNichi : NichiDigits(rec.m_strNichiText);
+    ctx.m_strEditHorseFrom.clear();
+    ctx.m_strEditHorseTo.clear();
+}
+
+namespace {
+
+// The display values in one order, for the snapshot.
+template <class Ctx>
+auto EditValues(Ctx& ctx) {
+    return std::array{&ctx.m_strEditYear,   &ctx.m_strEditMonth,     &ctx.m_strEditDay,
+                      &ctx.m_strEditCourse, &ctx.m_strEditRaceNo,    &ctx.m_strEditHorseFrom,
+                      &ctx.m_strEditHorseTo, &ctx.m_strEditKai,      &ctx.m_strEditNichi};
+}
+
+}  // namespace
+
+DialogSnapshot TakeSnapshot(const DesignationContext& ctx) {
+    DialogSnapshot s;
+    s.rec = ctx.rec;
+    const auto edits = EditValues(ctx);
+    for (std::size_t i = 0; i < edits.size(); ++i) s.edits[i] = *edits[i];
+    s.checkKaiNichi = ctx.m_bCheckKaiNichi;
+    s.checkHorseMulti = ctx.m_bCheckHorseMulti;
+    s.checkIndex = ctx.m_bCheckIndex;
+    s.checkIndexMulti = ctx.m_bCheckIndexMulti;
+    s.comboCellBreak = ctx.m_strComboCellBreak;
+    s.comboHorseDelim = ctx.m_strComboHorseDelim;
+    s.comboHorseOrdinal = ctx.m_strComboHorseOrdinal;
+    s.comboIndexDelim = ctx.m_strComboIndexDelim;
+    s.comboIndexOrdinal = ctx.m_strComboIndexOrdinal;
+    s.indexRuns = ctx.m_indexRuns;
+    return s;
+}
+
+void RestoreSnapshot(DesignationContext& ctx, const DialogSnapshot& s) {
+    ctx.rec = s.rec;
+    const auto edits = EditValues(ctx);
+    for (std::size_t i = 0; i < edits.size(); ++i) *edits[i] = s.edits[i];
+    ctx.m_bCheckKaiNichi = s.checkKaiNichi;
+    ctx.m_bCheckHorseMulti = s.checkHorseMulti;
+    ctx.m_bCheckIndex = s.checkIndex;
+    ctx.m_bCheckIndexMulti = s.checkIndexMulti;
+    ctx.m_strComboCellBreak = s.comboCellBreak;
+    ctx.m_strComboHorseDelim = s.comboHorseDelim;
+    ctx.m_strComboHorseOrdinal = s.comboHorseOrdinal;
+    ctx.m_strComboIndexDelim = s.comboIndexDelim;
+    ctx.m_strComboIndexOrdinal = s.comboIndexOrdinal;
+    ctx.m_indexRuns = s.indexRuns;
+    ctx.m_bUpdating = 0;
+    ctx.m_bUpdateOk = 0;
+}
+
 // ---- what an update followed ------------------------------------------------------
 
 namespace {

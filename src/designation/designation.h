@@ -149,6 +149,27 @@ bool UpdateProjectAndExecute(DesignationContext& ctx, const std::function<void()
 // unticked and every combo text emptied. The display values are kept.
 void ClearProject(DesignationContext& ctx);
 
+// A project was opened or started anew: the display values show what the
+// record stores (date and race number as stored, the racecourse and 回/日 read
+// from the designated cells' stored texts; the horse numbers, which no file
+// keeps, empty).
+void ShowStoredValues(DesignationContext& ctx);
+
+// The project and the dialog's own values as they were when the dialog
+// opened: Cancel puts them back, so that whatever the clicks, designations
+// and Clear did while it was open is undone.
+struct DialogSnapshot {
+    ProjectRecord rec;
+    std::array<std::string, 9> edits;
+    bool checkKaiNichi = false, checkHorseMulti = false;
+    std::array<bool, kIndexCount> checkIndex{}, checkIndexMulti{};
+    std::string comboCellBreak, comboHorseDelim, comboHorseOrdinal;
+    StrArray<kIndexCount> comboIndexDelim, comboIndexOrdinal;
+    std::array<DesignationContext::DesignatedRun, kIndexCount> indexRuns;
+};
+DialogSnapshot TakeSnapshot(const DesignationContext& ctx);
+void RestoreSnapshot(DesignationContext& ctx, const DialogSnapshot& snapshot);
+
 // ---- check boxes and buttons of the dialog ---------------------------------
 
 // 1066..1070: ticking sets m_bIndexEnabled; unticking clears it and

@@ -91,6 +91,24 @@ bool Grid::IsItemEdited(int row, int col) const {
     return c && c->edited;
 }
 
+bool Grid::RestoreItem(int row, int col, std::string text, bool edited) {
+    if (row < 0 || col < 0 || row >= rowCount_ || col >= colCount_) return false;
+    if (text.empty() && !edited) {
+        // An untouched empty cell: a kept one is emptied and unmarked.
+        Row& r = rows_[static_cast<std::size_t>(row)];
+        const std::size_t i = Lower(r, col);
+        if (i < r.cells.size() && r.cells[i].col == col) {
+            r.cells[i].text.clear();
+            r.cells[i].edited = false;
+        }
+        return true;
+    }
+    Cell* c = CellAt(row, col);
+    c->text = std::move(text);
+    c->edited = edited;
+    return true;
+}
+
 void Grid::MarkFilled() {
     for (Row& r : rows_)
         for (Cell& c : r.cells) c.edited = false;

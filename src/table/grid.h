@@ -52,6 +52,9 @@ public:
     // Once the grid is marked filled, setting a text marks the cell edited.
     bool SetItemText(int row, int col, std::string text);
     bool IsItemEdited(int row, int col) const override;
+    // Puts a cell back as it stood, its text and its edited mark both (the
+    // window's undo and redo); false outside the grid.
+    bool RestoreItem(int row, int col, std::string text, bool edited);
     // The grid holds its page as filled: no cell edited, later texts are edits
     // (the fill from CSV text ends with it).
     void MarkFilled();

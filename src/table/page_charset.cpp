@@ -362,6 +362,22 @@ std::string DetectPageCharset(std::string_view bytes, std::string_view transport
     return DetectCharset(bytes, transportLabel, nullptr, nullptr);
 }
 
+std::string CharsetLabel(std::string_view converterName) {
+    if (converterName == "CP932") return "Shift_JIS";
+    if (converterName == "EUC-JP-MS") return "EUC-JP";
+    if (converterName == "CP1252") return "windows-1252";
+    return std::string(converterName);
+}
+
+PageCharsetReading ReadPageCharset(std::string_view bytes) {
+    PageCharsetReading r;
+    r.charset = DetectPageCharset(bytes);
+    r.declared = PrescanMetaCharset(bytes);
+    r.charsetLabel = CharsetLabel(r.charset);
+    r.declaredLabel = CharsetLabel(r.declared);
+    return r;
+}
+
 std::string DecodePageToUtf8(std::string_view bytes) { return DecodePageToUtf8(bytes, std::string_view()); }
 
 std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportLabel) {

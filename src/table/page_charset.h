@@ -29,6 +29,24 @@ std::string DetectPageCharset(std::string_view bytes, std::string_view transport
 // gives "Shift_JIS"); "" when there is none.
 std::string CharsetFromContentType(std::string_view contentType);
 
+// The label pages and browsers write for a converter name: CP932 is
+// "Shift_JIS", EUC-JP-MS "EUC-JP", CP1252 "windows-1252"; others as named.
+std::string CharsetLabel(std::string_view converterName);
+
+// How a page's bytes are read, against what the page says of itself: the
+// charset they are in (DetectPageCharset) and the one its <meta> declares
+// ("" for none), as converter names and as labels.
+struct PageCharsetReading {
+    std::string charset;
+    std::string declared;
+    std::string charsetLabel;
+    std::string declaredLabel;
+    // The page declares a charset its bytes are not in: a browser going by
+    // the declaration reads another text than the batch.
+    bool Mislabeled() const { return !declared.empty() && declared != charset; }
+};
+PageCharsetReading ReadPageCharset(std::string_view bytes);
+
 // The page's text as UTF-8 (a byte order mark dropped; undecodable bytes as U+FFFD).
 std::string DecodePageToUtf8(std::string_view bytes);
 std::string DecodePageToUtf8(std::string_view bytes, std::string_view transportLabel);

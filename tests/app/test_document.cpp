@@ -109,7 +109,7 @@ private slots:
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
         QCOMPARE(F().ActiveView(), static_cast<QWidget*>(F().BrowserView()));
         QCOMPARE(answers_.filtersAsked.first(),
-                 QStringLiteral("Web Pages (*.htm, *.html)|*.htm;*.html|CSV Files (*.csv)|*.csv|全てのファイル(*.*)|*.*||"));
+                 QStringLiteral("Webページ (*.htm, *.html)|*.htm;*.html|CSVファイル (*.csv)|*.csv|全てのファイル(*.*)|*.*||"));
         QCOMPARE(answers_.filtersAsked.at(2),
                  QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||"));
 
@@ -183,7 +183,7 @@ private slots:
         answers_.paths << P("out.csv");
         triggerAction(F().Command(cmd::FileSaveOther));
         QCOMPARE(answers_.filtersAsked.last(),
-                 QStringLiteral("全てのファイル(*.*)|*.*|Web Pages(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||"));
+                 QStringLiteral("全てのファイル(*.*)|*.*|Webページ(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||"));
         QCOMPARE(ReadAll(P("out.csv")), QByteArray("a,b,c\r\n\"x,y\",\"q\"t\",\r\n,,\r\n"));
         QCOMPARE(F().Project().m_strDocType, std::string("csv"));
         QCOMPARE(F().Document().PathName(), P("in.csv"));
@@ -333,7 +333,9 @@ private slots:
             QString cell0, cell1, below1;
         } steps[] = {
             {ctl::settings::ReadingExtended, ctl::Ok, QStringLiteral("芝"), QStringLiteral("上"), QStringLiteral("下")},
-            {ctl::settings::CellBreakReplace, ctl::Cancel, QStringLiteral("芝"), QStringLiteral("上-下"), QString()},
+            // Cancel puts the project back as it was when the dialog opened: the grid too.
+            {ctl::settings::CellBreakReplace, ctl::Cancel, QStringLiteral("芝"), QStringLiteral("上"), QStringLiteral("下")},
+            {ctl::settings::CellBreakReplace, ctl::Ok, QStringLiteral("芝"), QStringLiteral("上-下"), QString()},
             {ctl::settings::ReadingClassic, ctl::Ok, QString(), QStringLiteral("上-下"), QString()},
         };
         for (const auto& st : steps) {
@@ -435,6 +437,64 @@ private slots:
         QCOMPARE(F().windowTitle(), QStringLiteral("other.tsp - Tessellan"));
         QVERIFY(F().close());
         QCOMPARE(asked, 4);
+    }
+
+    // 上書き保存 writes the project's own file without a dialog, whatever page
+    // was opened since; キャンセル of the settings leaves the project and its
+    // unsaved-changes mark as they were; 新規プロジェクト asks about unsaved
+    // changes, then starts from the defaults and keeps the page.
+    void saveInPlaceCancelAndNewProject() {
+        Write(P("site.tsp"), ProjectFileBytes(4));
+        QVERIFY(Open(P("site.tsp"), cmd::FileOpenProject));
+        const QByteArray page = ReadAll(Fixture("second_page.html"));
+        Write(P("race.htm"), page);
+        QVERIFY(OpenPageFile(F(), answers_, P("race.htm")));
+        F().Project().m_nRaceCount = 9;
+        triggerAction(F().Command(cmd::FileSave));
+        QCOMPARE(answers_.saveAsked, 0);
+        ProjectRecord rec;
+        QCOMPARE(LoadProjectBytes(ReadAll(P("site.tsp")).toStdString(), rec), ProjectLoad::Loaded);
+        QCOMPARE(rec.m_nRaceCount, 9);
+        QCOMPARE(ReadAll(P("race.htm")), page);
+        QCOMPARE(F().windowTitle(), QStringLiteral("site.tsp - Tessellan"));
+
+        triggerAction(F().Command(cmd::ProjectSettings));
+        QDialog* dlg = F().BrowserView()->ProjectSettings().Window();
+        Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
+        QCOMPARE(F().windowTitle(), QStringLiteral("*site.tsp - Tessellan"));
+        Ctl<QPushButton>(dlg, ctl::Cancel)->click();
+        QTRY_VERIFY(!F().BrowserView()->ProjectSettings().Window());
+        QCOMPARE(F().Project().m_nRaceMode, kSingle);
+        QCOMPARE(F().windowTitle(), QStringLiteral("site.tsp - Tessellan"));
+
+        triggerAction(F().Command(cmd::ProjectSettings));
+        dlg = F().BrowserView()->ProjectSettings().Window();
+        Ctl<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
+        int asked = 0;
+        CPageDocument::askSaveChanges = [&](QWidget*, const QString& name) {
+            ++asked;
+            [&] { QCOMPARE(name, QStringLiteral("site.tsp")); }();
+            return asked == 1 ? CPageDocument::SaveAnswer::Cancel : CPageDocument::SaveAnswer::Discard;
+        };
+        triggerAction(F().Command(cmd::FileNew));  // キャンセル: nothing changes
+        QCOMPARE(F().Project().m_nRaceMode, kMultiple);
+        triggerAction(F().Command(cmd::FileNew));
+        QCOMPARE(asked, 2);
+        ProjectRecord fresh;
+        fresh.m_strDocType = F().Project().m_strDocType;  // the kind of the file opened or saved last
+        QCOMPARE(SaveProjectBytes(F().Project()), SaveProjectBytes(fresh));
+        QCOMPARE(F().windowTitle(), QStringLiteral("Tessellan"));
+        QVERIFY(!F().Command(cmd::Execute)->isEnabled());
+        QCOMPARE(F().BrowserView()->url(), QUrl::fromLocalFile(P("race.htm")));
+        // The open dialog shows the new project; its Cancel keeps it.
+        QVERIFY(Ctl<QRadioButton>(dlg, ctl::settings::RaceSingle)->isChecked());
+        Ctl<QPushButton>(dlg, ctl::Cancel)->click();
+        QCOMPARE(F().Project().m_nRaceMode, kSingle);
+        // A new project has no file yet: 上書き保存 asks for a name.
+        triggerAction(F().Command(cmd::FileSave));
+        QCOMPARE(answers_.saveAsked, 1);
+        QCOMPARE(LoadProjectBytes(ReadAll(P("site.tsp")).toStdString(), rec), ProjectLoad::Loaded);
+        QCOMPARE(rec.m_nRaceCount, 9);
     }
 
     // Opening the project that is open already reads it again from its file:

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalSpy>
 
 #include "GridCtrl.h"
 #include "app_test_main.h"
@@ -161,6 +162,79 @@ private slots:
         // Without editing, cut and paste do nothing.
         G().SetEditable(false);
         QVERIFY(!G().CanCut() && !G().CanPaste() && G().CanCopy());
+    }
+
+    // Typed edits, cuts, pastes and moves are undone and redone step by step,
+    // with the cells' edited marks; a new fill starts without steps.
+    void undoAndRedoEveryKindOfEdit() {
+        const Grid& grid = G().GetGrid();
+        auto text = [&](int r, int c) { return grid.GetItemText(r, c); };
+        QVERIFY(!G().CanUndo() && !G().CanRedo());
+        QSignalSpy states(&G(), &CGridCtrl::commandStatesChanged);
+
+        // 1: a typed edit.
+        QVERIFY(G().model()->setData(G().IndexOf(1, 0), QStringLiteral("x"), Qt::EditRole));
+        QVERIFY(G().CanUndo());
+        QVERIFY(!states.isEmpty());
+        // 2: a cut of two cells.
+        Drag(G(), 2, 0, 2, 1);
+        QTest::keySequence(&G(), QKeySequence::Cut);
+        QCOMPARE(text(2, 1), std::string());
+        QVERIFY(grid.IsItemEdited(2, 1));
+        // 3: a paste over a cell and an empty one.
+        QApplication::clipboard()->setText(QStringLiteral("p\tq\n"));
+        ClickCell(G(), 6, 1);
+        G().OnEditPaste();
+        QCOMPARE(text(6, 2), std::string("q"));
+        // 4: a move within the grid.
+        const QList<CellPos> from = {{3, 0}};
+        G().DropCellTexts(QStringLiteral("a3\n"), G().IndexOf(4, 2), &from);
+        QCOMPARE(text(4, 2), std::string("a3"));
+
+        // Undone in reverse order: each step gives its cells back as they were.
+        G().OnEditUndo();
+        QCOMPARE(text(3, 0), std::string("a3"));
+        QCOMPARE(text(4, 2), std::string("c4"));
+        QVERIFY(!grid.IsItemEdited(3, 0) && !grid.IsItemEdited(4, 2));
+        QTest::keyClick(&G(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(6, 1), std::string());
+        QCOMPARE(text(6, 2), std::string());
+        QVERIFY(!grid.IsItemEdited(6, 1));
+        G().OnEditUndo();
+        QCOMPARE(text(2, 0), std::string("a2"));
+        QCOMPARE(text(2, 1), std::string("馬名"));
+        QVERIFY(!grid.IsItemEdited(2, 0) && !grid.IsItemEdited(2, 1));
+        G().OnEditUndo();
+        QCOMPARE(text(1, 0), std::string("a1"));
+        QVERIFY(!grid.IsItemEdited(1, 0));
+        QVERIFY(!G().CanUndo() && G().CanRedo());
+        QCOMPARE(G().model()->data(G().IndexOf(2, 1)).toString(), QStringLiteral("馬名"));
+
+        // Redone in order, Ctrl+Y as well, the edited marks with them.
+        G().OnEditRedo();
+        QCOMPARE(text(1, 0), std::string("x"));
+        QVERIFY(grid.IsItemEdited(1, 0));
+        QTest::keyClick(&G(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(text(2, 1), std::string());
+        QVERIFY(grid.IsItemEdited(2, 1));
+        G().OnEditRedo();
+        G().OnEditRedo();
+        QCOMPARE(text(3, 0), std::string());
+        QCOMPARE(text(4, 2), std::string("a3"));
+        QVERIFY(!G().CanRedo());
+
+        // A new edit drops the steps that could be redone.
+        G().OnEditUndo();
+        QVERIFY(G().CanRedo());
+        QVERIFY(G().model()->setData(G().IndexOf(5, 0), QStringLiteral("y"), Qt::EditRole));
+        QVERIFY(!G().CanRedo());
+        QCOMPARE(G().UndoStack().count(), 4);
+
+        // A new fill: a new table, no steps.
+        G().BeginFill();
+        FillGridFromCsv(G().GetGrid(), "n,m\n");
+        G().EndFill();
+        QVERIFY(!G().CanUndo() && !G().CanRedo());
     }
 };
 

@@ -1,6 +1,8 @@
 // The main window: menus and bars, placement kept between runs, the caption,
 // the About box and the support page.
 #include <QComboBox>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "AppEnvironment.h"
 #include "CommandIds.h"
 #include "ControlIds.h"
+#include "FileDialogs.h"
 #include "MainFrame.h"
 #include "TessellanApp.h"
 #include "BrowserView.h"
@@ -69,25 +72,45 @@ private slots:
         QCOMPARE(titles, QStringList({QStringLiteral("ファイル(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("表示(&V)"),
                                       QStringLiteral("処理"), QStringLiteral("ヘルプ(&H)")}));
         QCOMPARE(Texts(top[0]->menu()),
-                 QStringList({QStringLiteral("開く(&O)...>[開く（プロジェクト）|開く（HTML/CSV）]"), QStringLiteral("開く &URL..."),
+                 QStringList({QStringLiteral("新規プロジェクト"), QStringLiteral("開く(&O)...>[開く（プロジェクト）|開く（HTML/CSV）]"),
+                              QStringLiteral("開く &URL..."), QStringLiteral("上書き保存"),
                               QStringLiteral("保存(&S)...>[名前を付けて保存（プロジェクト）|名前を付けて保存（その他）]"),
                               QStringLiteral("-"), QStringLiteral("最近使ったファイル"), QStringLiteral("-"),
                               QStringLiteral("アプリケーションの終了(&X)")}));
         QCOMPARE(Texts(top[1]->menu()),
-                 QStringList({QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("-"), QStringLiteral("切り取り\tCtrl+X(&T)"),
+                 QStringList({QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("やり直し\tCtrl+Y(&R)"), QStringLiteral("-"),
+                              QStringLiteral("切り取り\tCtrl+X(&T)"),
                               QStringLiteral("コピー\tCtrl+C(&C)"), QStringLiteral("貼り付け\tCtrl+V(&P)")}));
         QCOMPARE(Texts(top[2]->menu()),
                  QStringList({QStringLiteral("ツール バー(&T)"), QStringLiteral("ステータス バー(&S)"), QStringLiteral("-"),
                               QStringLiteral("HTMLビュー"), QStringLiteral("CSVリストビュー"), QStringLiteral("-"),
                               QStringLiteral("指数１出力"), QStringLiteral("指数２出力"), QStringLiteral("指数３出力"),
                               QStringLiteral("指数４出力"), QStringLiteral("指数５出力"), QStringLiteral("-"),
-                              QStringLiteral("行の高さを自動調整"), QStringLiteral("使用セルの色分け")}));
+                              QStringLiteral("行の高さを自動調整"), QStringLiteral("使用セルの色分け"),
+                              QStringLiteral("文字コード>[自動|Shift_JIS|EUC-JP|UTF-8]")}));
         QCOMPARE(Texts(top[3]->menu()),
                  QStringList({QStringLiteral("処理実行"), QStringLiteral("このページから一日分を実行"), QStringLiteral("-"),
                               QStringLiteral("プロジェクト設定")}));
         QCOMPARE(Texts(top[4]->menu()),
                  QStringList({QStringLiteral("バージョン情報 Tessellan"), QStringLiteral("サポートホームページ")}));
+        // Keys: no two commands share one.
+        const struct {
+            int id;
+            QKeySequence key;
+        } keys[] = {{cmd::FileNew, QKeySequence(Qt::CTRL | Qt::Key_N)}, {cmd::FileSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                    {cmd::ViewCsvList, QKeySequence(Qt::Key_F8)},         {cmd::Execute, QKeySequence(Qt::Key_F9)}};
+        for (const auto& k : keys) QCOMPARE(f.Command(k.id)->shortcut(), k.key);
+        QHash<QKeySequence, QString> taken;
+        for (QAction* a : f.findChildren<QAction*>()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                QVERIFY2(!taken.contains(key) || taken.value(key) == a->objectName(),
+                         qPrintable(key.toString() + QStringLiteral(": ") + taken.value(key) + QStringLiteral(", ") + a->objectName()));
+                taken.insert(key, a->objectName());
+            }
+        }
         QVERIFY(!f.Command(cmd::EditUndo)->isEnabled());
+        QVERIFY(!f.Command(cmd::EditRedo)->isEnabled());
+        QVERIFY(f.Command(cmd::ViewCharsetAuto)->isChecked());
         QVERIFY(!f.Command(cmd::Execute)->isEnabled());
         QVERIFY(!f.Command(cmd::ExecuteDay)->isEnabled());
 
@@ -289,6 +312,30 @@ private slots:
         files.setOption(QFileDialog::DontUseNativeDialog);
         files.setAcceptMode(QFileDialog::AcceptSave);
         QVERIFY(!files.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text().contains(QStringLiteral("name")));
+
+        // The program's file dialogs: a folder's kind and every date in Japanese.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QFile page(dir.path() + QStringLiteral("/a.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        QFileDialog ours(nullptr, QString(), dir.path());
+        MakeJapaneseFileDialog(ours);
+        QVERIFY(ours.testOption(QFileDialog::DontUseNativeDialog));
+        QAbstractItemModel* model = ours.proxyModel();
+        QVERIFY(model);
+        const QModelIndex root = ours.proxyModel()->mapFromSource(
+            static_cast<QFileSystemModel*>(ours.proxyModel()->sourceModel())->index(dir.path()));
+        QTRY_COMPARE(model->rowCount(root), 2);
+        QStringList kinds;
+        for (int row = 0; row < 2; ++row) {
+            kinds << model->index(row, 2, root).data().toString();
+            const QString date = model->index(row, 3, root).data().toString();
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d$")).match(date).hasMatch(), qPrintable(date));
+        }
+        kinds.sort();
+        QCOMPARE(kinds, QStringList({QStringLiteral("html ファイル"), QStringLiteral("フォルダー")}));
+        QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("更新日時"));
     }
 
     void supportPageOpensInTheDesktopBrowser() {

@@ -437,6 +437,56 @@ private slots:
         QVERIFY(!F().Command(cmd::ViewFitRows)->isEnabled());
     }
 
+    // The tool tip of a cut-off cell shows while the settings dialog, a window
+    // of its own, is the active one: the pointer resting on the cell brings it.
+    void toolTipsWhileTheDialogIsActive() {
+        ShowMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        CGridCtrl& g = Grid();
+        g.horizontalHeader()->resizeSection(0, 30);
+        const QModelIndex clipped = g.IndexOf(4, 0);
+        QVERIFY(g.IsClipped(clipped));
+        QToolTip::hideText();
+        Settings()->activateWindow();
+        QTRY_VERIFY(Settings()->isActiveWindow());
+        QVERIFY(!F().isActiveWindow());
+        const QPoint at = g.visualRect(clipped).center();
+        QTest::mouseMove(g.viewport(), at - QPoint(2, 0));
+        QTest::mouseMove(g.viewport(), at);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+        QCOMPARE(QToolTip::text(), QStringLiteral("3回東京8日"));
+    }
+
+    // The settings dialog beside the grid of a maximised window, where the
+    // placement puts it, as the guide shows it: a picture of the screen.
+    void dialogBesideAMaximisedWindowForTheGuide() {
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
+        F().showMaximized();
+        QTRY_VERIFY(F().isMaximized());
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
+        QVERIFY(Settings());
+        DesignateMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        const QRect screen = F().screen()->geometry();
+        QVERIFY(screen.contains(Settings()->geometry()));
+        Grid().scrollTo(Grid().IndexOf(1, 0), QAbstractItemView::PositionAtTop);
+        Grid().clearSelection();
+        SaveGuideScreen(screen, {&F(), Settings()}, "guide_maximized.png");
+    }
+
+    // A saved page whose declaration names another charset than its bytes are
+    // in, read as the batch reads it; the status bar tells so, as the guide shows.
+    void charsetLineForTheGuide() {
+        QVERIFY(OpenPageFile(F(), answers_, Fixture("mislabeled_card.html")));
+        QLabel* pane = F().findChild<QLabel*>(QStringLiteral("pane_charset"));
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->text(), QStringLiteral("文字コード: UTF-8（ページの宣言はEUC-JP）"));
+        QVERIFY(pane->isVisible());
+        QTest::qWait(1000);  // the page painted, not only loaded
+        SaveGuideScreenshot(&F(), "guide_charset.png");
+    }
+
     // The progress dialog of "このページから一日分を実行" on the invented day,
     // as the guide shows it.
     void dayProgressForTheGuide() {

@@ -94,6 +94,11 @@ W* Control(CProjectSettingsDialog& dlg, int id) {
 class TestProjectSettingsDialog : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // プロジェクトのクリア is confirmed unless a test answers otherwise.
+        CProjectSettingsDialog::confirmClear = [](QWidget*) { return true; };
+    }
+
     void openingTwiceKeepsTheOpenWindow() {
         FakeHost host;
         CProjectSettingsDialog dlg(host);
@@ -108,11 +113,16 @@ private slots:
         QVERIFY(Control<QCheckBox>(dlg, ctl::settings::IndexCheck[0])->isChecked());
     }
 
-    void cancelKeepsClicksAndDesignationsButNotComboTexts() {
+    // Cancel leaves the project as it was when the dialog opened: clicks,
+    // designations and combo texts made while it was open are undone, and
+    // the dialog reopens with the values of that project.
+    void cancelPutsTheProjectBackAsItWasWhenOpened() {
         FakeHost host;
         FillGridFromCsv(host.grid, "2024年5月26日,\n");
+        host.rec.m_strYear = "2023";
         CProjectSettingsDialog dlg(host);
         dlg.Create(nullptr);
+        const ProjectRecord opened = host.rec;
         Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->click();
         Control<QRadioButton>(dlg, ctl::settings::CellBreakReplace)->click();
         Control<QRadioButton>(dlg, ctl::settings::IndexSymbol[1])->click();
@@ -121,22 +131,24 @@ private slots:
         host.Select(1, 0);
         Control<QPushButton>(dlg, ctl::settings::DesignateDate)->click();
         QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Year)->text(), QStringLiteral("2024"));
+        // While open, the clicks are in the record at once.
+        QCOMPARE(host.rec.m_nRaceMode, kMultiple);
+        QCOMPARE(host.rec.m_strYear, std::string("2024"));
         Control<QPushButton>(dlg, ctl::Cancel)->click();
         QVERIFY(!dlg.Window());
         QCOMPARE(host.closedCodes, std::vector<int>{ctl::Cancel});
-        QCOMPARE(host.rec.m_nRaceMode, kMultiple);
-        QCOMPARE(host.rec.m_nCellBreakMode, kCellBreakReplace);
-        QCOMPARE(host.rec.m_nIndexValueType[1], kValueSymbol);
-        QCOMPARE(host.rec.m_bUseKaiNichi, 1);
-        QCOMPARE(host.rec.m_strYear, std::string("2024"));
-        QCOMPARE(host.rec.m_nHorseOrdinal, 0);
+        QCOMPARE(SaveProjectBytes(host.rec), SaveProjectBytes(opened));
+        QCOMPARE(host.rec.m_nRaceMode, kSingle);
+        QCOMPARE(host.rec.m_bUseKaiNichi, 0);
+        QCOMPARE(host.rec.m_strYear, std::string("2023"));
         QCOMPARE(host.executeEnabled, 0);
 
-        // Reopened: the last designation's values and the record's options show.
+        // Reopened: the values of the project as it is, not of the undone designation.
         dlg.Create(nullptr);
-        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Year)->text(), QStringLiteral("2024"));
-        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->isChecked());
-        QVERIFY(Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->isChecked());
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Year)->text(), QStringLiteral("2023"));
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceSingle)->isChecked());
+        QVERIFY(!Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->isChecked());
+        QCOMPARE(Control<QComboBox>(dlg, ctl::settings::HorseOrdinal)->currentText(), QString());
     }
 
     void okStoresComboTextsAndEnablesExecute() {
@@ -171,6 +183,21 @@ private slots:
         QCOMPARE(host.rec.m_strYear, std::string());
         QCOMPARE(host.rec.m_strCellBreakChar, std::string("-"));
         Control<QPushButton>(dlg, ctl::Cancel)->click();
+        // Cancel after Clear: the project as it was when the dialog opened.
+        QCOMPARE(host.rec.m_strYear, std::string());
+        QCOMPARE(host.rec.m_strCellBreakChar, std::string("-"));
+        dlg.Create(nullptr);
+        QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QString());
+
+        // Designated and confirmed, then cleared and cancelled: the designation is back.
+        Control<QPushButton>(dlg, ctl::settings::DesignateDate)->click();
+        Control<QPushButton>(dlg, ctl::Ok)->click();
+        dlg.Create(nullptr);
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();
+        QCOMPARE(host.rec.m_strMonth, std::string());
+        Control<QPushButton>(dlg, ctl::Cancel)->click();
+        QCOMPARE(host.rec.m_strMonth, std::string("05"));
+        QCOMPARE(host.rec.m_nDateRow, 1);
         dlg.Create(nullptr);
         QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QStringLiteral("05"));
 
@@ -180,6 +207,74 @@ private slots:
         QCOMPARE(host.rec.m_strCellBreakChar, std::string());
         dlg.Create(nullptr);
         QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Month)->text(), QString());
+    }
+
+    // プロジェクトのクリア asks first; No leaves everything as it is.
+    void clearAsksFirst() {
+        FakeHost host;
+        host.rec.m_nRaceMode = kMultiple;
+        CProjectSettingsDialog dlg(host);
+        dlg.Create(nullptr);
+        QList<QWidget*> asked;
+        bool answer = false;
+        const auto saved = CProjectSettingsDialog::confirmClear;
+        CProjectSettingsDialog::confirmClear = [&](QWidget* parent) {
+            asked << parent;
+            return answer;
+        };
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();
+        QCOMPARE(asked, QList<QWidget*>{dlg.Window()});
+        QCOMPARE(host.rec.m_nRaceMode, kMultiple);
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->isChecked());
+        answer = true;
+        Control<QPushButton>(dlg, ctl::settings::ClearProject)->click();
+        CProjectSettingsDialog::confirmClear = saved;
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(host.rec.m_nRaceMode, kSingle);
+        QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceSingle)->isChecked());
+        // The per-day templates read the same default after Clear as in a new project.
+        QCOMPARE(host.rec.m_strOutDayTemplate[0], std::string("FileName%Y1%M1%D1.csv"));
+    }
+
+    // A project opened (or started anew) shows in the dialog at once: the
+    // stored date as stored, the racecourse and 回/日 read from the stored cell
+    // texts; whether the dialog was closed or open, and Cancel then keeps it.
+    void anOpenedProjectShowsItsStoredValues() {
+        FakeHost host;
+        CProjectSettingsDialog dlg(host);
+        ProjectRecord stored;
+        stored.m_strYear = "2024";
+        stored.m_strMonth = "5";
+        stored.m_strDay = "26";
+        stored.m_strRaceNo = "11";
+        stored.m_strCourseText = "2回東京11日";
+        stored.m_strKaiText = "2回東京11日";
+        stored.m_strNichiText = "2回東京11日";
+        stored.m_bUseKaiNichi = 1;
+        stored.m_nRaceMode = kMultiple;
+        const struct {
+            int id;
+            QString text;
+        } edits[] = {{ctl::settings::Year, QStringLiteral("2024")}, {ctl::settings::Month, QStringLiteral("5")},
+                     {ctl::settings::Day, QStringLiteral("26")},     {ctl::settings::RaceNumber, QStringLiteral("11")},
+                     {ctl::settings::Course, QStringLiteral("東京")}, {ctl::settings::Kai, QStringLiteral("2")},
+                     {ctl::settings::Nichi, QStringLiteral("11")},   {ctl::settings::HorseFrom, QString()}};
+        for (bool open : {false, true}) {
+            host.rec = ProjectRecord();
+            if (open) {
+                dlg.Create(nullptr);
+                Control<QRadioButton>(dlg, ctl::settings::CourseMulti)->click();
+            }
+            host.rec = stored;
+            dlg.ProjectReplaced();
+            dlg.Create(nullptr);
+            for (const auto& e : edits) QCOMPARE(Control<QLineEdit>(dlg, e.id)->text(), e.text);
+            QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceMulti)->isChecked());
+            QVERIFY(Control<QRadioButton>(dlg, ctl::settings::CourseSingle)->isChecked());
+            QVERIFY(Control<QCheckBox>(dlg, ctl::settings::UseKaiNichi)->isChecked());
+            Control<QPushButton>(dlg, ctl::Cancel)->click();
+            QCOMPARE(SaveProjectBytes(host.rec), SaveProjectBytes(stored));
+        }
     }
 
     void readingRadiosWriteTheRecordAtOnce() {
@@ -358,6 +453,31 @@ private slots:
                 QCOMPARE(Control<QLineEdit>(dlg, ctl::settings::Nichi)->text(), QStringLiteral("4"));
             }
         }
+    }
+
+    // The index list of 自動検出: each column with its number, a column
+    // without a header by its number and values; in the dialog's own font.
+    void autoDetectListsColumnsByNumber() {
+        FakeHost host;
+        FillGridFromCsv(host.grid, "2026/5/3 2回京都4日 11R\n馬番,馬名,単勝,\n1,A,2.3,55\n2,B,4.5,60\n3,C,7.1,48\n");
+        CProjectSettingsDialog dlg(host);
+        dlg.Create(nullptr);
+        QStringList rows;
+        bool sameFont = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != QStringLiteral("IndexCandidates") || !w->isVisible()) continue;
+                auto* list = w->findChild<QListWidget*>(QStringLiteral("IndexCandidateList"));
+                for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+                sameFont = list->font() == w->font();
+                static_cast<QDialog*>(w)->reject();
+            }
+        });
+        Control<QPushButton>(dlg, ctl::settings::AutoDetect)->click();
+        QVERIFY(sameFont);
+        QVERIFY2(rows.contains(QStringLiteral("単勝（列 2）　：　2.3 | 4.5 | 7.1")), qPrintable(rows.join(QLatin1Char('\n'))));
+        QVERIFY2(rows.contains(QStringLiteral("列 3　：　55 | 60 | 48")), qPrintable(rows.join(QLatin1Char('\n'))));
+        for (const QString& row : rows) QVERIFY(!row.contains(QStringLiteral("見出しなし")));
     }
 
     // A page without a 馬番 header: the horse designation's words, nothing applied.

@@ -149,6 +149,47 @@ private slots:
         QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
     }
 
+    // 元に戻す and やり直し work on the grid's edits across the views, until the
+    // page is extracted again; an undone cut cell is the page's again.
+    void undoInTheCsvListUntilTheNextExtraction() {
+        QVERIFY(!Enabled(F(), cmd::EditUndo));
+        triggerAction(F().Command(cmd::ViewCsvList));
+        CGridCtrl* g = F().ActiveGrid();
+        QVERIFY(g);
+        QVERIFY(!Enabled(F(), cmd::EditUndo) && !Enabled(F(), cmd::EditRedo));
+        ClickCell(*g, 3, 1);
+        triggerAction(F().Command(cmd::EditCut));
+        EditCell(g, 4, 1, QStringLiteral("改名"));
+        QCOMPARE(Cell(F(), 3, 1), std::string());
+        QVERIFY(g->GetGrid().IsItemEdited(3, 1));
+
+        triggerAction(F().Command(cmd::EditUndo));
+        QCOMPARE(Cell(F(), 4, 1), std::string("ミドリノカゼ"));
+        triggerAction(F().Command(cmd::EditUndo));
+        QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
+        QVERIFY(!g->GetGrid().IsItemEdited(3, 1));
+        QVERIFY(!Enabled(F(), cmd::EditUndo));
+        triggerAction(F().Command(cmd::EditRedo));
+        QCOMPARE(Cell(F(), 3, 1), std::string());
+
+        // The page shown again as the grid left it: the steps and marks stay.
+        triggerAction(F().Command(cmd::ViewHtml));
+        QVERIFY(!Enabled(F(), cmd::EditUndo));
+        triggerAction(F().Command(cmd::ViewCsvList));
+        QVERIFY(g->GetGrid().IsItemEdited(3, 1));
+        QVERIFY(Enabled(F(), cmd::EditUndo) && Enabled(F(), cmd::EditRedo));
+        triggerAction(F().Command(cmd::EditUndo));
+        QCOMPARE(Cell(F(), 3, 1), std::string("アオイソラ"));
+
+        // Extracted again: a new table without steps.
+        triggerAction(F().Command(cmd::ViewHtml));
+        QSignalSpy loaded(F().BrowserView(), &CBrowserView::pageLoaded);
+        triggerAction(F().Command(cmd::WebRefresh));
+        QVERIFY(loaded.wait(kPageLoadTimeout));
+        triggerAction(F().Command(cmd::ViewCsvList));
+        QVERIFY(!Enabled(F(), cmd::EditUndo) && !Enabled(F(), cmd::EditRedo));
+    }
+
     void linkClickAndNewPageExtractAgain() {
         triggerAction(F().Command(cmd::ViewCsvList));
         triggerAction(F().Command(cmd::ViewHtml));

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "CommandIds.h"
 #include "ControlIds.h"
@@ -136,16 +137,29 @@ private slots:
         answers_.paths << project;
         triggerAction(F().Command(cmd::FileSaveAs));
         QVERIFY(QFileInfo::exists(project));
+        // Cleared, then キャンセル: the project as it was when the dialog opened.
         Press(ctl::settings::ClearProject);
+        QCOMPARE(F().Project().m_bIndexDesignated[0], 0);
         Press(ctl::Cancel);
+        QTRY_VERIFY(!Settings());
+        QCOMPARE(F().Project().m_bIndexDesignated[0], 1);
+        QCOMPARE(F().Project().m_nRaceCount, 36);
+        // Cleared, then OK.
+        triggerAction(F().Command(cmd::ProjectSettings));
+        Press(ctl::settings::ClearProject);
+        Press(ctl::Ok);
         QTRY_VERIFY(!Settings());
         QCOMPARE(F().Project().m_bIndexDesignated[0], 0);
         QCOMPARE(F().Project().m_nRaceCount, 1);
 
         // Next week's page of the same site, the project opened again, Execute.
+        // (The cleared project is let go for the saved one.)
         QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/app/multi_race_next.html")));
         answers_.paths << project;
+        const auto askRevert = CPageDocument::askRevert;
+        CPageDocument::askRevert = [](QWidget*, const QString&) { return true; };
         triggerAction(F().Command(cmd::FileOpenProject));
+        CPageDocument::askRevert = askRevert;
         QCOMPARE(F().Project().m_bIndexDesignated[0], 1);
         QCOMPARE(F().Project().m_nRaceCount, 36);
         triggerAction(F().Command(cmd::Execute));
@@ -160,6 +174,55 @@ private slots:
                  ReadAll(run + "multi_race_all.csv") + ReadAll(app + "multi_race_next_all.csv"));
         // Race 1 of 東京 read by eye: the new date and values.
         QVERIFY(ReadAll(outDir + QStringLiteral("/20240601_東京.csv")).startsWith("202406010501,75,94,88,59,78,65,59,82,84\r\n"));
+    }
+
+    // The settings dialog on a maximised window: right of the grid's used
+    // columns, or at the screen's edge where they leave no room, never above
+    // the screen; Execute leaves it where the user put it, and opens it there
+    // again once it was closed.
+    void settingsDialogStaysPutOnAMaximisedWindow() {
+        const QString outDir = ChooseOutputFolder();
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
+        F().showMaximized();
+        QTRY_VERIFY(F().isMaximized());
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
+        QVERIFY(Settings());
+        const QRect avail = F().screen()->availableGeometry();
+        auto onScreen = [&] {
+            const QRect at = Settings()->geometry();
+            return at.top() >= avail.top() && at.left() >= avail.left() && at.right() <= avail.right();
+        };
+        QVERIFY(onScreen());
+        // Right of the last used column, or at the screen's right edge.
+        CGridCtrl& g = Grid();
+        const int last = g.GetGrid().GetColumnCount() - 1;
+        const int usedRight =
+            g.viewport()->mapToGlobal(QPoint(g.columnViewportPosition(last) + g.columnWidth(last), 0)).x();
+        QVERIFY(Settings()->frameGeometry().left() >= usedRight || Settings()->frameGeometry().right() == avail.right());
+
+        DesignateMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        for (int i = 0; i < 2; ++i) F().Project().m_strOutFolder[i] = FromQ(outDir);
+        Press(ctl::Ok);
+        QTRY_VERIFY(!Settings());
+        triggerAction(F().Command(cmd::Execute));
+        QVERIFY(Settings());
+        QVERIFY(onScreen());
+
+        // The user moves it; Execute neither moves nor reopens it elsewhere.
+        const QPoint put = avail.topLeft() + QPoint(20, 60);
+        Settings()->move(put);
+        const QRect was = Settings()->geometry();
+        triggerAction(F().Command(cmd::Execute));
+        QCOMPARE(sink_->messages, std::vector<std::string>{});
+        QCOMPARE(Settings()->geometry(), was);
+        Press(ctl::Ok);
+        QTRY_VERIFY(!Settings());
+        triggerAction(F().Command(cmd::Execute));
+        QVERIFY(Settings());
+        QCOMPARE(Settings()->geometry(), was);
+        QVERIFY(onScreen());
     }
 
     // A project with 回次日次 executed, then one without it: the second writes

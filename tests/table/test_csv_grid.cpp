@@ -174,3 +174,27 @@ TEST(Grid, PaddedRowsReadAsEveryCellWasKept) {
     EXPECT_EQ(g.GetItemFormat(1, 3006), 0u);
     EXPECT_EQ(filled(1), (std::vector<int>{100}));
 }
+
+// Undo and redo in the window put cells back with their edited marks: a cut
+// cell given back is the page's again, an empty cell typed into and undone
+// reads as untouched, a cell outside the grid is refused.
+TEST(Grid, RestoreItemPutsBackTextAndEditedMark) {
+    Grid g;
+    FillGridFromCsv(g, "a,b\n,c\n");
+    ASSERT_TRUE(g.SetItemText(1, 0, ""));  // cut
+    EXPECT_TRUE(g.IsItemEdited(1, 0));
+    EXPECT_TRUE(g.RestoreItem(1, 0, "a", false));
+    EXPECT_EQ(g.GetItemText(1, 0), "a");
+    EXPECT_FALSE(g.IsItemEdited(1, 0));
+    EXPECT_TRUE(g.RestoreItem(1, 0, "", true));  // redone
+    EXPECT_EQ(g.GetItemText(1, 0), "");
+    EXPECT_TRUE(g.IsItemEdited(1, 0));
+
+    ASSERT_TRUE(g.SetItemText(2, 0, "x"));
+    EXPECT_TRUE(g.RestoreItem(2, 0, "", false));
+    EXPECT_EQ(g.GetItemText(2, 0), "");
+    EXPECT_FALSE(g.IsItemEdited(2, 0));
+    EXPECT_EQ(g.NextFilledColumn(2, 0), 1);
+    EXPECT_FALSE(g.RestoreItem(2, 5, "y", true));
+    EXPECT_FALSE(g.RestoreItem(-1, 0, "", false));
+}

@@ -132,3 +132,31 @@ TEST(PageCharset, ServerLabelComesBeforeThePagesOwn) {
     EXPECT_EQ(CharsetFromContentType("text/html;charset=EUC-JP;x=y"), "EUC-JP");
     EXPECT_EQ(CharsetFromContentType("text/html"), "");
 }
+
+// What the window tells of a page's charset and whether it gives the browser
+// the charset the bytes are in: a declaration the bytes contradict is
+// mislabeled; one they bear out, or none, is not.
+TEST(PageCharset, ReadingAgainstTheDeclaration) {
+    const std::string body = kJapanese;
+    struct Case {
+        std::string page;
+        const char* label;
+        const char* declaredLabel;
+        bool mislabeled;
+    } cases[] = {
+        {"<meta charset=\"EUC-JP\">" + body, "UTF-8", "EUC-JP", true},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + Encode(body, "EUC-JP"), "EUC-JP",
+         "UTF-8", true},
+        {"<meta charset=\"x-sjis\">" + Encode(body, "CP932"), "Shift_JIS", "Shift_JIS", false},
+        {"<meta charset=\"euc-jp\">" + Encode(body, "EUC-JP"), "EUC-JP", "EUC-JP", false},
+        {body, "UTF-8", "", false},
+    };
+    for (const auto& c : cases) {
+        const PageCharsetReading r = ReadPageCharset(c.page);
+        EXPECT_EQ(r.charsetLabel, c.label) << c.page.substr(0, 80);
+        EXPECT_EQ(r.declaredLabel, c.declaredLabel) << c.page.substr(0, 80);
+        EXPECT_EQ(r.Mislabeled(), c.mislabeled) << c.page.substr(0, 80);
+    }
+    EXPECT_EQ(CharsetLabel("CP1252"), "windows-1252");
+    EXPECT_EQ(CharsetLabel("ISO-2022-JP"), "ISO-2022-JP");
+}
