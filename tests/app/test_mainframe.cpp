@@ -78,14 +78,16 @@ private slots:
                               QStringLiteral("-"), QStringLiteral("最近使ったファイル"), QStringLiteral("-"),
                               QStringLiteral("アプリケーションの終了(&X)")}));
         QCOMPARE(Texts(top[1]->menu()),
-                 QStringList({QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("-"), QStringLiteral("切り取り\tCtrl+X(&T)"),
+                 QStringList({QStringLiteral("元に戻す\tCtrl+Z(&U)"), QStringLiteral("やり直し\tCtrl+Y(&R)"), QStringLiteral("-"),
+                              QStringLiteral("切り取り\tCtrl+X(&T)"),
                               QStringLiteral("コピー\tCtrl+C(&C)"), QStringLiteral("貼り付け\tCtrl+V(&P)")}));
         QCOMPARE(Texts(top[2]->menu()),
                  QStringList({QStringLiteral("ツール バー(&T)"), QStringLiteral("ステータス バー(&S)"), QStringLiteral("-"),
                               QStringLiteral("HTMLビュー"), QStringLiteral("CSVリストビュー"), QStringLiteral("-"),
                               QStringLiteral("指数１出力"), QStringLiteral("指数２出力"), QStringLiteral("指数３出力"),
                               QStringLiteral("指数４出力"), QStringLiteral("指数５出力"), QStringLiteral("-"),
-                              QStringLiteral("行の高さを自動調整"), QStringLiteral("使用セルの色分け")}));
+                              QStringLiteral("行の高さを自動調整"), QStringLiteral("使用セルの色分け"),
+                              QStringLiteral("文字コード>[自動|Shift_JIS|EUC-JP|UTF-8]")}));
         QCOMPARE(Texts(top[3]->menu()),
                  QStringList({QStringLiteral("処理実行"), QStringLiteral("このページから一日分を実行"), QStringLiteral("-"),
                               QStringLiteral("プロジェクト設定")}));
