@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
+#include <initializer_list>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,29 +67,44 @@ inline QString InventedPath(const QString& text) {
     return m.captured(1) + QStringLiteral("/home/user/競馬/") + name;
 }
 
-// A screenshot the usage guide shows: with the others, and in the images folder
-// of the support folder next to the program, so that the guide shows it at once
-// (the build copies it there again from the screenshots). Paths in its edit
-// fields are shown as a user's for the picture.
-inline void SaveGuideScreenshot(QWidget* w, const char* name) {
+// A picture for the usage guide of the windows given, each where it stands
+// on the screen area given (screen coordinates; one window: its own picture),
+// saved as SaveScreenshot does and into the images folder of the support
+// folder next to the program, so that the guide shows it at once (the build
+// copies it there again from the screenshots). Paths in their edit fields are
+// shown as a user's for the picture.
+inline void SaveGuideScreen(const QRect& area, std::initializer_list<QWidget*> windows, const char* name) {
     QList<QPair<QLineEdit*, QString>> shown;
-    for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
-        const QString invented = InventedPath(edit->text());
-        if (invented == edit->text()) continue;
-        shown.append({edit, edit->text()});
-        const bool modified = edit->isModified();
-        edit->setText(invented);
-        edit->setModified(modified);
+    for (QWidget* w : windows)
+        for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+            const QString invented = InventedPath(edit->text());
+            if (invented == edit->text()) continue;
+            shown.append({edit, edit->text()});
+            const bool modified = edit->isModified();
+            edit->setText(invented);
+            edit->setModified(modified);
+        }
+    QImage picture;
+    if (windows.size() == 1) {
+        picture = (*windows.begin())->grab().toImage();
+    } else {
+        picture = QImage(area.size(), QImage::Format_RGB32);
+        picture.fill(QColor(0x50, 0x60, 0x70));
+        QPainter p(&picture);
+        for (QWidget* w : windows) p.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
     }
-    SaveScreenshot(w, name);
-    const QString images = QStringLiteral(TESSELLAN_SUPPORT "/images");
-    QDir().mkpath(images);
-    const QString path = images + QLatin1Char('/') + QString::fromLatin1(name);
-    const bool saved = w->grab().save(path);
     for (const auto& [edit, text] : shown) {
         const bool modified = edit->isModified();
         edit->setText(text);
         edit->setModified(modified);
     }
-    QVERIFY2(saved, qPrintable(path));
+    const QString shot = QStringLiteral(TESSELLAN_SCREENSHOTS "/") + QString::fromLatin1(name);
+    QVERIFY2(picture.save(shot), qPrintable(shot));
+    const QString images = QStringLiteral(TESSELLAN_SUPPORT "/images");
+    QDir().mkpath(images);
+    const QString path = images + QLatin1Char('/') + QString::fromLatin1(name);
+    QVERIFY2(picture.save(path), qPrintable(path));
 }
+
+// A screenshot of one window for the usage guide (SaveGuideScreen).
+inline void SaveGuideScreenshot(QWidget* w, const char* name) { SaveGuideScreen(w->rect(), {w}, name); }

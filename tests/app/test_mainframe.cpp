@@ -109,6 +109,8 @@ private slots:
             }
         }
         QVERIFY(!f.Command(cmd::EditUndo)->isEnabled());
+        QVERIFY(!f.Command(cmd::EditRedo)->isEnabled());
+        QVERIFY(f.Command(cmd::ViewCharsetAuto)->isChecked());
         QVERIFY(!f.Command(cmd::Execute)->isEnabled());
         QVERIFY(!f.Command(cmd::ExecuteDay)->isEnabled());
 

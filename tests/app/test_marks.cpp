@@ -457,6 +457,24 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("3回東京8日"));
     }
 
+    // The settings dialog beside the grid of a maximised window, where the
+    // placement puts it, as the guide shows it: a picture of the screen.
+    void dialogBesideAMaximisedWindowForTheGuide() {
+        QVERIFY(OpenPageFile(F(), answers_, kFixtures + QStringLiteral("/multi_race.html")));
+        F().showMaximized();
+        QTRY_VERIFY(F().isMaximized());
+        triggerAction(F().Command(cmd::ViewCsvList));
+        triggerAction(F().Command(cmd::ProjectSettings));
+        QVERIFY(Settings());
+        DesignateMultiRacePage();
+        if (QTest::currentTestFailed()) return;
+        const QRect screen = F().screen()->geometry();
+        QVERIFY(screen.contains(Settings()->geometry()));
+        Grid().scrollTo(Grid().IndexOf(1, 0), QAbstractItemView::PositionAtTop);
+        Grid().clearSelection();
+        SaveGuideScreen(screen, {&F(), Settings()}, "guide_maximized.png");
+    }
+
     // A saved page whose declaration names another charset than its bytes are
     // in, read as the batch reads it; the status bar tells so, as the guide shows.
     void charsetLineForTheGuide() {
