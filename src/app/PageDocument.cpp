@@ -25,11 +25,11 @@ const QString kRecentFileSection = QStringLiteral("Recent File List");
 constexpr int kRecentFileMax = 4;
 
 const QString kFilterOpen =
-    QStringLiteral("Webページ (*.htm, *.html)|*.htm;*.html|CSVファイル (*.csv)|*.csv|全てのファイル(*.*)|*.*||");
+    QStringLiteral("Web Pages (*.htm, *.html)|*.htm;*.html|CSV Files (*.csv)|*.csv|全てのファイル(*.*)|*.*||");
 const QString kFilterProject = QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||");
 const QString kFilterSaveAs = QStringLiteral("全てのファイル(*.*)|*.*||");
 const QString kFilterSaveOther =
-    QStringLiteral("全てのファイル(*.*)|*.*|Webページ(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||");
+    QStringLiteral("全てのファイル(*.*)|*.*|Web Pages(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||");
 
 // "text|patterns|text|patterns||" as Qt's file dialogs take it. The patterns
 // go in parentheses at the end of each entry (hidden from the user); "*.*"

@@ -18,8 +18,8 @@ void ClearProject(ProjectRecord& rec) {
     fresh.m_strNichiSep = rec.m_strNichiSep;
     fresh.m_nKaiCount = rec.m_nKaiCount;
     fresh.m_nNichiCount = rec.m_nNichiCount;
-    // The per-day templates go back to the same default a new project has,
-    // so that the output-file dialog reads the same after Clear as at start.
+    // Cleared templates are empty, not the start-up default.
+    for (auto& t : fresh.m_strOutDayTemplate) t.clear();
     rec = std::move(fresh);
 }
 

@@ -109,7 +109,7 @@ private slots:
         QVERIFY(F().Command(cmd::Execute)->isEnabled());
         QCOMPARE(F().ActiveView(), static_cast<QWidget*>(F().BrowserView()));
         QCOMPARE(answers_.filtersAsked.first(),
-                 QStringLiteral("Webページ (*.htm, *.html)|*.htm;*.html|CSVファイル (*.csv)|*.csv|全てのファイル(*.*)|*.*||"));
+                 QStringLiteral("Web Pages (*.htm, *.html)|*.htm;*.html|CSV Files (*.csv)|*.csv|全てのファイル(*.*)|*.*||"));
         QCOMPARE(answers_.filtersAsked.at(2),
                  QStringLiteral("プロジェクトファイル (*.tsp)|*.tsp|全てのファイル(*.*)|*.*||"));
 
@@ -183,7 +183,7 @@ private slots:
         answers_.paths << P("out.csv");
         triggerAction(F().Command(cmd::FileSaveOther));
         QCOMPARE(answers_.filtersAsked.last(),
-                 QStringLiteral("全てのファイル(*.*)|*.*|Webページ(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||"));
+                 QStringLiteral("全てのファイル(*.*)|*.*|Web Pages(*.htm)|*.htm|CSVファイル(*.csv)|*.csv||"));
         QCOMPARE(ReadAll(P("out.csv")), QByteArray("a,b,c\r\n\"x,y\",\"q\"t\",\r\n,,\r\n"));
         QCOMPARE(F().Project().m_strDocType, std::string("csv"));
         QCOMPARE(F().Document().PathName(), P("in.csv"));

@@ -232,8 +232,8 @@ private slots:
         QCOMPARE(asked.size(), 2);
         QCOMPARE(host.rec.m_nRaceMode, kSingle);
         QVERIFY(Control<QRadioButton>(dlg, ctl::settings::RaceSingle)->isChecked());
-        // The per-day templates read the same default after Clear as in a new project.
-        QCOMPARE(host.rec.m_strOutDayTemplate[0], std::string("FileName%Y1%M1%D1.csv"));
+        // Clear empties the per-day templates; a new project has the default.
+        QCOMPARE(host.rec.m_strOutDayTemplate[0], std::string());
     }
 
     // A project opened (or started anew) shows in the dialog at once: the

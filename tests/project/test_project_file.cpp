@@ -377,7 +377,7 @@ TEST(ProjectFile, ExtensionRules) {
     }
 }
 
-TEST(ProjectRecord, ClearKeepsWhatItMustAndTemplatesTakeTheirDefault) {
+TEST(ProjectRecord, ClearKeepsWhatItMustAndEmptiesTemplates) {
     ProjectRecord r = EveryMemberChanged();
     r.m_strDocType = "html";
     r.m_strKai = "3";
@@ -392,7 +392,7 @@ TEST(ProjectRecord, ClearKeepsWhatItMustAndTemplatesTakeTheirDefault) {
     EXPECT_EQ(r.m_nNichiCount, kept.m_nNichiCount);
     EXPECT_EQ(r.m_strKai, "");
     EXPECT_EQ(r.m_nReadingMode, kReadingClassic);
-    for (const auto& t : r.m_strOutDayTemplate) EXPECT_EQ(t, "FileName%Y1%M1%D1.csv");
+    for (const auto& t : r.m_strOutDayTemplate) EXPECT_EQ(t, "");
     // Everything else is back at its default.
     ProjectRecord expect;
     expect.m_strDocType = kept.m_strDocType;
@@ -401,6 +401,7 @@ TEST(ProjectRecord, ClearKeepsWhatItMustAndTemplatesTakeTheirDefault) {
     expect.m_strNichiSep = kept.m_strNichiSep;
     expect.m_nKaiCount = kept.m_nKaiCount;
     expect.m_nNichiCount = kept.m_nNichiCount;
+    expect.m_strOutDayTemplate = {};
     EXPECT_TRUE(r == expect);
     EXPECT_EQ(ProjectRecord().m_strOutDayTemplate[4], "FileName%Y1%M1%D1.csv");
     EXPECT_EQ(ProjectRecord().m_nIdFormat[0], 5);
