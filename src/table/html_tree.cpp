@@ -117,11 +117,27 @@ bool HtmlTreeBuilder::Open(HtmlTag tag) {
     std::vector<HtmlTree::Node>& nodes = Nodes();
     open_.push_back(static_cast<std::uint32_t>(nodes.size()));
     nodes.push_back({0, static_cast<std::uint32_t>(tree_.attributes.size()), 0, HtmlTree::NodeType::Element, tag});
+    if (!names_.empty()) names_.clear();
     return tag != HtmlTag::Template;
 }
 
 void HtmlTreeBuilder::Attribute(std::string_view name, std::string_view value) {
     HtmlTree::Node& element = Nodes()[open_.back()];
+    constexpr std::uint32_t kLookedThrough = 16;
+    if (element.count < kLookedThrough) {
+        for (std::uint32_t i = element.first; i < element.first + element.count; ++i) {
+            const HtmlTree::Attribute& a = tree_.attributes[i];
+            if (std::string_view(tree_.chars.data() + a.name, a.nameSize) == name) return;
+        }
+    } else {
+        if (names_.empty()) {
+            for (std::uint32_t i = element.first; i < element.first + element.count; ++i) {
+                const HtmlTree::Attribute& a = tree_.attributes[i];
+                names_.emplace(tree_.chars.data() + a.name, a.nameSize);
+            }
+        }
+        if (!names_.emplace(name).second) return;
+    }
     std::uint32_t nameAt = Store(name);
     std::uint32_t valueAt = Store(value);
     tree_.attributes.push_back({nameAt, static_cast<std::uint32_t>(name.size()), valueAt,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -95,7 +96,8 @@ public:
     // another namespace. Returns whether its children belong to the document
     // (a TEMPLATE's content does not): when false, close it without children.
     bool Open(HtmlTag tag);
-    // An attribute of the element just opened.
+    // An attribute of the element just opened. A name the element has already
+    // is left out: the first one stands, as a browser reads a tag.
     void Attribute(std::string_view name, std::string_view value);
     // The element just opened was closed early (HtmlTree::Node::closedEarly).
     void MarkClosedEarly();
@@ -121,6 +123,9 @@ private:
 
     HtmlTree tree_;
     std::vector<std::uint32_t> open_;
+    // The names of the element just opened, once it has many (a look through
+    // its own attributes serves a few).
+    std::unordered_set<std::string> names_;
     // Every fragment's nodes, one after another; each fragment's [begin, end) in it.
     std::vector<HtmlTree::Node> fragmentNodes_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> fragments_;

@@ -119,6 +119,28 @@ TEST(ParserAgreement, NestedPastTheBound) {
         EXPECT_FALSE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(other, gumboStorage)))) << other.substr(0, 24);
 }
 
+// A name given twice in one tag: the first stands and the repeat is left out,
+// as a browser reads the tag; an element with many attributes too.
+TEST(ParserAgreement, RepeatedAttributeName) {
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += " a" + std::to_string(i) + "=" + std::to_string(i);
+    for (const std::string& page :
+         {std::string("<meta content=\"text/html; charset=utf-8\" content=\"text/html; charset=Shift_JIS\">"
+                      "<table><tr><td colspan=2 COLSPAN=3>x</td></tr></table>"),
+          "<p" + many + " a3=again a39=again" + many + ">p</p><p a3=3 a3=4>q</p>"}) {
+        std::string storage, gumboStorage;
+        const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
+        EXPECT_TRUE(SameTree(mine, ParseWithGumbo(ParserInput(page, gumboStorage)))) << page.substr(0, 40);
+    }
+    std::string storage;
+    const HtmlTree mine = ParseWithMyHtml(ParserInput("<p a=1 b=2 a=3 A=4>x</p>", storage), 0);
+    for (const HtmlTree::Node& n : mine.nodes) {
+        if (n.type != HtmlTree::NodeType::Element || n.tag != HtmlTag::P) continue;
+        EXPECT_EQ(n.count, 2u);
+        EXPECT_EQ(mine.AttributeValue(n, "a"), std::optional<std::string_view>("1"));
+    }
+}
+
 // Text broken up by tags the tree builder drops, in each place text goes:
 // MyHTML's tree is the one of the same page without those tags, however its
 // long texts are kept while it parses, and whenever its finished parts are
