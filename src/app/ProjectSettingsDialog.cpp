@@ -110,14 +110,9 @@ public:
         setModal(false);
         setFixedSize(DluRect(0, 0, 413, 322).size());
         Build();
-        ShowDisplayValues();  // the display values of the last opening
-        // A new window starts with every box unticked; loading only ticks.
-        DesignationContext& c = Ctx();
-        c.m_bCheckKaiNichi = c.m_bCheckHorseMulti = false;
-        c.m_bCheckIndex.fill(false);
-        c.m_bCheckIndexMulti.fill(false);
-        LoadControlsFromProject(c);
-        ShowControlState();
+        // A new window shows the record and the display values of the last
+        // opening, every box unticked first (loading only ticks).
+        ReloadFromProject();
     }
 
     // The edits from the display values.
