@@ -78,9 +78,7 @@ bool PickRun(DesignationContext& ctx, const char* noSelection, PickedRun& run) {
 // The text of a cell; "" outside the grid. Positions come from project files
 // too, so they are added to in 64 bits and may lie anywhere.
 const std::string& Cell(const DesignationContext& ctx, long long row, long long col) {
-    static const std::string kEmpty;
-    if (row < 0 || col < 0 || row > INT_MAX || col > INT_MAX) return kEmpty;
-    return ctx.grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
+    return CellAt(ctx.grid, row, col);
 }
 
 long long LastRow(const DesignationContext& ctx) { return ctx.grid.GetRowCount() - 1LL; }

@@ -1,5 +1,4 @@
 // Index values: the horses of one race and the index value beside each.
-#include <climits>
 #include <algorithm>
 #include <vector>
 
@@ -14,17 +13,6 @@ namespace tessellan {
 const char kMsgIndexFailed[] = "指数処理に失敗しました";
 const char kMsgHorseDelimMissing[] = "馬番セル中の指定位置に区切り文字がありません！";
 
-namespace {
-
-// A cell by row and column computed from stored positions, which may be anything
-// a project file holds: positions outside the int range read as empty.
-const std::string& CellAt(const GridReader& grid, long long row, long long col) {
-    static const std::string kEmpty;
-    if (row < INT_MIN || row > INT_MAX || col < INT_MIN || col > INT_MAX) return kEmpty;
-    return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
-}
-
-}  // namespace
 
 std::string ChoosePiece(std::string_view text, std::string_view delim, int ordinal) {
     // An empty delimiter is found at the start of the text: every piece is empty.

@@ -482,14 +482,13 @@ Decision LongestRun(const std::vector<std::vector<Runner>>& runs,
     return d;
 }
 
-namespace {
-
-// A cell by a position computed in 64 bits; "" outside the int range.
 const std::string& CellAt(const GridReader& grid, long long row, long long col) {
     static const std::string kEmpty;
     if (row < 0 || col < 0 || row > INT_MAX || col > INT_MAX) return kEmpty;
     return grid.GetItemText(static_cast<int>(row), static_cast<int>(col));
 }
+
+namespace {
 
 // Where the run under a header starts: the cell after the header where the
 // designation had its first horse in line with it (the first horse is looked

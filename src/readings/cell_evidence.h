@@ -218,6 +218,10 @@ struct RunnerRun {
 };
 RunnerRun ReadRunnerRun(const RunnerRules& rules);
 
+// A cell by a position computed in 64 bits (stored positions may be anything
+// a project file holds): "" outside the grid and outside the int range.
+const std::string& CellAt(const GridReader& grid, long long row, long long col);
+
 // Several runs under one horse header label: the race's is the one with the
 // most horses. Found with its index; Ambiguous when two are equally long and
 // differ (sameValues(a, b) false); None when no run holds a horse.
