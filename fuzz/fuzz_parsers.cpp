@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/extract.h"
+#include "table/html_document.h"
 #include "table/gumbo/gumbo_tree.h"
 #include "table/html_tree.h"
 #include "table/myhtml/myhtml_tree.h"
@@ -40,26 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // nested page costs more than one run of the target may take.
     const std::size_t round = input.size() <= 4096 ? 1 : 7;
     const tessellan::HtmlTree everyToken = tessellan::ParseWithMyHtml(input, round);
-    const tessellan::HtmlTree never = tessellan::ParseWithMyHtml(input, 0);
+    std::vector<tessellan::EndTagClosing> closings;
+    const tessellan::HtmlTree never = tessellan::ParseWithMyHtml(input, 0, closings);
     if (!tessellan::SameTree(everyToken, never)) {
         std::fprintf(stderr, "MyHTML's tree differs when moved out every %zu tokens\n", round);
         std::abort();
     }
-    const std::string forGumbo = tessellan::WithoutStrayUnknownEndTags(utf8);
-    if (never.nestingCapped) {
+    const std::string forGumbo = tessellan::GumboInput(input, closings);
+    if (never.nestingCapped || never.tableSpaceReopened) {
         // Past the bound on nesting the trees rightly differ (and so may the
         // text): what the page put into an element closed early stands beside
         // it. Everything shallower than the shallowest such element is
-        // compared, however deep tables nest on past the bound.
-        std::string gumboStorage;
-        if (!tessellan::SameTreeAsGumbo(never, tessellan::ParseWithGumbo(tessellan::ParserInput(forGumbo, gumboStorage)))) {
-            std::fprintf(stderr, "parsers disagree above the bound on nesting\n");
+        // compared, however deep tables nest on past the bound. Where gumbo
+        // re-opens no formatting element for spaces in an element moved out
+        // of a table (its fault), the texts are compared.
+        if (!tessellan::SameTreeAsGumbo(never, tessellan::ParseWithGumbo(forGumbo))) {
+            std::fprintf(stderr, "parsers disagree above the bound on nesting (or where gumbo re-opens nothing for spaces)\n");
             std::abort();
         }
         return 0;
     }
     const std::string gumbo =
-        tessellan::ExtractTablesToCsv(*tessellan::ParseDocumentWithGumbo(forGumbo), options);
+        tessellan::ExtractTablesToCsv(tessellan::HtmlDocument(tessellan::ParseWithGumbo(forGumbo)), options);
     if (mine != gumbo) {
         std::fprintf(stderr, "parsers disagree:\n--- MyHTML\n%s\n--- gumbo\n%s\n", mine.c_str(), gumbo.c_str());
         std::abort();

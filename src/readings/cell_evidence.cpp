@@ -644,8 +644,11 @@ RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
     // Where a race's rows start: its race row, or the header row beside it
     // when that stands above it.
     const int lead = std::min(0, rec.m_nHorseHeadRowOffset);
+    // (In 64 bits: a race row far above the grid, with the header above it,
+    // starts at the lowest position there is.)
     std::vector<int> starts;
-    for (int race = 0; race < races; ++race) starts.push_back(rec.m_nRaceRow[race] + lead);
+    for (int race = 0; race < races; ++race)
+        starts.push_back(static_cast<int>(std::max<long long>(rec.m_nRaceRow[race] + static_cast<long long>(lead), INT_MIN)));
     // Cells of the race column that read as a race the project does not list
     // cut the rows of the race before them.
     if (races > 0) {

@@ -61,6 +61,13 @@ struct HtmlTree {
     // would, and the tree's shape differs above the bound too; its text does
     // not.
     bool formattingCapped = false;
+    // A text of spaces and line breaks alone came while a table was open and
+    // the current element was one moved out of the table (a P or DIV the page
+    // put between rows), with formatting elements (B, FONT...) to re-open: the
+    // text went into the re-opened elements, as everywhere in a page's body.
+    // Noted for the parser comparison: gumbo puts such a text straight into
+    // the current element, re-opening nothing, so the trees differ from there.
+    bool tableSpaceReopened = false;
     // The parser could not be set up or gave up (out of memory): the tree is
     // empty, not the page's.
     bool parserFailed = false;

@@ -296,7 +296,7 @@ TEST(CellEvidence, RunnersPassedOverByTheFirstRace) {
 
 // A first race row far above the grid (a position a project may hold) reads
 // the race column from the grid's top, as rows above it read as empty, and
-// does not walk the billions of rows between.
+// does not walk the billions of rows between, nor count past the lowest row.
 TEST(CellEvidence, RaceRowFarAboveTheGrid) {
     Grid g = MakeGrid({{"1R", "馬番"}, {"", "1"}, {"2R", "馬番"}, {"", "1"}});
     ProjectRecord rec;
@@ -305,6 +305,7 @@ TEST(CellEvidence, RaceRowFarAboveTheGrid) {
     rec.m_strRaceLabel = "R";
     rec.m_nRaceCount = 1;
     rec.m_nRaceRow[0] = INT_MIN;
+    rec.m_nHorseHeadRowOffset = -1;  // the header above the race row: the race starts a row higher still
     const auto start = std::chrono::steady_clock::now();
     const RaceLayout layout = LayOutRaces(rec, g);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);

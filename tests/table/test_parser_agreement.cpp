@@ -45,23 +45,23 @@ void ExpectSameCsv(const fs::path& path) {
     // out while it parses (before every token, or every few) or never.
     std::string storage;
     const std::string_view input = ParserInput(utf8, storage);
-    const HtmlTree whole = ParseWithMyHtml(input, 0);
+    std::vector<EndTagClosing> closings;
+    const HtmlTree whole = ParseWithMyHtml(input, 0, closings);
     for (std::size_t round : {std::size_t{1}, std::size_t{7}, kMyHtmlTokensPerRound})
         EXPECT_TRUE(SameTree(ParseWithMyHtml(input, round), whole)) << path << " moved out every " << round << " tokens";
-    const std::string forGumbo = WithoutStrayUnknownEndTags(utf8);
-    if (whole.nestingCapped) {
+    const std::string forGumbo = GumboInput(input, closings);
+    if (whole.nestingCapped || whole.tableSpaceReopened) {
         // Past the bound on nesting the trees rightly differ, and so may the
-        // text; everything above it is compared.
-        std::string gumboStorage;
-        EXPECT_TRUE(SameTreeAsGumbo(whole, ParseWithGumbo(ParserInput(forGumbo, gumboStorage))))
-            << path << ": the trees differ above the bound on nesting";
+        // text; everything above it is compared (where gumbo's fault with
+        // spaces in an element moved out of a table reaches, the texts).
+        EXPECT_TRUE(SameTreeAsGumbo(whole, ParseWithGumbo(forGumbo))) << path << ": the trees differ above the bound on nesting";
         return;
     }
     for (int mode : {1, 2}) {
         ExtractOptions options;
         options.cellBreakMode = mode;
         const std::string mine = ExtractCsvFromPageBytes(bytes, options);
-        const std::string gumbo = ExtractTablesToCsv(*ParseDocumentWithGumbo(forGumbo), options);
+        const std::string gumbo = ExtractTablesToCsv(HtmlDocument(ParseWithGumbo(forGumbo)), options);
         EXPECT_TRUE(mine == gumbo) << path << " mode " << mode << ": " << mine.size() << " bytes against gumbo's "
                                    << gumbo.size();
     }
@@ -117,6 +117,42 @@ TEST(ParserAgreement, NestedPastTheBound) {
                                      "<p>top</p><div id=a>" + deep.substr(0, deep.size() / 4) + "x" +
                                          deep.substr(deep.size() / 4)})
         EXPECT_FALSE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(other, gumboStorage)))) << other.substr(0, 24);
+}
+
+// Spaces alone in an element moved out of a table re-open the formatting
+// elements closed before (here I), as anywhere in a body, so the second H1
+// closes the first; gumbo re-opens nothing for them and nests the H1s. The
+// comparison then holds the texts alike, and still catches another text.
+// Past the bound on formatting elements such spaces go into the table.
+TEST(ParserAgreement, SpacesInAnElementMovedOutOfATable) {
+    const std::string page = "<table><p><i><div>\n<h1>t<h1>e";
+    std::string storage, gumboStorage;
+    const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
+    ASSERT_TRUE(mine.tableSpaceReopened);
+    EXPECT_FALSE(mine.nestingCapped);
+    std::vector<std::uint32_t> headings;
+    for (std::uint32_t i = 0; i < mine.nodes.size(); ++i)
+        if (mine.nodes[i].type == HtmlTree::NodeType::Element && mine.nodes[i].tag == HtmlTag::H1) headings.push_back(i);
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_LE(mine.nodes[headings[0]].end, headings[1]) << "the second H1 is not inside the first";
+    EXPECT_EQ(ExtractCsvFromUtf8(page, ExtractOptions{}), "\nt\ne\n");  // the empty table, then each H1
+    const HtmlTree gumbo = ParseWithGumbo(ParserInput(page, gumboStorage));
+    EXPECT_FALSE(SameTree(mine, gumbo));
+    EXPECT_TRUE(SameTreeAsGumbo(mine, gumbo));
+    EXPECT_FALSE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput("<table><p><i><div>\n<h1>t<h1>f", gumboStorage))));
+    // Nothing to re-open, or a text that is not spaces alone: gumbo builds the same tree.
+    for (const std::string other : {"<table><p><div>\n<h1>t<h1>e", "<table><p><i><div>x\n<h1>t<h1>e"}) {
+        const HtmlTree tree = ParseWithMyHtml(ParserInput(other, storage), 0);
+        EXPECT_FALSE(tree.tableSpaceReopened) << other;
+        EXPECT_TRUE(SameTree(tree, ParseWithGumbo(ParserInput(other, gumboStorage)))) << other;
+    }
+    std::string open;
+    for (int i = 0; i < 600; ++i) open += "<b>";
+    const std::string deep = "<table><tr><td>x</td></tr><div>" + open +
+                             "<div><ul><li><a>t</a></li></ul></div>\n<p>2024</p>\n<div>\n<table><tr><td>y</td></tr></table>";
+    const HtmlTree capped = ParseWithMyHtml(ParserInput(deep, storage), 0);
+    ASSERT_TRUE(capped.formattingCapped);
+    EXPECT_TRUE(SameTreeAsGumbo(capped, ParseWithGumbo(ParserInput(deep, gumboStorage))));
 }
 
 // A name given twice in one tag: the first stands and the repeat is left out,
@@ -205,12 +241,14 @@ TEST(ParserAgreement, UnclosedFormattingElementsPastTheBound) {
     }
 }
 
-// The comparison leaves out end tags of unknown elements that close nothing
-// of their name (gumbo would let them close another unknown element), but
-// never inside the text of a raw-text element: there they are text for both
-// parsers (NOSCRIPT's too: both parse with scripts on), nor in comments and
-// attribute values. An end tag that is not one ("</xmp$") does not end that text.
-TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
+// The comparison gives gumbo, for the end tag of an unknown element, the end
+// tags of the unknown elements MyHTML closed for it (gumbo would close the
+// innermost unknown element, whatever its name), and nothing where it closed
+// none; never inside the text of a raw-text element, where they are text for
+// both parsers, nor in comments and attribute values. An end tag that is not
+// one ("</xmp$") does not end that text. Both parsers run with scripts off:
+// a NOSCRIPT in the body holds markup.
+TEST(ParserAgreement, UnknownEndTagsAsMyHtmlClosedThem) {
     struct Case {
         std::string page, forGumbo;
     };
@@ -227,7 +265,11 @@ TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
         {"<textarea></y></textareax></textarea>" + t, ""},
         {"<title>a</y></title>" + t, ""},
         {"<p><iframe></y></iframe><noembed></y></noembed><noframes></y></noframes>" + t, ""},
-        {"<body><p>a</p><noscript></y><p>b</p></noscript>" + t, ""},
+        {"<body><p>a</p><noscript></y><p>b</p></noscript>" + t, "<body><p>a</p><noscript><p>b</p></noscript>" + t},
+        {"<body><noscript><x></y>a<p>b</noscript>" + t, "<body><noscript><x>a<p>b</noscript>" + t},
+        // One closing another unknown element inside its own: both are closed.
+        {"<y><z></y>t" + t, "<y><z></z></y>t" + t},
+        {"<y><b><z><i></y>t" + t, "<y><b><z><i></z></y>t" + t},
         {"<body><noscript><x></noscript><h1><y></x><h1>a</h1>" + t, "<body><noscript><x></noscript><h1><y><h1>a</h1>" + t},
         {"<head><noscript><x></noscript></head><body><h1>a</h1>" + t, ""},
         // Nor inside what the tokenizer reads as a comment ("</" and no
@@ -242,12 +284,14 @@ TEST(ParserAgreement, StrayEndTagsLeftOutOutsideRawTextOnly) {
         {"<svg><style>s</y><i>b</i><style>p</y></style>" + t, "<svg><style>s<i>b</i><style>p</y></style>" + t},
     };
     for (const Case& c : cases) {
-        const std::string forGumbo = WithoutStrayUnknownEndTags(c.page);
-        EXPECT_EQ(forGumbo, c.forGumbo.empty() ? c.page : c.forGumbo) << c.page;
+        std::string storage, expectedStorage;
+        const std::string forGumbo = GumboInput(ParserInput(c.page, storage));
+        EXPECT_EQ(forGumbo, ParserInput(c.forGumbo.empty() ? c.page : c.forGumbo, expectedStorage)) << c.page;
         for (int mode : {1, 2}) {
             ExtractOptions options;
             options.cellBreakMode = mode;
-            EXPECT_EQ(ExtractCsvFromUtf8(c.page, options), ExtractTablesToCsv(*ParseDocumentWithGumbo(forGumbo), options))
+            EXPECT_EQ(ExtractCsvFromUtf8(c.page, options),
+                      ExtractTablesToCsv(HtmlDocument(ParseWithGumbo(forGumbo)), options))
                 << c.page;
         }
     }

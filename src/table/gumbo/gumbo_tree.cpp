@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -92,11 +91,15 @@ std::vector<std::uint32_t> NodeDepths(const HtmlTree& t) {
     return depths;
 }
 
-// Every text of the tree, in document order, as one.
-std::string AllText(const HtmlTree& t) {
+// Every text of the tree, in document order, as one; without spaces, tabs
+// and line breaks where spaces is false.
+std::string AllText(const HtmlTree& t, bool spaces) {
     std::string out;
-    for (const HtmlTree::Node& n : t.nodes)
-        if (n.type == HtmlTree::NodeType::Text) out += t.Text(n);
+    for (const HtmlTree::Node& n : t.nodes) {
+        if (n.type != HtmlTree::NodeType::Text) continue;
+        for (const char c : t.Text(n))
+            if (spaces || !std::strchr(" \t\n\f\r", c) || c == '\0') out += c;
+    }
     return out;
 }
 
@@ -128,10 +131,17 @@ std::vector<Item> Items(const HtmlTree& t) {
 }  // namespace
 
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
-    if (!mine.nestingCapped) return SameTree(mine, gumbo);
     // Formatting elements closed at the bound may be re-opened fewer times
-    // than gumbo re-opens them: only the text is the same.
-    if (mine.formattingCapped) return AllText(mine) == AllText(gumbo);
+    // than gumbo re-opens them: only the text is the same. Where that leaves
+    // a table's row or body the current element, a text of spaces alone goes
+    // into the table (after its cells), where gumbo keeps it in the element
+    // the page opened last: the texts are compared without spaces.
+    if (mine.formattingCapped) return AllText(mine, false) == AllText(gumbo, false);
+    // Gumbo re-opens no formatting element for a text of spaces alone in an
+    // element moved out of a table, so its elements nest otherwise from
+    // there: the texts, spaces too, stand in the same order.
+    if (mine.tableSpaceReopened) return AllText(mine, true) == AllText(gumbo, true);
+    if (!mine.nestingCapped) return SameTree(mine, gumbo);
     // Everything the page held before the first element closed early at the
     // bound was built alike by both. After it the trees rightly differ where
     // the bound reaches: what the page puts into an element closed early goes
@@ -184,119 +194,32 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
     }
 }
 
-namespace {
-
-// Where the text of a raw-text element opened before from ends: at its end
-// tag, which is "</" and its name in any letter case followed by a space, '/'
-// or '>' ("</xmp$" is text); the end of the page when none follows.
-std::size_t RawTextEnd(std::string_view s, std::size_t from, const std::string& name) {
-    for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 2)) {
-        const std::size_t after = at + 2 + name.size();
-        if (after < s.size() && s[after] != '\0' && AsciiLowerCase(s.substr(at + 2, name.size())) == name &&
-            std::strchr(" \t\n\f\r/>", s[after]))
-            return at;
+std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>& closings) {
+    auto unknown = [](const std::string& name) {
+        return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) == GUMBO_TAG_UNKNOWN;
+    };
+    std::string out;
+    out.reserve(input.size());
+    std::size_t copied = 0;
+    for (const EndTagClosing& c : closings) {
+        if (c.begin < copied || c.end <= c.begin || c.end > input.size() || !unknown(c.name)) continue;
+        out.append(input.substr(copied, c.begin - copied));
+        // Gumbo closes, for the end tag of an element it does not know, the
+        // innermost element it does not know, whatever its name: an end tag
+        // for each such element MyHTML closed, innermost first, closes the
+        // same ones, and none stands where MyHTML closed nothing.
+        for (const std::string& closed : c.closed)
+            if (unknown(closed)) out += "</" + closed + ">";
+        copied = c.end;
     }
-    return s.size();
+    out.append(input.substr(copied));
+    return out;
 }
 
-}  // namespace
-
-std::string WithoutStrayUnknownEndTags(std::string_view utf8) {
-    // Elements whose content is text up to their own end tag (NOSCRIPT too, as
-    // both parsers run with scripts on): no tag inside counts.
-    static const char* const kRawText[] = {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                                           "noframes", "plaintext", "noscript"};
-    std::string out;
-    out.reserve(utf8.size());
-    std::vector<std::string> open;  // unknown elements open, innermost last
-    // As the markup is mended for MyHTML: in SVG and MathML (up to a tag that
-    // ends them) a TITLE or STYLE holds markup, and in a SELECT only a SCRIPT
-    // holds raw text (TEXTAREA, INPUT and KEYGEN close the SELECT).
-    int foreign = 0;
-    bool inSelect = false;
-    std::size_t copied = 0;
-    std::size_t at = 0;
-    // Past the '>' that ends a tag whose attributes start at from: a '>'
-    // inside a quoted value does not end it.
-    auto tagEnd = [&](std::size_t k) {
-        while (k < utf8.size() && utf8[k] != '>') {
-            if (utf8[k++] != '=') continue;
-            while (k < utf8.size() && std::strchr(" \t\n\f\r", utf8[k]) && utf8[k] != '\0') ++k;
-            if (k < utf8.size() && (utf8[k] == '"' || utf8[k] == '\'')) {
-                const std::size_t close = utf8.find(utf8[k], k + 1);
-                k = close == std::string_view::npos ? utf8.size() : close + 1;
-            }
-        }
-        return k < utf8.size() ? k + 1 : utf8.size();
-    };
-    // Past the '>' that ends a comment-like markup ("<!...>", "<?...>", or
-    // "</" not followed by a letter): no tag inside counts.
-    auto bogusEnd = [&](std::size_t from) {
-        const std::size_t end = utf8.find('>', from);
-        return end == std::string_view::npos ? utf8.size() : end + 1;
-    };
-    while ((at = utf8.find('<', at)) != std::string_view::npos) {
-        if (utf8.compare(at, 4, "<!--") == 0) {
-            // "<!-->" and "<!--->" end at once.
-            std::size_t end = at + 4;
-            if (utf8.compare(end, 1, ">") == 0) end += 1;
-            else if (utf8.compare(end, 2, "->") == 0) end += 2;
-            else end = std::min(utf8.size(), utf8.find("-->", end) == std::string_view::npos ? utf8.size()
-                                                                                          : utf8.find("-->", end) + 3);
-            at = end;
-            continue;
-        }
-        const bool endTag = at + 1 < utf8.size() && utf8[at + 1] == '/';
-        const std::size_t nameStart = at + (endTag ? 2 : 1);
-        if (nameStart < utf8.size() && (utf8[at + 1] == '!' || utf8[at + 1] == '?' ||
-                                        (endTag && !IsAsciiAlpha(utf8[nameStart]) && utf8[nameStart] != '>'))) {
-            at = bogusEnd(at + 2);
-            continue;
-        }
-        if (nameStart >= utf8.size() || !IsAsciiAlpha(utf8[nameStart])) {
-            ++at;
-            continue;
-        }
-        std::size_t nameEnd = nameStart;
-        while (nameEnd < utf8.size() && !std::strchr(" \t\n\f\r/>", utf8[nameEnd])) ++nameEnd;
-        const std::string name = AsciiLowerCase(utf8.substr(nameStart, nameEnd - nameStart));
-        const std::size_t end = tagEnd(nameEnd);
-        const bool known = gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
-        const bool selfClosing = end >= 2 && utf8[end - 2] == '/';
-        if (foreign > 0 && BreaksOutOfForeignContent(name, endTag, utf8.substr(nameEnd, end - nameEnd))) foreign = 0;
-        if (name == "svg" || name == "math") {
-            if (endTag) foreign = std::max(0, foreign - 1);
-            else if (!selfClosing) ++foreign;
-        } else if (name == "select") {
-            inSelect = !endTag;
-        } else if (!endTag && (name == "textarea" || name == "input" || name == "keygen")) {
-            inSelect = false;
-        }
-        if (!endTag) {
-            if (foreign == 0 && (!inSelect || name == "script") &&
-                std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
-                // Its text is left as it is, up to its own end tag (none for
-                // PLAINTEXT: the rest of the page is its text).
-                at = name == "plaintext" ? utf8.size() : RawTextEnd(utf8, end, name);
-                continue;
-            }
-            if (!known && !selfClosing) open.push_back(name);
-        } else if (!known) {
-            // The end tag of an unknown element closes that element only; one
-            // that closes nothing of its name is left out for gumbo, which
-            // would let it close any other unknown element.
-            const auto it = std::find(open.rbegin(), open.rend(), name);
-            if (it == open.rend()) {
-                out.append(utf8.substr(copied, at - copied));
-                copied = end;
-            } else {
-                open.erase(std::prev(it.base()), open.end());
-            }
-        }
-        at = end;
-    }
-    out.append(utf8.substr(copied));
-    return out;
+std::string GumboInput(std::string_view input) {
+    std::vector<EndTagClosing> closings;
+    ParseWithMyHtml(input, 0, closings);
+    return GumboInput(input, closings);
 }
 
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/html_document.h"
 #include "table/html_tree.h"
+#include "table/myhtml/myhtml_tree.h"
 
 namespace tessellan {
 
@@ -21,18 +23,22 @@ HtmlTree ParseWithGumbo(std::string_view utf8);
 // nesting, so on a page the program capped only the elements and texts
 // shallower than the shallowest element it closed early
 // (HtmlTree::Node::closedEarly) are compared; where formatting elements were
-// closed at the bound (HtmlTree::formattingCapped), only the texts;
-// everywhere else, the whole trees.
+// closed at the bound (HtmlTree::formattingCapped), only the texts (without
+// their spaces); where gumbo's own fault reaches the tree
+// (HtmlTree::tableSpaceReopened), only the texts; everywhere else, the whole
+// trees.
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
 
-// The text as gumbo should be given it to build the tree the tokenizer's
-// rules, MyHTML and browsers build: gumbo lets the end tag of an element it
-// does not know close any other element it does not know ("<h1><x></y><h1>"
-// closes X, so the second H1 does not nest), a gumbo fault. Such end tags,
-// which close no open element of their own name, are left out; everything
-// else stays as it is, the text of raw-text elements (SCRIPT, STYLE, XMP,
-// PLAINTEXT, NOSCRIPT, ...) above all, which holds no tags.
-std::string WithoutStrayUnknownEndTags(std::string_view utf8);
+// The text gumbo is given to build the tree MyHTML builds from input (the
+// text ParserInput prepares): gumbo lets the end tag of an element it does
+// not know close the innermost element it does not know, whatever its name
+// ("<h1><x></y><h1>" closes X, so the second H1 does not nest), a gumbo
+// fault. Each such end tag is replaced by the end tags of the elements of
+// that kind MyHTML closed for it, innermost first (nothing where it closed
+// none), as noted while parsing input (ParseWithMyHtml's closings); the rest
+// of the text stays as it is. The second form parses input to note them.
+std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>& closings);
+std::string GumboInput(std::string_view input);
 
 // The document model over gumbo's tree, the text prepared as for the program's parser.
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8);

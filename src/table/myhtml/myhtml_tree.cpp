@@ -6,16 +6,19 @@
 // lays them out; a new version of MyHTML is checked against this list first:
 // - the headers myhtml/myhtml.h and myhtml/tree.h, for the structures below;
 // - the tree (myhtml_tree_t): document, node_html, node_head, node_body,
-//   node_form; the lists open_elements, active_formatting and other_elements
-//   (myhtml_tree_list_t: list, length); token (the token pools attr_obj and
+//   node_form; insert_mode; the lists open_elements, active_formatting and
+//   other_elements (myhtml_tree_list_t: list, length); token (the token pools attr_obj and
 //   nodes_obj), tree_obj (the node pool), token_last_done, and mchar with
 //   mchar_node_id (the text pool and the tree's part of it: nodes[id].cache);
 // - the node (myhtml_tree_node_t): tag_id, ns, token, data, parent, child,
 //   last_child, prev, next;
-// - the token (myhtml_token_node_t): type, tag_id, str (mycore_string_t:
-//   data, length), attr_first and each attribute's next;
-// - three internal functions, myhtml_tree_current_node,
-//   myhtml_tree_open_elements_pop and myhtml_tree_active_formatting_remove,
+// - the token (myhtml_token_node_t): type (with MyHTML_TOKEN_TYPE_WHITESPACE
+//   set by the tokenizer on a text of spaces alone), tag_id, str
+//   (mycore_string_t: data, length), attr_first and each attribute's next;
+// - five internal functions, myhtml_tree_current_node,
+//   myhtml_tree_open_elements_pop, myhtml_tree_open_elements_find_reverse,
+//   myhtml_tree_active_formatting_remove and
+//   myhtml_tree_active_formatting_is_marker,
 //   and mycore's mcobject_async_free, which gives a node, token or attribute
 //   back to its pool, and mchar_async_cache_clean.
 //
@@ -149,6 +152,7 @@ struct ParseState {
     std::size_t textTokens = 0;
     bool capped = false;
     bool formattingCapped = false;
+    bool tableSpaceReopened = false;  // HtmlTree::tableSpaceReopened
     // Elements closed early and not yet walked into the result, where they
     // are marked (HtmlTree::Node::closedEarly); a walked one is taken out, so
     // a node freed after its walk and reused by the parser is not taken for it.
@@ -158,6 +162,12 @@ struct ParseState {
     std::vector<myhtml_token_node_t*> endTags;
     std::unordered_set<myhtml_tree_node_t*> keep;
     TakenTexts taken;
+    // Where end tags are noted (ParseWithMyHtml's closings): the last one met,
+    // with the open elements before it was built.
+    std::vector<EndTagClosing>* closings = nullptr;
+    bool endTagPending = false;
+    EndTagClosing pendingEndTag;
+    std::vector<myhtml_tree_node_t*> openBeforeEndTag;
 };
 
 void Compact(myhtml_tree_t* tree, ParseState& state);
@@ -225,10 +235,68 @@ void ForgetFreedTexts(myhtml_tree_t* tree) {
     mchar_async_cache_clean(&mchar->nodes[tree->mchar_node_id].cache);
 }
 
+// Whether the text token about to be built is HtmlTree::tableSpaceReopened's:
+// spaces alone, in a table's insertion mode, the current element not one of
+// the table's own, and the last active formatting element (after the last
+// marker) not open, so that the tree builder re-opens it for the text.
+bool ReopensForTableSpace(myhtml_tree_t* tree, myhtml_token_node_t* token) {
+    // The tokenizer marks a text of spaces alone (its string is not yet built).
+    if (token->tag_id != MyHTML_TAG__TEXT || !(token->type & MyHTML_TOKEN_TYPE_WHITESPACE)) return false;
+    switch (tree->insert_mode) {
+        case MyHTML_INSERTION_MODE_IN_TABLE: case MyHTML_INSERTION_MODE_IN_TABLE_BODY:
+        case MyHTML_INSERTION_MODE_IN_ROW:
+            break;
+        default:
+            return false;
+    }
+    myhtml_tree_node_t* current = tree->open_elements ? myhtml_tree_current_node(tree) : nullptr;
+    if (!current) return false;
+    if (current->ns == MyHTML_NAMESPACE_HTML) {
+        switch (current->tag_id) {
+            case MyHTML_TAG_TABLE: case MyHTML_TAG_TBODY: case MyHTML_TAG_TFOOT: case MyHTML_TAG_THEAD:
+            case MyHTML_TAG_TR: case MyHTML_TAG_TEMPLATE:
+                return false;
+            default:
+                break;
+        }
+    }
+    myhtml_tree_list_t* formatting = tree->active_formatting;
+    if (!formatting || formatting->length == 0) return false;
+    myhtml_tree_node_t* last = formatting->list[formatting->length - 1];
+    std::size_t at = 0;
+    return !myhtml_tree_active_formatting_is_marker(tree, last) &&
+           !myhtml_tree_open_elements_find_reverse(tree, last, &at);
+}
+
+std::string_view TagName(myhtml_tree_t* tree, myhtml_tag_id_t id);
+
+// Notes the end tag met last, now built: it closed the elements open before
+// it that are open no longer. Then remembers next, when an end tag, with the
+// elements open before it (next null: the text has ended).
+void NoteEndTags(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& state) {
+    const myhtml_tree_list_t* open = tree->open_elements;
+    const std::size_t length = open ? open->length : 0;
+    if (state.endTagPending) {
+        const std::vector<myhtml_tree_node_t*>& before = state.openBeforeEndTag;
+        std::size_t same = 0;
+        while (same < length && same < before.size() && open->list[same] == before[same]) ++same;
+        for (std::size_t i = before.size(); i-- > same;)
+            state.pendingEndTag.closed.emplace_back(TagName(tree, before[i]->tag_id));
+        state.closings->push_back(std::move(state.pendingEndTag));
+        state.endTagPending = false;
+    }
+    if (!next || !(next->type & MyHTML_TOKEN_TYPE_CLOSE) || next->tag_id == MyHTML_TAG__END_OF_FILE) return;
+    state.endTagPending = true;
+    state.pendingEndTag = {std::string(TagName(tree, next->tag_id)), next->element_begin,
+                           next->element_begin + next->element_length, {}};
+    state.openBeforeEndTag.assign(open ? open->list : nullptr, open ? open->list + length : nullptr);
+}
+
 // Called before the parser builds each token into the tree: every token before
 // it has been built.
 void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
     auto& state = *static_cast<ParseState*>(ctx);
+    if (state.closings) NoteEndTags(tree, token, state);
     bool startTag = !(token->type & MyHTML_TOKEN_TYPE_CLOSE) && token->tag_id > MyHTML_TAG__DOCTYPE &&
                     token->tag_id != MyHTML_TAG__END_OF_FILE;
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
@@ -239,6 +307,7 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
             state.capped = true;
         }
     }
+    if (!state.tableSpaceReopened && ReopensForTableSpace(tree, token)) state.tableSpaceReopened = true;
     if (++state.textTokens == kTokensPerTextCache) {
         state.textTokens = 0;
         ForgetFreedTexts(tree);
@@ -414,7 +483,9 @@ void Compact(myhtml_tree_t* tree, ParseState& state) {
 
 void FailMyHtmlSetupForTests(bool on) { failSetupForTests = on; }
 
-HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
+namespace {
+
+HtmlTree Parse(std::string_view utf8, std::size_t tokensPerRound, std::vector<EndTagClosing>* closings) {
     // The fragments' nodes of the last page, kept for the next unless large.
     thread_local std::vector<HtmlTree::Node> storage;
     struct Trim {
@@ -441,7 +512,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, 0, false, false, {}, false, {}, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, false, {}, {}, {}, closings, false, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
@@ -453,6 +524,7 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     // The text is UTF-8 already: MyHTML's own charset detection stays off.
     myhtml_encoding_set(tree, MyENCODING_UTF_8);
     mystatus_t status = myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size());
+    if (closings) NoteEndTags(tree, nullptr, state);
     release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
     if (status != MyHTML_STATUS_OK) return failed();
 
@@ -460,7 +532,19 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     HtmlTree result = builder.Finish();
     result.nestingCapped = state.capped;
     result.formattingCapped = state.formattingCapped;
+    result.tableSpaceReopened = state.tableSpaceReopened;
     return result;
+}
+
+}  // namespace
+
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
+    return Parse(utf8, tokensPerRound, nullptr);
+}
+
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound, std::vector<EndTagClosing>& closings) {
+    closings.clear();
+    return Parse(utf8, tokensPerRound, &closings);
 }
 
 }  // namespace tessellan

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/html_tree.h"
 
@@ -18,6 +19,19 @@ namespace tessellan {
 // (HtmlTree::parserFailed).
 constexpr std::size_t kMyHtmlTokensPerRound = 1024;
 HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound = kMyHtmlTokensPerRound);
+
+// An end tag as the tree builder took it: its name, where it stands in the
+// text ([begin, end), from '<' to '>') and the names of the elements it
+// closed, innermost first (none where it was ignored); names in lower case.
+struct EndTagClosing {
+    std::string name;
+    std::size_t begin = 0, end = 0;
+    std::vector<std::string> closed;
+};
+
+// As above, noting every end tag in closings, in the order of the text (for
+// the parser comparison).
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound, std::vector<EndTagClosing>& closings);
 
 // Tests only: while on, the calling thread's parser acts as if MyHTML could
 // not be set up.
