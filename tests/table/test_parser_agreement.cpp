@@ -275,6 +275,8 @@ TEST(ParserAgreement, UnknownEndTagsAsMyHtmlClosedThem) {
         // Nor inside what the tokenizer reads as a comment ("</" and no
         // letter, "<!", "<?") or as a quoted attribute value.
         {"<p>a</~x</y>b<p>c" + t, ""},
+        // Where one goes, the texts around it stay apart.
+        {"<p><</t>e&am</t>p;" + t, "<p><<!---->e&am<!---->p;" + t},
         {"<p>a<?x </y>b<!x </y>c<!-->d</y>e" + t, "<p>a<?x </y>b<!x </y>c<!-->de" + t},
         {"<h1 title=\"1></y>\">a</h1><h2 x='</y>'></y>b</h2>" + t, "<h1 title=\"1></y>\">a</h1><h2 x='</y>'>b</h2>" + t},
         // In SVG and MathML a TITLE holds markup, and so does one in a SELECT.

@@ -208,8 +208,11 @@ std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>&
         // innermost element it does not know, whatever its name: an end tag
         // for each such element MyHTML closed, innermost first, closes the
         // same ones, and none stands where MyHTML closed nothing.
+        const std::size_t before = out.size();
         for (const std::string& closed : c.closed)
             if (unknown(closed)) out += "</" + closed + ">";
+        // Where it goes, the texts around it stay apart ("<</t>e").
+        if (out.size() == before && JoinsWhatFollows(out)) out += "<!---->";
         copied = c.end;
     }
     out.append(input.substr(copied));

@@ -60,6 +60,11 @@ bool MyHtmlMisreads(std::string_view utf8);
 //   it: the element's own end tag is added after it.
 std::string MendForMyHtml(std::string_view utf8);
 
+// Whether text ending so would read otherwise with more text after it: a '<'
+// as its last character, or '&' and then letters, digits or '#' only. Where
+// markup between the two goes, an empty comment keeps them apart.
+bool JoinsWhatFollows(std::string_view text);
+
 // Whether a tag met in SVG or MathML content ends that content, as the tree
 // builder reads it (elements are closed up to HTML content): a start tag B,
 // DIV, P, TABLE... (FONT with a color, face or size), or an end tag BR or P.
