@@ -243,8 +243,8 @@ TEST(ParserAgreement, UnclosedFormattingElementsPastTheBound) {
 
 // The comparison gives gumbo, for the end tag of an unknown element, the end
 // tags of the unknown elements MyHTML closed for it (gumbo would close the
-// innermost unknown element, whatever its name), and nothing where it closed
-// none; never inside the text of a raw-text element, where they are text for
+// innermost unknown element, whatever its name), and an empty comment where
+// it closed none; never inside the text of a raw-text element, where they are text for
 // both parsers, nor in comments and attribute values. An end tag that is not
 // one ("</xmp$") does not end that text. Both parsers run with scripts off:
 // a NOSCRIPT in the body holds markup.
@@ -254,36 +254,40 @@ TEST(ParserAgreement, UnknownEndTagsAsMyHtmlClosedThem) {
     };
     const std::string t = "<table><tr><td>1</td><td>2</td></tr></table>";
     const Case cases[] = {
-        {"<h1><x></y><h1>a</h1>" + t, "<h1><x><h1>a</h1>" + t},
-        {"<p><x>a</x></x>b</p>" + t, "<p><x>a</x>b</p>" + t},
+        {"<h1><x></y><h1>a</h1>" + t, "<h1><x><!----><h1>a</h1>" + t},
+        {"<p><x>a</x></x>b</p>" + t, "<p><x>a</x><!---->b</p>" + t},
         {"<xmp><b>x</b></xmp$<p>t</x></text>" + t, ""},
-        {"<xmp>a</x></XMP ><p>b</y>" + t, "<xmp>a</x></XMP ><p>b" + t},
-        {"<div><xmp>a</xmp/>c</y></div>" + t, "<div><xmp>a</xmp/>c</div>" + t},
+        {"<xmp>a</x></XMP ><p>b</y>" + t, "<xmp>a</x></XMP ><p>b<!---->" + t},
+        {"<div><xmp>a</xmp/>c</y></div>" + t, "<div><xmp>a</xmp/>c<!----></div>" + t},
         {"<p>a<plaintext>b</y></plaintext>" + t, ""},
-        {"<script>var s = '</y>';</script\t></z><p>s</p>" + t, "<script>var s = '</y>';</script\t><p>s</p>" + t},
-        {"<style>p{} </y></style></y>" + t, "<style>p{} </y></style>" + t},
+        {"<script>var s = '</y>';</script\t></z><p>s</p>" + t, "<script>var s = '</y>';</script\t><!----><p>s</p>" + t},
+        {"<style>p{} </y></style></y>" + t, "<style>p{} </y></style><!---->" + t},
         {"<textarea></y></textareax></textarea>" + t, ""},
         {"<title>a</y></title>" + t, ""},
         {"<p><iframe></y></iframe><noembed></y></noembed><noframes></y></noframes>" + t, ""},
-        {"<body><p>a</p><noscript></y><p>b</p></noscript>" + t, "<body><p>a</p><noscript><p>b</p></noscript>" + t},
-        {"<body><noscript><x></y>a<p>b</noscript>" + t, "<body><noscript><x>a<p>b</noscript>" + t},
+        {"<body><p>a</p><noscript></y><p>b</p></noscript>" + t, "<body><p>a</p><noscript><!----><p>b</p></noscript>" + t},
+        {"<body><noscript><x></y>a<p>b</noscript>" + t, "<body><noscript><x><!---->a<p>b</noscript>" + t},
         // One closing another unknown element inside its own: both are closed.
         {"<y><z></y>t" + t, "<y><z></z></y>t" + t},
         {"<y><b><z><i></y>t" + t, "<y><b><z><i></z></y>t" + t},
-        {"<body><noscript><x></noscript><h1><y></x><h1>a</h1>" + t, "<body><noscript><x></noscript><h1><y><h1>a</h1>" + t},
+        {"<body><noscript><x></noscript><h1><y></x><h1>a</h1>" + t, "<body><noscript><x></noscript><h1><y><!----><h1>a</h1>" + t},
         {"<head><noscript><x></noscript></head><body><h1>a</h1>" + t, ""},
         // Nor inside what the tokenizer reads as a comment ("</" and no
         // letter, "<!", "<?") or as a quoted attribute value.
         {"<p>a</~x</y>b<p>c" + t, ""},
-        // Where one goes, the texts around it stay apart.
+        // One that closes nothing is an empty comment for gumbo: the texts
+        // around it stay apart, and a text of spaces alone in a table stays there.
         {"<p><</t>e&am</t>p;" + t, "<p><<!---->e&am<!---->p;" + t},
-        {"<p>a<?x </y>b<!x </y>c<!-->d</y>e" + t, "<p>a<?x </y>b<!x </y>c<!-->de" + t},
-        {"<h1 title=\"1></y>\">a</h1><h2 x='</y>'></y>b</h2>" + t, "<h1 title=\"1></y>\">a</h1><h2 x='</y>'>b</h2>" + t},
+        {"<table><tr><td>1</td></tr>z</x>\t</x>z</table>", "<table><tr><td>1</td></tr>z<!---->\t<!---->z</table>"},
+        // Before anything else of the page it stays: it closes nothing for gumbo either.
+        {"</x><!DOCTYPE html><p><table><tr><td>1</td></tr></table>", ""},
+        {"<p>a<?x </y>b<!x </y>c<!-->d</y>e" + t, "<p>a<?x </y>b<!x </y>c<!-->d<!---->e" + t},
+        {"<h1 title=\"1></y>\">a</h1><h2 x='</y>'></y>b</h2>" + t, "<h1 title=\"1></y>\">a</h1><h2 x='</y>'><!---->b</h2>" + t},
         // In SVG and MathML a TITLE holds markup, and so does one in a SELECT.
-        {"<e><svg><title><math></g><title><p>q" + t, "<e><svg><title><math><title><p>q" + t},
-        {"<select><title>a</y></select><p>b" + t, "<select><title>a</select><p>b" + t},
+        {"<e><svg><title><math></g><title><p>q" + t, "<e><svg><title><math><!----><title><p>q" + t},
+        {"<select><title>a</y></select><p>b" + t, "<select><title>a<!----></select><p>b" + t},
         // A tag that ends SVG content (I, P, DIV...) makes a later STYLE raw text again.
-        {"<svg><style>s</y><i>b</i><style>p</y></style>" + t, "<svg><style>s<i>b</i><style>p</y></style>" + t},
+        {"<svg><style>s</y><i>b</i><style>p</y></style>" + t, "<svg><style>s<!----><i>b</i><style>p</y></style>" + t},
     };
     for (const Case& c : cases) {
         std::string storage, expectedStorage;

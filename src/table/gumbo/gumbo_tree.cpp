@@ -202,17 +202,22 @@ std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>&
     out.reserve(input.size());
     std::size_t copied = 0;
     for (const EndTagClosing& c : closings) {
-        if (c.begin < copied || c.end <= c.begin || c.end > input.size() || !unknown(c.name)) continue;
+        // One before anything else of the page closes nothing for gumbo too,
+        // and a comment there would let a doctype after it count.
+        if (c.begin < copied || c.end <= c.begin || c.end > input.size() || !unknown(c.name) || c.first) continue;
         out.append(input.substr(copied, c.begin - copied));
         // Gumbo closes, for the end tag of an element it does not know, the
         // innermost element it does not know, whatever its name: an end tag
         // for each such element MyHTML closed, innermost first, closes the
         // same ones, and none stands where MyHTML closed nothing.
-        const std::size_t before = out.size();
+        if (c.closed.empty()) {
+            // An empty comment in its place: like the end tag, it ends a
+            // text in a table (a text of spaces alone stays in the table) and
+            // keeps the texts around it apart ("<</x>b").
+            out += "<!---->";
+        }
         for (const std::string& closed : c.closed)
             if (unknown(closed)) out += "</" + closed + ">";
-        // Where it goes, the texts around it stay apart ("<</t>e").
-        if (out.size() == before && JoinsWhatFollows(out)) out += "<!---->";
         copied = c.end;
     }
     out.append(input.substr(copied));

@@ -34,9 +34,10 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
 // not know close the innermost element it does not know, whatever its name
 // ("<h1><x></y><h1>" closes X, so the second H1 does not nest), a gumbo
 // fault. Each such end tag is replaced by the end tags of the elements of
-// that kind MyHTML closed for it, innermost first (nothing where it closed
-// none), as noted while parsing input (ParseWithMyHtml's closings); the rest
-// of the text stays as it is. The second form parses input to note them.
+// that kind MyHTML closed for it, innermost first (an empty comment where it
+// closed none), as noted while parsing input (ParseWithMyHtml's closings);
+// the rest of the text stays as it is. The second form parses input to note
+// them.
 std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>& closings);
 std::string GumboInput(std::string_view input);
 

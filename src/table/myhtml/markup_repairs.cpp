@@ -28,6 +28,15 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
 
 constexpr std::string_view kEmptyComment = "<!---->";
 
+// Whether mended text ending so would read otherwise with more text after it:
+// a '<' as its last character, or '&' and then letters, digits or '#' only.
+bool JoinsWhatFollows(std::string_view out) {
+    std::size_t k = out.size();
+    while (k > 0 && (IsAsciiAlpha(out[k - 1]) || (out[k - 1] >= '0' && out[k - 1] <= '9') || out[k - 1] == '#')) --k;
+    if (k == 0) return false;
+    return out[k - 1] == '&' || (k == out.size() && out[k - 1] == '<');
+}
+
 // Whether raw text that runs to the end of the page ends where the tokenizer
 // is still reading a possible end tag: a '<', or "</" and letters only.
 bool EndsInEndTagOpen(std::string_view raw) {
@@ -65,13 +74,6 @@ bool BreaksOutOfForeignContent(std::string_view name, bool endTag, std::string_v
 
 // The scan follows the tokenizer only as far as telling markup from raw text,
 // comments, tags and quoted attribute values, where all of these are literal.
-bool JoinsWhatFollows(std::string_view out) {
-    std::size_t k = out.size();
-    while (k > 0 && (IsAsciiAlpha(out[k - 1]) || (out[k - 1] >= '0' && out[k - 1] <= '9') || out[k - 1] == '#')) --k;
-    if (k == 0) return false;
-    return out[k - 1] == '&' || (k == out.size() && out[k - 1] == '<');
-}
-
 std::string MendForMyHtml(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);

@@ -288,7 +288,8 @@ void NoteEndTags(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& sta
     if (!next || !(next->type & MyHTML_TOKEN_TYPE_CLOSE) || next->tag_id == MyHTML_TAG__END_OF_FILE) return;
     state.endTagPending = true;
     state.pendingEndTag = {std::string(TagName(tree, next->tag_id)), next->element_begin,
-                           next->element_begin + next->element_length, {}};
+                           next->element_begin + next->element_length, {},
+                           tree->insert_mode == MyHTML_INSERTION_MODE_INITIAL};
     state.openBeforeEndTag.assign(open ? open->list : nullptr, open ? open->list + length : nullptr);
 }
 

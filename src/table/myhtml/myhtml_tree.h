@@ -21,12 +21,14 @@ constexpr std::size_t kMyHtmlTokensPerRound = 1024;
 HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound = kMyHtmlTokensPerRound);
 
 // An end tag as the tree builder took it: its name, where it stands in the
-// text ([begin, end), from '<' to '>') and the names of the elements it
-// closed, innermost first (none where it was ignored); names in lower case.
+// text ([begin, end), from '<' to '>'), the names of the elements it closed,
+// innermost first (none where it was ignored), names in lower case; and
+// whether it came before anything else of the page (a doctype may follow).
 struct EndTagClosing {
     std::string name;
     std::size_t begin = 0, end = 0;
     std::vector<std::string> closed;
+    bool first = false;
 };
 
 // As above, noting every end tag in closings, in the order of the text (for
@@ -59,11 +61,6 @@ bool MyHtmlMisreads(std::string_view utf8);
 //   where MyHTML drops all of it once an end tag of another element stood in
 //   it: the element's own end tag is added after it.
 std::string MendForMyHtml(std::string_view utf8);
-
-// Whether text ending so would read otherwise with more text after it: a '<'
-// as its last character, or '&' and then letters, digits or '#' only. Where
-// markup between the two goes, an empty comment keeps them apart.
-bool JoinsWhatFollows(std::string_view text);
 
 // Whether a tag met in SVG or MathML content ends that content, as the tree
 // builder reads it (elements are closed up to HTML content): a start tag B,
