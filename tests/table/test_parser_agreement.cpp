@@ -146,13 +146,22 @@ TEST(ParserAgreement, SpacesInAnElementMovedOutOfATable) {
         EXPECT_FALSE(tree.tableSpaceReopened) << other;
         EXPECT_TRUE(SameTree(tree, ParseWithGumbo(ParserInput(other, gumboStorage)))) << other;
     }
-    std::string open;
+    // Past the bound, closing formatting elements moved out of a table leaves
+    // the table's row the current element: spaces, and a STYLE, go into it.
+    std::string open, tables;
     for (int i = 0; i < 600; ++i) open += "<b>";
-    const std::string deep = "<table><tr><td>x</td></tr><div>" + open +
-                             "<div><ul><li><a>t</a></li></ul></div>\n<p>2024</p>\n<div>\n<table><tr><td>y</td></tr></table>";
-    const HtmlTree capped = ParseWithMyHtml(ParserInput(deep, storage), 0);
-    ASSERT_TRUE(capped.formattingCapped);
-    EXPECT_TRUE(SameTreeAsGumbo(capped, ParseWithGumbo(ParserInput(deep, gumboStorage))));
+    for (int i = 0; i < 170; ++i) tables += "<table><tr><td>";
+    for (const std::string& deep :
+         {"<table><tr><td>x</td></tr><div>" + open +
+              "<div><ul><li><a>t</a></li></ul></div>\n<p>2024</p>\n<div>\n<table><tr><td>y</td></tr></table>",
+          tables + "<table><tr><td>z</td><i>x<i>y<p>e</p><style>s</style>r"}) {
+        const HtmlTree capped = ParseWithMyHtml(ParserInput(deep, storage), 0);
+        ASSERT_TRUE(capped.formattingCapped);
+        EXPECT_TRUE(SameTreeAsGumbo(capped, ParseWithGumbo(ParserInput(deep, gumboStorage)))) << deep.substr(deep.size() - 40);
+        std::string other = deep;
+        other.replace(other.find("<p>") + 3, 1, "#");  // another text in the paragraph
+        EXPECT_FALSE(SameTreeAsGumbo(capped, ParseWithGumbo(ParserInput(other, gumboStorage))));
+    }
 }
 
 // A name given twice in one tag: the first stands and the repeat is left out,

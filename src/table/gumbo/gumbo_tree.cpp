@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -91,16 +92,39 @@ std::vector<std::uint32_t> NodeDepths(const HtmlTree& t) {
     return depths;
 }
 
-// Every text of the tree, in document order, as one; without spaces, tabs
-// and line breaks where spaces is false.
-std::string AllText(const HtmlTree& t, bool spaces) {
+// Every text of the tree, in document order, as one.
+std::string AllText(const HtmlTree& t) {
     std::string out;
-    for (const HtmlTree::Node& n : t.nodes) {
-        if (n.type != HtmlTree::NodeType::Text) continue;
-        for (const char c : t.Text(n))
-            if (spaces || !std::strchr(" \t\n\f\r", c) || c == '\0') out += c;
-    }
+    for (const HtmlTree::Node& n : t.nodes)
+        if (n.type == HtmlTree::NodeType::Text) out += t.Text(n);
     return out;
+}
+
+// The texts of a tree as compared past the bound on formatting elements: in
+// document order, without spaces, tabs and line breaks, all but those of
+// STYLE, SCRIPT and TEMPLATE elements, which come apart, each element's text
+// as one, sorted.
+std::pair<std::string, std::vector<std::string>> TextsPastFormattingBound(const HtmlTree& t) {
+    std::pair<std::string, std::vector<std::string>> texts;
+    std::uint32_t rawEnd = 0;  // the end of the STYLE, SCRIPT or TEMPLATE element the walk is in
+    for (std::uint32_t i = 0; i < t.nodes.size(); ++i) {
+        const HtmlTree::Node& n = t.nodes[i];
+        if (n.type == HtmlTree::NodeType::Element) {
+            if (i >= rawEnd && (n.tag == HtmlTag::Style || n.tag == HtmlTag::Script || n.tag == HtmlTag::Template)) {
+                rawEnd = n.end;
+                texts.second.emplace_back();
+            }
+            continue;
+        }
+        if (i < rawEnd) {
+            texts.second.back() += t.Text(n);
+            continue;
+        }
+        for (const char c : t.Text(n))
+            if (!std::strchr(" \t\n\f\r", c) || c == '\0') texts.first += c;
+    }
+    std::sort(texts.second.begin(), texts.second.end());
+    return texts;
 }
 
 // A node of a tree as the comparison sees it: its depth, and a text with the
@@ -132,15 +156,17 @@ std::vector<Item> Items(const HtmlTree& t) {
 
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
     // Formatting elements closed at the bound may be re-opened fewer times
-    // than gumbo re-opens them: only the text is the same. Where that leaves
-    // a table's row or body the current element, a text of spaces alone goes
-    // into the table (after its cells), where gumbo keeps it in the element
-    // the page opened last: the texts are compared without spaces.
-    if (mine.formattingCapped) return AllText(mine, false) == AllText(gumbo, false);
+    // than gumbo re-opens them: only the text is the same. Where closing them
+    // leaves a table's row or body the current element, a text of spaces
+    // alone goes into the table (after its cells), and so do a STYLE, SCRIPT
+    // or TEMPLATE element, where gumbo keeps them in the element the page
+    // opened last: the texts are compared without spaces, those elements'
+    // texts apart from the rest and in any order.
+    if (mine.formattingCapped) return TextsPastFormattingBound(mine) == TextsPastFormattingBound(gumbo);
     // Gumbo re-opens no formatting element for a text of spaces alone in an
     // element moved out of a table, so its elements nest otherwise from
     // there: the texts, spaces too, stand in the same order.
-    if (mine.tableSpaceReopened) return AllText(mine, true) == AllText(gumbo, true);
+    if (mine.tableSpaceReopened) return AllText(mine) == AllText(gumbo);
     if (!mine.nestingCapped) return SameTree(mine, gumbo);
     // Everything the page held before the first element closed early at the
     // bound was built alike by both. After it the trees rightly differ where

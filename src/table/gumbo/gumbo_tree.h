@@ -24,7 +24,8 @@ HtmlTree ParseWithGumbo(std::string_view utf8);
 // shallower than the shallowest element it closed early
 // (HtmlTree::Node::closedEarly) are compared; where formatting elements were
 // closed at the bound (HtmlTree::formattingCapped), only the texts (without
-// their spaces); where gumbo's own fault reaches the tree
+// their spaces, and those of STYLE, SCRIPT and TEMPLATE elements in any
+// order); where gumbo's own fault reaches the tree
 // (HtmlTree::tableSpaceReopened), only the texts; everywhere else, the whole
 // trees.
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
