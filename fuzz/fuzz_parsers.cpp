@@ -42,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // nested page costs more than one run of the target may take.
     const std::size_t round = input.size() <= 4096 ? 1 : 7;
     const tessellan::HtmlTree everyToken = tessellan::ParseWithMyHtml(input, round);
-    std::vector<tessellan::EndTagClosing> closings;
-    const tessellan::HtmlTree never = tessellan::ParseWithMyHtml(input, 0, closings);
+    tessellan::MyHtmlTokenNotes notes;
+    const tessellan::HtmlTree never = tessellan::ParseWithMyHtml(input, 0, notes);
     if (!tessellan::SameTree(everyToken, never)) {
         std::fprintf(stderr, "MyHTML's tree differs when moved out every %zu tokens\n", round);
         std::abort();
     }
-    const std::string forGumbo = tessellan::GumboInput(input, closings);
+    const std::string forGumbo = tessellan::GumboInput(input, notes);
     if (never.nestingCapped || never.tableSpaceReopened) {
         // Past the bound on nesting the trees rightly differ (and so may the
         // text): what the page put into an element closed early stands beside

@@ -45,11 +45,11 @@ void ExpectSameCsv(const fs::path& path) {
     // out while it parses (before every token, or every few) or never.
     std::string storage;
     const std::string_view input = ParserInput(utf8, storage);
-    std::vector<EndTagClosing> closings;
-    const HtmlTree whole = ParseWithMyHtml(input, 0, closings);
+    MyHtmlTokenNotes notes;
+    const HtmlTree whole = ParseWithMyHtml(input, 0, notes);
     for (std::size_t round : {std::size_t{1}, std::size_t{7}, kMyHtmlTokensPerRound})
         EXPECT_TRUE(SameTree(ParseWithMyHtml(input, round), whole)) << path << " moved out every " << round << " tokens";
-    const std::string forGumbo = GumboInput(input, closings);
+    const std::string forGumbo = GumboInput(input, notes);
     if (whole.nestingCapped || whole.tableSpaceReopened) {
         // Past the bound on nesting the trees rightly differ, and so may the
         // text; everything above it is compared (where gumbo's fault with
@@ -184,6 +184,13 @@ TEST(ParserAgreement, RepeatedAttributeName) {
         EXPECT_EQ(n.count, 2u);
         EXPECT_EQ(mine.AttributeValue(n, "a"), std::optional<std::string_view>("1"));
     }
+    // A repeat without a value: gumbo joins it to the next name ("ac"), so
+    // the comparison leaves it out of gumbo's text, as the tree does.
+    const std::string_view valueless = ParserInput("<p a b a c d>x</p><svg a/a><p e=1 e/>y", storage);
+    const std::string forGumbo = GumboInput(valueless);
+    EXPECT_EQ(forGumbo, "<p a b   c d>x</p><svg a/ ><p e=1  />y");
+    EXPECT_TRUE(SameTree(ParseWithMyHtml(valueless, 0), ParseWithGumbo(forGumbo)));
+    EXPECT_FALSE(SameTree(ParseWithMyHtml(valueless, 0), ParseWithGumbo(valueless)));
 }
 
 // Text broken up by tags the tree builder drops, in each place text goes:

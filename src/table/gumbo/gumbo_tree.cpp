@@ -220,40 +220,56 @@ bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo) {
     }
 }
 
-std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>& closings) {
+std::string GumboInput(std::string_view input, const MyHtmlTokenNotes& notes) {
     auto unknown = [](const std::string& name) {
         return gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) == GUMBO_TAG_UNKNOWN;
     };
     std::string out;
     out.reserve(input.size());
     std::size_t copied = 0;
-    for (const EndTagClosing& c : closings) {
+    auto copyTo = [&](std::size_t begin, std::size_t end) {
+        if (begin < copied || end <= begin || end > input.size()) return false;
+        out.append(input.substr(copied, begin - copied));
+        copied = end;
+        return true;
+    };
+    const std::vector<EndTagClosing>& endTags = notes.endTags;
+    const std::vector<std::pair<std::size_t, std::size_t>>& names = notes.repeatedNames;
+    for (std::size_t e = 0, n = 0; e < endTags.size() || n < names.size();) {
+        if (n < names.size() && (e == endTags.size() || names[n].first < endTags[e].begin)) {
+            // Gumbo joins an attribute name given again without a value to
+            // the name after it ("<p a b a c>" gives it "ac"); the tree
+            // leaves the repeat out, and so does gumbo's text (a space keeps
+            // a '/' before it from closing the tag).
+            if (copyTo(names[n].first, names[n].second)) out += ' ';
+            ++n;
+            continue;
+        }
+        const EndTagClosing& c = endTags[e++];
         // One before anything else of the page closes nothing for gumbo too,
         // and a comment there would let a doctype after it count.
-        if (c.begin < copied || c.end <= c.begin || c.end > input.size() || !unknown(c.name) || c.first) continue;
-        out.append(input.substr(copied, c.begin - copied));
+        if (!unknown(c.name) || c.first || !copyTo(c.begin, c.end)) continue;
         // Gumbo closes, for the end tag of an element it does not know, the
         // innermost element it does not know, whatever its name: an end tag
         // for each such element MyHTML closed, innermost first, closes the
-        // same ones, and none stands where MyHTML closed nothing.
+        // same ones.
         if (c.closed.empty()) {
-            // An empty comment in its place: like the end tag, it ends a
-            // text in a table (a text of spaces alone stays in the table) and
-            // keeps the texts around it apart ("<</x>b").
+            // Where MyHTML closed none, an empty comment: like the end tag,
+            // it ends a text in a table (a text of spaces alone stays in the
+            // table) and keeps the texts around it apart ("<</x>b").
             out += "<!---->";
         }
         for (const std::string& closed : c.closed)
             if (unknown(closed)) out += "</" + closed + ">";
-        copied = c.end;
     }
     out.append(input.substr(copied));
     return out;
 }
 
 std::string GumboInput(std::string_view input) {
-    std::vector<EndTagClosing> closings;
-    ParseWithMyHtml(input, 0, closings);
-    return GumboInput(input, closings);
+    MyHtmlTokenNotes notes;
+    ParseWithMyHtml(input, 0, notes);
+    return GumboInput(input, notes);
 }
 
 std::unique_ptr<HtmlDocument> ParseDocumentWithGumbo(std::string_view utf8) {

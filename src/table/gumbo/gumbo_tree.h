@@ -31,15 +31,18 @@ HtmlTree ParseWithGumbo(std::string_view utf8);
 bool SameTreeAsGumbo(const HtmlTree& mine, const HtmlTree& gumbo);
 
 // The text gumbo is given to build the tree MyHTML builds from input (the
-// text ParserInput prepares): gumbo lets the end tag of an element it does
-// not know close the innermost element it does not know, whatever its name
-// ("<h1><x></y><h1>" closes X, so the second H1 does not nest), a gumbo
-// fault. Each such end tag is replaced by the end tags of the elements of
-// that kind MyHTML closed for it, innermost first (an empty comment where it
-// closed none), as noted while parsing input (ParseWithMyHtml's closings);
-// the rest of the text stays as it is. The second form parses input to note
-// them.
-std::string GumboInput(std::string_view input, const std::vector<EndTagClosing>& closings);
+// text ParserInput prepares), where gumbo has faults of its own:
+// - gumbo lets the end tag of an element it does not know close the
+//   innermost element it does not know, whatever its name ("<h1><x></y><h1>"
+//   closes X, so the second H1 does not nest): each such end tag is replaced
+//   by the end tags of the elements of that kind MyHTML closed for it,
+//   innermost first (an empty comment where it closed none);
+// - gumbo joins an attribute name given again without a value to the next
+//   name: such a repeat, which the tree leaves out, is left out.
+// What MyHTML did is taken from notes made while parsing input
+// (ParseWithMyHtml); the rest of the text stays as it is. The second form
+// parses input to make them.
+std::string GumboInput(std::string_view input, const MyHtmlTokenNotes& notes);
 std::string GumboInput(std::string_view input);
 
 // The document model over gumbo's tree, the text prepared as for the program's parser.

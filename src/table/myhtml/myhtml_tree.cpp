@@ -42,12 +42,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "table/myhtml/myhtml_tree.h"
+#include "text/ascii.h"
 
 namespace tessellan {
 
@@ -162,9 +164,10 @@ struct ParseState {
     std::vector<myhtml_token_node_t*> endTags;
     std::unordered_set<myhtml_tree_node_t*> keep;
     TakenTexts taken;
-    // Where end tags are noted (ParseWithMyHtml's closings): the last one met,
-    // with the open elements before it was built.
-    std::vector<EndTagClosing>* closings = nullptr;
+    // Where tokens are noted (ParseWithMyHtml's notes), the text parsed, and
+    // the end tag met last, with the open elements before it was built.
+    MyHtmlTokenNotes* notes = nullptr;
+    std::string_view text;
     bool endTagPending = false;
     EndTagClosing pendingEndTag;
     std::vector<myhtml_tree_node_t*> openBeforeEndTag;
@@ -271,9 +274,10 @@ bool ReopensForTableSpace(myhtml_tree_t* tree, myhtml_token_node_t* token) {
 std::string_view TagName(myhtml_tree_t* tree, myhtml_tag_id_t id);
 
 // Notes the end tag met last, now built: it closed the elements open before
-// it that are open no longer. Then remembers next, when an end tag, with the
-// elements open before it (next null: the text has ended).
-void NoteEndTags(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& state) {
+// it that are open no longer. Then notes next (null: the text has ended): an
+// end tag is remembered with the elements open before it; in a start tag, an
+// attribute name given again without a value is noted.
+void NoteTokens(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& state) {
     const myhtml_tree_list_t* open = tree->open_elements;
     const std::size_t length = open ? open->length : 0;
     if (state.endTagPending) {
@@ -282,10 +286,25 @@ void NoteEndTags(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& sta
         while (same < length && same < before.size() && open->list[same] == before[same]) ++same;
         for (std::size_t i = before.size(); i-- > same;)
             state.pendingEndTag.closed.emplace_back(TagName(tree, before[i]->tag_id));
-        state.closings->push_back(std::move(state.pendingEndTag));
+        state.notes->endTags.push_back(std::move(state.pendingEndTag));
         state.endTagPending = false;
     }
-    if (!next || !(next->type & MyHTML_TOKEN_TYPE_CLOSE) || next->tag_id == MyHTML_TAG__END_OF_FILE) return;
+    if (!next || next->tag_id == MyHTML_TAG__END_OF_FILE || next->tag_id == MyHTML_TAG__TEXT ||
+        next->tag_id == MyHTML_TAG__COMMENT || next->tag_id == MyHTML_TAG__DOCTYPE)
+        return;
+    if (!(next->type & MyHTML_TOKEN_TYPE_CLOSE)) {
+        const std::string_view text = state.text;
+        std::unordered_set<std::string> names;
+        for (const myhtml_token_attr_t* a = next->attr_first; a; a = a->next) {
+            if (a->raw_key_begin >= text.size() || a->raw_key_length > text.size() - a->raw_key_begin) continue;
+            if (names.insert(AsciiLowerCase(text.substr(a->raw_key_begin, a->raw_key_length))).second) continue;
+            std::size_t after = a->raw_key_begin + a->raw_key_length;
+            while (after < text.size() && std::strchr(" \t\n\f\r", text[after]) && text[after] != '\0') ++after;
+            if (after >= text.size() || text[after] != '=')
+                state.notes->repeatedNames.emplace_back(a->raw_key_begin, a->raw_key_begin + a->raw_key_length);
+        }
+        return;
+    }
     state.endTagPending = true;
     state.pendingEndTag = {std::string(TagName(tree, next->tag_id)), next->element_begin,
                            next->element_begin + next->element_length, {},
@@ -297,7 +316,7 @@ void NoteEndTags(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& sta
 // it has been built.
 void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
     auto& state = *static_cast<ParseState*>(ctx);
-    if (state.closings) NoteEndTags(tree, token, state);
+    if (state.notes) NoteTokens(tree, token, state);
     bool startTag = !(token->type & MyHTML_TOKEN_TYPE_CLOSE) && token->tag_id > MyHTML_TAG__DOCTYPE &&
                     token->tag_id != MyHTML_TAG__END_OF_FILE;
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
@@ -486,7 +505,7 @@ void FailMyHtmlSetupForTests(bool on) { failSetupForTests = on; }
 
 namespace {
 
-HtmlTree Parse(std::string_view utf8, std::size_t tokensPerRound, std::vector<EndTagClosing>* closings) {
+HtmlTree Parse(std::string_view utf8, std::size_t tokensPerRound, MyHtmlTokenNotes* notes) {
     // The fragments' nodes of the last page, kept for the next unless large.
     thread_local std::vector<HtmlTree::Node> storage;
     struct Trim {
@@ -513,7 +532,7 @@ HtmlTree Parse(std::string_view utf8, std::size_t tokensPerRound, std::vector<En
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, false, {}, {}, {}, closings, false, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, false, {}, {}, {}, notes, utf8, false, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
@@ -525,7 +544,7 @@ HtmlTree Parse(std::string_view utf8, std::size_t tokensPerRound, std::vector<En
     // The text is UTF-8 already: MyHTML's own charset detection stays off.
     myhtml_encoding_set(tree, MyENCODING_UTF_8);
     mystatus_t status = myhtml_parse_single(tree, MyENCODING_UTF_8, utf8.data(), utf8.size());
-    if (closings) NoteEndTags(tree, nullptr, state);
+    if (notes) NoteTokens(tree, nullptr, state);
     release.large = utf8.size() >= kKeepTreeBelow && (tokensPerRound == 0 || state.skipped);
     if (status != MyHTML_STATUS_OK) return failed();
 
@@ -543,9 +562,9 @@ HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound) {
     return Parse(utf8, tokensPerRound, nullptr);
 }
 
-HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound, std::vector<EndTagClosing>& closings) {
-    closings.clear();
-    return Parse(utf8, tokensPerRound, &closings);
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound, MyHtmlTokenNotes& notes) {
+    notes = {};
+    return Parse(utf8, tokensPerRound, &notes);
 }
 
 }  // namespace tessellan

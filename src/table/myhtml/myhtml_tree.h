@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/html_tree.h"
@@ -31,9 +32,17 @@ struct EndTagClosing {
     bool first = false;
 };
 
-// As above, noting every end tag in closings, in the order of the text (for
-// the parser comparison).
-HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound, std::vector<EndTagClosing>& closings);
+// What the tree builder made of some tokens, for the parser comparison, in
+// the order of the text: every end tag, and every attribute name a start tag
+// gives a second time without a value ([begin, end) of the name), which the
+// tree leaves out.
+struct MyHtmlTokenNotes {
+    std::vector<EndTagClosing> endTags;
+    std::vector<std::pair<std::size_t, std::size_t>> repeatedNames;
+};
+
+// As above, noting those tokens.
+HtmlTree ParseWithMyHtml(std::string_view utf8, std::size_t tokensPerRound, MyHtmlTokenNotes& notes);
 
 // Tests only: while on, the calling thread's parser acts as if MyHTML could
 // not be set up.
