@@ -648,7 +648,8 @@ RaceLayout LayOutRaces(const ProjectRecord& rec, const GridReader& grid) {
     // starts at the lowest position there is.)
     std::vector<int> starts;
     for (int race = 0; race < races; ++race)
-        starts.push_back(static_cast<int>(std::max<long long>(rec.m_nRaceRow[race] + static_cast<long long>(lead), INT_MIN)));
+        starts.push_back(
+            static_cast<int>(std::max<long long>(rec.m_nRaceRow[race] + static_cast<long long>(lead), INT_MIN)));
     // Cells of the race column that read as a race the project does not list
     // cut the rows of the race before them.
     if (races > 0) {

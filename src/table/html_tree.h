@@ -59,7 +59,8 @@ struct HtmlTree {
     // taken off the parser's list of those it re-opens: where a later tag
     // closes the elements around them, fewer are re-opened than a browser
     // would, and the tree's shape differs above the bound too; its text does
-    // not.
+    // not, but where that leaves a table's row the current element, texts of
+    // spaces alone and STYLE or SCRIPT elements go into the table.
     bool formattingCapped = false;
     // A text of spaces and line breaks alone came while a table was open and
     // the current element was one moved out of the table (a P or DIV the page

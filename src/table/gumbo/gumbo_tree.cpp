@@ -3,10 +3,10 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <cstdint>
 #include <utility>
 #include <vector>
 

@@ -7,14 +7,17 @@
 // - the headers myhtml/myhtml.h and myhtml/tree.h, for the structures below;
 // - the tree (myhtml_tree_t): document, node_html, node_head, node_body,
 //   node_form; insert_mode; the lists open_elements, active_formatting and
-//   other_elements (myhtml_tree_list_t: list, length); token (the token pools attr_obj and
-//   nodes_obj), tree_obj (the node pool), token_last_done, and mchar with
-//   mchar_node_id (the text pool and the tree's part of it: nodes[id].cache);
+//   other_elements (myhtml_tree_list_t: list, length); token (the token
+//   pools attr_obj and nodes_obj), tree_obj (the node pool),
+//   token_last_done, and mchar with mchar_node_id (the text pool and the
+//   tree's part of it: nodes[id].cache);
 // - the node (myhtml_tree_node_t): tag_id, ns, token, data, parent, child,
 //   last_child, prev, next;
 // - the token (myhtml_token_node_t): type (with MyHTML_TOKEN_TYPE_WHITESPACE
 //   set by the tokenizer on a text of spaces alone), tag_id, str
-//   (mycore_string_t: data, length), attr_first and each attribute's next;
+//   (mycore_string_t: data, length), element_begin and element_length (the
+//   tag's place in the text), attr_first and each attribute's next,
+//   raw_key_begin and raw_key_length;
 // - five internal functions, myhtml_tree_current_node,
 //   myhtml_tree_open_elements_pop, myhtml_tree_open_elements_find_reverse,
 //   myhtml_tree_active_formatting_remove and
@@ -532,7 +535,8 @@ HtmlTree Parse(std::string_view utf8, std::size_t tokensPerRound, MyHtmlTokenNot
     }
     p.used = true;
     myhtml_tree_t* tree = p.tree.get();
-    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, false, {}, {}, {}, notes, utf8, false, {}, {}};
+    ParseState state{builder, tokensPerRound, 0, 0, false, false, false, {}, false, {}, {}, {},
+                     notes, utf8, false, {}, {}};
     struct Release {
         ThreadParser& p;
         bool large;
