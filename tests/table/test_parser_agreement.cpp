@@ -338,6 +338,29 @@ TEST(ParserAgreement, RawTextCutOffInAnEndTag) {
     }
 }
 
+// "</" and a letter in the text of a raw-text element, no end tag of its own,
+// leaves its character references as written (MyHTML read them once such a
+// text was marked as a title's or a text area's, whose references count).
+TEST(ParserAgreement, RawTextKeepsCharacterReferencesPastAnotherEndTag) {
+    for (const std::string element : {"xmp", "style", "iframe", "noembed", "noframes"}) {
+        const std::string page = "<p><" + element + ">a&amp;</b>b&lt;c&#65;</" + element + "><table><td><xmp></b>&amp";
+        std::string storage;
+        const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
+        EXPECT_TRUE(SameTree(mine, ParseWithGumbo(page))) << page;
+        std::string text;
+        for (const HtmlTree::Node& n : mine.nodes)
+            if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
+        EXPECT_EQ(text, "a&amp;</b>b&lt;c&#65;</b>&amp") << page;
+    }
+    // A title's and a text area's references still count.
+    std::string storage;
+    const HtmlTree rcdata = ParseWithMyHtml(ParserInput("<title>a</b>&amp;</title><textarea>&lt;</b></textarea>", storage), 0);
+    std::string text;
+    for (const HtmlTree::Node& n : rcdata.nodes)
+        if (n.type == HtmlTree::NodeType::Text) text += rcdata.Text(n);
+    EXPECT_EQ(text, "a</b>&<</b>");
+}
+
 // "</>" is nothing to the tokenizer: the page reads as without it, in a table
 // too, where the text moved out before the table stays one text, its white
 // space with it (an empty comment in its place left that in the table). Its

@@ -14,7 +14,9 @@
 // - the node (myhtml_tree_node_t): tag_id, ns, token, data, parent, child,
 //   last_child, prev, next;
 // - the token (myhtml_token_node_t): type (with MyHTML_TOKEN_TYPE_WHITESPACE
-//   set by the tokenizer on a text of spaces alone), tag_id, str
+//   set by the tokenizer on a text of spaces alone; RCDATA and RAWTEXT,
+//   which choose how its string is built after the callback, see
+//   KeepRawText), tag_id, str
 //   (mycore_string_t: data, length), element_begin and element_length (the
 //   tag's place in the text), attr_first and each attribute's next,
 //   raw_key_begin and raw_key_length;
@@ -315,11 +317,34 @@ void NoteTokens(myhtml_tree_t* tree, myhtml_token_node_t* next, ParseState& stat
     state.openBeforeEndTag.assign(open ? open->list : nullptr, open ? open->list + length : nullptr);
 }
 
+// The tokenizer marks the text of a raw-text element (XMP, STYLE, IFRAME,
+// NOEMBED, NOFRAMES) as RCDATA, the kind whose character references are
+// read, where "</" and a letter stood in it that was no end tag of its own
+// ("<xmp>a</b>&amp;"): its text read "a</b>&". Such a text, met while its
+// element is the current one, is marked raw text again before its string is
+// built, so that it stays as the page wrote it.
+void KeepRawText(myhtml_tree_t* tree, myhtml_token_node_t* token) {
+    if (token->tag_id != MyHTML_TAG__TEXT || !(token->type & MyHTML_TOKEN_TYPE_RCDATA) || !tree->open_elements)
+        return;
+    const myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
+    if (!current || current->ns != MyHTML_NAMESPACE_HTML) return;
+    switch (current->tag_id) {
+        case MyHTML_TAG_XMP: case MyHTML_TAG_STYLE: case MyHTML_TAG_IFRAME: case MyHTML_TAG_NOEMBED:
+        case MyHTML_TAG_NOFRAMES:
+            token->type = static_cast<myhtml_token_type>((token->type & ~MyHTML_TOKEN_TYPE_RCDATA) |
+                                                          MyHTML_TOKEN_TYPE_RAWTEXT);
+            break;
+        default:
+            break;
+    }
+}
+
 // Called before the parser builds each token into the tree: every token before
 // it has been built.
 void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* ctx) {
     auto& state = *static_cast<ParseState*>(ctx);
     if (state.notes) NoteTokens(tree, token, state);
+    KeepRawText(tree, token);
     bool startTag = !(token->type & MyHTML_TOKEN_TYPE_CLOSE) && token->tag_id > MyHTML_TAG__DOCTYPE &&
                     token->tag_id != MyHTML_TAG__END_OF_FILE;
     if (startTag && tree->open_elements && tree->open_elements->length >= kMaxOpenElements) {
