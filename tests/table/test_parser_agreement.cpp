@@ -37,6 +37,14 @@ std::vector<fs::path> FilesUnder(const fs::path& folder) {
     return files;
 }
 
+// Every text of a tree, in document order, as one.
+std::string AllTextOf(const HtmlTree& tree) {
+    std::string text;
+    for (const HtmlTree::Node& n : tree.nodes)
+        if (n.type == HtmlTree::NodeType::Text) text += tree.Text(n);
+    return text;
+}
+
 // A page read from a file, through either parser; first the program's own path.
 void ExpectSameCsv(const fs::path& path) {
     const std::string bytes = ReadBytes(path);
@@ -246,9 +254,7 @@ TEST(ParserAgreement, UnclosedFormattingElementsPastTheBound) {
                 if (mine.nodes[i].type == HtmlTree::NodeType::Element) ends.push_back(mine.nodes[i].end);
             }
             EXPECT_LE(deepest, 520u) << tag;
-            std::string text;
-            for (const HtmlTree::Node& n : mine.nodes)
-                if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
+            const std::string text = AllTextOf(mine);
             EXPECT_EQ(text, page.back() == 'x' ? "x" : "xy") << tag << " " << page.substr(0, 8);
             EXPECT_TRUE(SameTreeAsGumbo(mine, ParseWithGumbo(ParserInput(page, gumboStorage)))) << tag << " "
                                                                                                    << page.substr(0, 8);
@@ -331,9 +337,7 @@ TEST(ParserAgreement, RawTextCutOffInAnEndTag) {
         std::string storage;
         const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
         EXPECT_TRUE(SameTree(mine, ParseWithGumbo(page))) << page;
-        std::string text;
-        for (const HtmlTree::Node& n : mine.nodes)
-            if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
+        const std::string text = AllTextOf(mine);
         EXPECT_NE(text.find("</b"), std::string::npos) << page;
     }
 }
@@ -347,17 +351,13 @@ TEST(ParserAgreement, RawTextKeepsCharacterReferencesPastAnotherEndTag) {
         std::string storage;
         const HtmlTree mine = ParseWithMyHtml(ParserInput(page, storage), 0);
         EXPECT_TRUE(SameTree(mine, ParseWithGumbo(page))) << page;
-        std::string text;
-        for (const HtmlTree::Node& n : mine.nodes)
-            if (n.type == HtmlTree::NodeType::Text) text += mine.Text(n);
+        const std::string text = AllTextOf(mine);
         EXPECT_EQ(text, "a&amp;</b>b&lt;c&#65;</b>&amp") << page;
     }
     // A title's and a text area's references still count.
     std::string storage;
     const HtmlTree rcdata = ParseWithMyHtml(ParserInput("<title>a</b>&amp;</title><textarea>&lt;</b></textarea>", storage), 0);
-    std::string text;
-    for (const HtmlTree::Node& n : rcdata.nodes)
-        if (n.type == HtmlTree::NodeType::Text) text += rcdata.Text(n);
+    const std::string text = AllTextOf(rcdata);
     EXPECT_EQ(text, "a</b>&<</b>");
 }
 
