@@ -515,15 +515,8 @@ bool FollowUnheadedRun(DesignationContext& ctx, const std::string& breakText) {
     const std::vector<std::vector<Runner>> runs = {here.runners,
                                                    RunUnderHeader(ctx.grid, copy, 1, 0, true, breakText).runners};
     const GridCell heads[] = {above, copy};
-    // Two runs are alike when their horses' rows read the same.
     auto alike = [&](std::size_t a, std::size_t b) {
-        if (runs[a].size() != runs[b].size()) return false;
-        for (std::size_t k = 0; k < runs[a].size(); ++k) {
-            const long long ra = heads[a].row + 1LL + runs[a][k].offset, rb = heads[b].row + 1LL + runs[b][k].offset;
-            for (int col = 0; col < ctx.grid.GetColumnCount(); ++col)
-                if (Cell(ctx, ra, col) != Cell(ctx, rb, col)) return false;
-        }
-        return true;
+        return RunsReadAlike(ctx.grid, 1, 0, true, heads[a], runs[a], heads[b], runs[b]);
     };
     std::size_t chosen = 0;
     if (!LongestRun(runs, alike, chosen).found()) return false;

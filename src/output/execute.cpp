@@ -155,15 +155,12 @@ private:
 };
 
 // On a page of several races, the first row past race `race`'s run and in its
-// own rows where runners stand, when the next race's number (raceNumber being
-// this race's) skips one; -1 otherwise.
+// own rows where runners stand, when the next race's number (nextNumber, 0
+// for none; raceNumber being this race's) skips one; -1 otherwise.
 int RunnersPastRun(const ProjectRecord& rec, const GridReader& grid, const RaceLayout& layout, int slot, int race,
-                   int raceNumber) {
+                   int raceNumber, int nextNumber) {
     if (rec.m_nRaceMode != kMultiple || rec.m_nHorseDir != kDownColumn) return -1;
-    if (race + 1 >= Clamp(rec.m_nRaceCount, 0, kMaxRaces) || static_cast<std::size_t>(race) >= layout.races.size())
-        return -1;
-    const int next = RaceNumberOfCell(grid.GetItemText(rec.m_nRaceRow[race + 1], rec.m_nRaceCol));
-    if (next <= raceNumber + 1) return -1;
+    if (static_cast<std::size_t>(race) >= layout.races.size() || nextNumber <= raceNumber + 1) return -1;
     std::vector<RaceHorse> horses;
     if (!ReadRaceHorses(rec, grid, slot, race, horses) || horses.empty()) return -1;
     long long last = 0;
@@ -392,7 +389,8 @@ bool WriteIndexOutput(RunContext& doc, const ExecuteEnv& env, int slot) {
         // Runners in the race's rows past its own run, where the next race's
         // number skips one: the skipped race lost its header row with its race
         // cell (a table below the race, with no race skipped, is no race's).
-        const int stray = RunnersPastRun(rec, env.grid, layout, slot, race, IntValue(doc.m_strIdRace));
+        const int next = at + 1 < numbers.size() ? numbers[at + 1] : 0;
+        const int stray = RunnersPastRun(rec, env.grid, layout, slot, race, IntValue(doc.m_strIdRace), next);
         if (stray >= 0) leaveOut(kMsgRunnersWithoutRaceFmt, stray);
     }
     reportUnlisted(static_cast<int>(layout.races.size()));

@@ -207,7 +207,7 @@ struct ProjectRecord {
 
 // "プロジェクトのクリア": every member back to its cleared value. Keeps the
 // document type, the identifier formats, the meeting and day separators and
-// counts. The per-day templates take their default, as in a new project.
+// counts. The per-day templates become empty.
 void ClearProject(ProjectRecord& rec);
 
 // Puts the positions of every followed designation back where the user

@@ -525,6 +525,26 @@ RunnerRun RunUnderHeader(const GridReader& grid, GridCell head, int firstRow, in
     return ReadRunnerRun(rules);
 }
 
+bool RunsReadAlike(const GridReader& grid, int firstRow, int firstCol, bool down, GridCell headA,
+                   const std::vector<Runner>& a, GridCell headB, const std::vector<Runner>& b) {
+    if (a.size() != b.size()) return false;
+    const RunStart startA = RunStartOf(headA, firstRow, firstCol, down);
+    const RunStart startB = RunStartOf(headB, firstRow, firstCol, down);
+    const int cells = down ? grid.GetColumnCount() : grid.GetRowCount();
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k].number != b[k].number) return false;
+        // The horse's line: its row going down, its column going across.
+        const long long lineA = (down ? startA.row : startA.col) + a[k].offset;
+        const long long lineB = (down ? startB.row : startB.col) + b[k].offset;
+        for (int c = 0; c < cells; ++c) {
+            const bool same = down ? CellAt(grid, lineA, c) == CellAt(grid, lineB, c)
+                                   : CellAt(grid, c, lineA) == CellAt(grid, c, lineB);
+            if (!same) return false;
+        }
+    }
+    return true;
+}
+
 Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstRow, int firstCol, bool down,
                            std::string_view breakChar) {
     std::vector<GridCell> heads;
@@ -541,10 +561,6 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
     auto along = [&](std::size_t i, long long k) {
         const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
         return (down ? start.row : start.col) + k;
-    };
-    auto placeOf = [&](std::size_t i, const Runner& r) {
-        const RunStart start = RunStartOf(heads[i], firstRow, firstCol, down);
-        return std::make_pair(start.row + (down ? r.offset : 0), start.col + (down ? 0 : r.offset));
     };
     // Whether header j stands in the line of run i, from k cells into it up to
     // (not including) m cells into it.
@@ -579,19 +595,8 @@ Decision LongestHorseTable(const GridReader& grid, GridCell expected, int firstR
             keptInDoubt.push_back(inDoubt[j]);
         }
     heads.swap(keptHeads);
-    // Two runs are alike when their horses' rows (or columns) read the same.
-    auto line = [&](std::size_t i, const Runner& r) {
-        std::string text;
-        const auto [row, col] = placeOf(i, r);
-        const int cells = down ? grid.GetColumnCount() : grid.GetRowCount();
-        for (int c = 0; c < cells; ++c) text += (down ? CellAt(grid, row, c) : CellAt(grid, c, col)) + '\x1f';
-        return text;
-    };
     auto alike = [&](std::size_t a, std::size_t b) {
-        if (runs[a].size() != runs[b].size()) return false;
-        for (std::size_t k = 0; k < runs[a].size(); ++k)
-            if (runs[a][k].number != runs[b][k].number || line(a, runs[a][k]) != line(b, runs[b][k])) return false;
-        return true;
+        return RunsReadAlike(grid, firstRow, firstCol, down, heads[a], runs[a], heads[b], runs[b]);
     };
     std::size_t chosen = 0;
     const Decision longest = LongestRun(runs, alike, chosen);

@@ -222,6 +222,13 @@ RunnerRun ReadRunnerRun(const RunnerRules& rules);
 // a project file holds): "" outside the grid and outside the int range.
 const std::string& CellAt(const GridReader& grid, long long row, long long col);
 
+// Whether the runs under two headers read alike (a copy of a table, or a
+// picks table that is one): as many horses with the same numbers, each
+// horse's line (its row, its column across) the same in every cell. The runs
+// start as RunUnderHeader's with the same firstRow, firstCol and down.
+bool RunsReadAlike(const GridReader& grid, int firstRow, int firstCol, bool down, GridCell headA,
+                   const std::vector<Runner>& a, GridCell headB, const std::vector<Runner>& b);
+
 // Several runs under one horse header label: the race's is the one with the
 // most horses. Found with its index; Ambiguous when two are equally long and
 // differ (sameValues(a, b) false); None when no run holds a horse.
